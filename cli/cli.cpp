@@ -1,0 +1,113 @@
+#include "cli/cli.h"
+
+#include "cli/options.h"
+#include "decode/capture_reader.h"
+#include "decode/errors.h"
+#include "decode/hex_export.h"
+#include "decode/telemetry.h"
+#include "decode/unescape.h"
+#include "decode/windows1252.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace orvex::cli {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr const char* kProgram = "orvex-decode: ";
+
+int UsageError(std::ostream& err, const std::string& message)
+{
+    err << kProgram << message << '\n' << kUsage;
+    return kExitUsage;
+}
+
+// Prints the slots the window shows below the header for the frame just decoded.
+void PrintFrame(const DisplaySlots& slots, std::size_t frame, std::ostream& out)
+{
+    out << "\nFrame " << frame << '\n';
+    out << Windows1252ToUtf8(slots.Label(3).text) << '\n';
+    for (int n = 6; n <= DisplaySlots::kLast; ++n) {
+        if (slots.Label(n).visible)
+            out << Windows1252ToUtf8(slots.Label(n).text) << '\n';
+    }
+}
+
+std::string CurrentDirectory()
+{
+    std::error_code error;
+    const auto path = std::filesystem::current_path(error);
+    return error ? std::string(".") : path.string();
+}
+
+int Decode(const Options& options, std::ostream& out, std::ostream& err)
+{
+    TCaptureData data;
+    data.StartDir = CurrentDirectory();
+    const ReadResult result = ReadCaptureFile(options.capturePath, data);
+    if (result.outcome == ReadOutcome::EmptyFile) {
+        err << options.capturePath << "   is not a valid file !\n";
+        return kExitFailure;
+    }
+    if (result.ignoredTailBytes > 0) {
+        err << kProgram << "warning: '" << options.capturePath << "' ends inside a record: the last "
+            << result.ignoredTailBytes << " bytes were ignored\n";
+    }
+    UnescapeFrames(data);
+
+    const HeaderTexts header = HeaderSummary(data);
+    if (data.FrameCount == 0) {
+        out << Windows1252ToUtf8(header.header) << '\n';
+        return kExitOk;
+    }
+    if (options.frame > data.FrameCount) {
+        return UsageError(err, "--frame " + std::to_string(options.frame) + " is out of range: '"
+                              + options.capturePath + "' holds " + std::to_string(data.FrameCount)
+                              + " satellite frames");
+    }
+
+    out << Windows1252ToUtf8(header.header) << '\n' << Windows1252ToUtf8(header.count) << '\n';
+    DisplaySlots slots;
+    const std::size_t first = options.frame == 0 ? 1 : options.frame;
+    const std::size_t last = options.frame == 0 ? data.FrameCount : options.frame;
+    for (std::size_t frame = first; frame <= last; ++frame) {
+        data.SelectedFrame = frame;
+        calcula(data, slots);
+        PrintFrame(slots, frame, out);
+    }
+    out.flush();
+
+    if (options.writeHex)
+        err << ExportHexFile(data) << '\n';
+    return kExitOk;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.options)
+        return UsageError(err, parsed.error);
+    const Options& options = *parsed.options;
+    if (options.help) {
+        out << kUsage;
+        return kExitOk;
+    }
+    if (options.version) {
+        out << "orvex-decode " << ORVEX_VERSION << '\n';
+        return kExitOk;
+    }
+    try {
+        return Decode(options, out, err);
+    } catch (const CaptureError& error) {
+        err << kProgram << error.what() << '\n';
+        return kExitFailure;
+    }
+}
+
+} // namespace orvex::cli

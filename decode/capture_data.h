@@ -1,0 +1,68 @@
+#pragma once
+
+#include "decode/byte_list.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex {
+
+// The KISS frame delimiter and its escapes: inside a record's data a 0xC0 stands as
+// 0xDB 0xDC and a 0xDB as 0xDB 0xDD.
+inline constexpr char kFend = '\xC0';
+inline constexpr char kFesc = '\xDB';
+inline constexpr char kTfend = '\xDC';
+inline constexpr char kTfesc = '\xDD';
+
+// KISS command byte that the capture logger uses for its reception-time records.
+inline constexpr char kTimeRecordCommand = '\x09';
+
+// Index of the first payload byte in an AX.25 UI frame: 7 bytes destination, 7 bytes source,
+// control and protocol identifier.
+inline constexpr std::size_t kPayloadStart = 16;
+
+inline constexpr std::size_t kNoTimeRecord = static_cast<std::size_t>(-1);
+
+// Everything known about the capture file that is loaded. Texts are Windows-1252 byte
+// strings; list entries are the records' bytes, whose hex line is HexLine(entry).
+struct TCaptureData
+{
+    // One entry per satellite frame in file order: the data bytes as they stand in the file,
+    // still KISS-escaped.
+    ByteList FrameLines;
+    // One entry per reception-time record in file order; not parallel to the frames.
+    ByteList TimeLines;
+    // One entry per satellite frame, parallel to FrameLines: the frame with its escapes undone.
+    ByteList DecodedLines;
+    // One entry per satellite frame, parallel to FrameLines: the index in TimeLines of the
+    // reception-time record that stands right before the frame in the file, or kNoTimeRecord.
+    std::vector<std::size_t> FrameTimeRecord;
+    std::size_t FrameCount = 0;
+    // 1-based number of the satellite frame on display.
+    std::size_t SelectedFrame = 0;
+    // The folder the export goes to; the front end sets it once.
+    std::string StartDir;
+    // Full path of the export file for the capture last opened.
+    std::string HexFileName;
+
+    // Returns the payload of frame i (0-based): its unescaped bytes from index 16 on, empty
+    // for a frame of 16 bytes or fewer and for an index past the end.
+    std::string_view PayloadText(std::size_t i) const;
+};
+
+// Returns the two upper-case hexadecimal digits of a byte.
+std::array<char, 2> ByteToHex(unsigned char byte);
+
+// Returns the hex line of a byte string: two upper-case digits and one blank per byte, so
+// 3 * size characters ending in a blank; the empty string for no bytes.
+std::string HexLine(std::string_view bytes);
+
+// Returns the first n characters of an AX.25 address field (at most as many as there are
+// bytes), each byte shifted right by one bit to undo the address encoding.
+std::string HexToCallsign(std::string_view address, std::size_t n);
+
+} // namespace orvex

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "decode/capture_data.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace orvex {
+
+// Splits a capture's bytes into KISS records and files them into a TCaptureData, fed in
+// chunks of any size so that a file can be read block by block.
+//
+// A record is: an opening byte (0xC0 in a well-formed file, not examined), a command byte,
+// the data and a closing 0xC0. The byte after a closing 0xC0 always opens the next record,
+// so records that share one 0xC0 between them are not supported.
+//
+// Received frames (any command but 0x09) keep their data escaped. A frame is the satellite's
+// when its AX.25 source address starts with the satellite's call-sign prefix, compared in
+// the escaped bytes 7 to 11.
+//
+// Reception-time records (command 0x09) come in two writings of the same eight bytes:
+//  - raw: 0x00 and the seven bytes after it taken whatever their values (a 0xC0 among them
+//    does not end the record), then the closing 0xC0;
+//  - escaped like any KISS data: the record runs to the first 0xC0 and its escapes are undone.
+// A record that starts with 0x00 is raw when its ninth data byte is the closing 0xC0, escaped
+// otherwise. Any other 0x09 record (a text time stamp) is read byte by byte, where every 0x00
+// again starts a raw block of eight bytes, and a ninth byte other than 0xC0 is dropped.
+class CaptureParser
+{
+public:
+    // Clears the data's lists and counters; the parser then owns them until finish().
+    explicit CaptureParser(TCaptureData& data);
+
+    // Consumes the next bytes of the capture.
+    void feed(std::string_view bytes);
+
+    // Ends the capture: returns how many bytes at its end belong to no complete record.
+    std::uint64_t finish();
+
+    // Called after every complete record with the number of satellite frames so far.
+    std::function<void(std::size_t frameCount)> progress;
+
+private:
+    enum class State {
+        Opening,
+        Command,
+        FrameData,
+        TimeFirstByte,
+        TimeLeadingBlock,
+        TimeEscaped,
+        TimeText,
+        TimeTextBlock,
+        TimeTextAfterBlock,
+    };
+
+    std::size_t feedTimeLeadingBlock(std::string_view bytes);
+    void endFrameRecord();
+    void endTimeRecord(std::string_view line);
+    void endRecord();
+
+    TCaptureData& data_;
+    State state_ = State::Opening;
+    std::uint64_t consumed_ = 0;
+    std::uint64_t recordStart_ = 0;
+    std::size_t lastTimeRecord_ = kNoTimeRecord;
+    std::size_t blockLeft_ = 0;
+    // Bytes of the reception-time record being read.
+    std::string timeBytes_;
+};
+
+// Returns true when escaped frame bytes carry the satellite's call-sign prefix in their
+// AX.25 source address (bytes 7 to 11).
+bool IsSatelliteFrame(std::string_view escapedFrame);
+
+} // namespace orvex

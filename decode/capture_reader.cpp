@@ -1,0 +1,67 @@
+#include "decode/capture_reader.h"
+
+#include "decode/capture_parser.h"
+#include "decode/errors.h"
+#include "decode/file_descriptor.h"
+#include "decode/paths.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvex {
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+} // namespace
+
+ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const ReadCallbacks& callbacks)
+{
+    // Non-blocking, so that opening a FIFO cannot hang before it is refused; the logger may
+    // go on writing the file while it is read.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0)
+        throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
+    if (!S_ISREG(status.st_mode))
+        throw CaptureError("cannot read capture file '" + path + "': not a regular file");
+
+    CaptureParser parser(data);
+    data.HexFileName = HexFileNameFor(data.StartDir, path);
+    ReadResult result;
+    if (status.st_size == 0)
+        return result;
+
+    result.outcome = ReadOutcome::Read;
+    data.FrameLines.reserve(0, static_cast<std::size_t>(status.st_size));
+    parser.progress = callbacks.progress;
+    if (callbacks.started)
+        callbacks.started();
+
+    const auto block = std::make_unique<char[]>(kBlockSize);
+    std::uint64_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), block.get(), kBlockSize);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            parser.finish();
+            throw CaptureError(SystemErrorText("read error at byte " + std::to_string(offset) + " of", path, error));
+        }
+        if (got == 0)
+            break;
+        parser.feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
+        offset += static_cast<std::uint64_t>(got);
+    }
+    result.ignoredTailBytes = parser.finish();
+    return result;
+}
+
+} // namespace orvex

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "decode/capture_data.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace orvex {
+
+enum class ReadOutcome { EmptyFile, Read };
+
+struct ReadResult
+{
+    ReadOutcome outcome = ReadOutcome::EmptyFile;
+    // Bytes at the end of the file that form no complete record, as in a capture that its
+    // logger is still writing; they are left out of the lists.
+    std::uint64_t ignoredTailBytes = 0;
+};
+
+struct ReadCallbacks
+{
+    // The file is open and not empty; records are about to be read.
+    std::function<void()> started;
+    // After every record, with the number of satellite frames found so far.
+    std::function<void(std::size_t frameCount)> progress;
+};
+
+// Reads the capture file at path into data: its satellite frames, their reception-time
+// pairing and every reception-time record; DecodedLines is left empty. The file is read to
+// the end it has while it is read, so a capture that is still being written loads up to its
+// last complete record. HexFileName is set even for an empty file. Throws CaptureError naming
+// the path when the file cannot be opened, is not a regular file or fails while read; the
+// lists then keep the records completed before.
+ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const ReadCallbacks& callbacks = {});
+
+} // namespace orvex

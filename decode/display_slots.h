@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace orvex {
+
+// One text output of the main window: a label's text (Windows-1252 bytes) and whether it shows.
+struct DisplaySlot
+{
+    std::string text;
+    bool visible = false;
+};
+
+// The outputs that decoding writes: the labels Label1 to Label21 and the shown state of the
+// frame selector UpDown1. The desktop program binds each to its control; the command line
+// prints the shown ones.
+struct DisplaySlots
+{
+    static constexpr int kFirst = 1;
+    static constexpr int kLast = 21;
+
+    // Returns slot LabelN, for n from 1 to 21.
+    DisplaySlot& Label(int n);
+    const DisplaySlot& Label(int n) const;
+
+    // Shows or hides LabelFirst to LabelLast.
+    void SetVisible(int first, int last, bool visible);
+
+    bool UpDown1Visible = false;
+
+private:
+    std::array<DisplaySlot, kLast> labels_ {};
+};
+
+} // namespace orvex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "decode/capture_data.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvex {
+
+inline constexpr std::string_view kUnknownReceptionTime = " RX date: unknown";
+
+// Returns the " RX date: " text of one reception-time record, or nothing when it has neither
+// form the logger writes:
+//  - eight bytes: bytes 2 to 7 are milliseconds since 1970-01-01 00:00:00 UTC, big-endian,
+//    shown in UTC to the second (cut, not rounded) as the C library's locale writes a short
+//    date (%x) and a time (%X), the time left out at exactly midnight;
+//  - a text of 27 bytes or more whose bytes 24 to 26 are "UTC": its first 27 bytes as they are.
+std::optional<std::string> FormatReceptionRecord(std::string_view record);
+
+// Returns the Label3 text of the selected frame: its reception-time record (the one right
+// before it in the file) formatted, or " RX date: unknown" when it has none or it cannot be read.
+std::string DecodeReceptionTime(const TCaptureData& data);
+
+} // namespace orvex

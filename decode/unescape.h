@@ -1,0 +1,33 @@
+#pragma once
+
+#include "decode/capture_data.h"
+
+#include <string>
+#include <string_view>
+
+namespace orvex {
+
+// Returns the bytes with their KISS escapes undone: 0xDB 0xDC gives 0xC0, 0xDB 0xDD gives 0xDB.
+// A 0xDB followed by any other byte drops both bytes, and a 0xDB at the very end is dropped,
+// so the result is never longer than the input.
+std::string UnescapeKiss(std::string_view escaped);
+
+// Appends to DecodedLines, which is empty on entry, the unescaped form of every FrameLines entry.
+void UnescapeFrames(TCaptureData& data);
+
+// Texts that sum up a loaded capture above its telemetry.
+struct HeaderTexts
+{
+    // " AX.25 header: from ORVEX to " and the destination call sign of the first frame, or the
+    // not-from-satellite text when the capture holds no satellite frame.
+    std::string header;
+    // " This file contains  N  frame(s)"; empty when there is no satellite frame.
+    std::string count;
+};
+
+// Returns the header summary of a capture whose frames have been unescaped.
+HeaderTexts HeaderSummary(const TCaptureData& data);
+
+inline constexpr std::string_view kNotFromSatelliteText = "  This KSS file is not from ORVEX !  ";
+
+} // namespace orvex

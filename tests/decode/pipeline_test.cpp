@@ -1,0 +1,44 @@
+// A capture goes from bytes on disk to the texts the window shows.
+#include "decode/capture_reader.h"
+#include "decode/telemetry.h"
+#include "decode/unescape.h"
+#include "tests/support/temp_dir.h"
+#include "tools/kiss_builder/kiss_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace orvex {
+namespace {
+
+using namespace orvex::kiss;
+
+TEST(Pipeline, TrxBeaconAfterRawTimeRecordDecodesEveryField)
+{
+    const test::TempDir dir;
+    const std::string path = dir.write("pass.kss", RawTimeRecord(1797154867999)
+                                                       + FrameRecord(UiFrame("CQ", kSatelliteCall,
+                                                                             "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3")));
+    TCaptureData data;
+    data.StartDir = dir.path();
+    const ReadResult result = ReadCaptureFile(path, data);
+    ASSERT_EQ(result.outcome, ReadOutcome::Read);
+    EXPECT_EQ(result.ignoredTailBytes, 0u);
+    UnescapeFrames(data);
+    data.SelectedFrame = 1;
+    DisplaySlots slots;
+    calcula(data, slots);
+
+    EXPECT_EQ(slots.Label(3).text, " RX date: 12/13/26 09:41:07 UTC");
+    EXPECT_EQ(slots.Label(6).text, " TRX beacon packet:");
+    EXPECT_EQ(slots.Label(7).text, " Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s");
+    EXPECT_EQ(slots.Label(10).text, " Radio DL MCU act. temperature = 23.50 \xB0" "C");
+    EXPECT_EQ(slots.Label(11).text, " RF chip act. temperature = -5.12 \xB0" "C");
+    EXPECT_EQ(slots.Label(12).text, " RF power amplifier act. temperature = .5 \xB0" "C");
+    EXPECT_EQ(slots.Label(17).text, " Actual RSSI = -84 dBm");
+    EXPECT_EQ(slots.Label(18).text, " Value of RSSI when carrier detected = -135 dBm");
+    EXPECT_TRUE(slots.Label(18).visible);
+    EXPECT_FALSE(slots.Label(19).visible);
+}
+
+} // namespace
+} // namespace orvex
