@@ -26,14 +26,24 @@ int UsageError(std::ostream& err, const std::string& message)
     return kExitUsage;
 }
 
+// Prints a Windows-1252 text and a line break in UTF-8, a slice at a time: a test message may be
+// as long as the capture, and its converted copy would be up to three times longer.
+void PrintLine(std::string_view text, std::ostream& out)
+{
+    constexpr std::size_t kSlice = std::size_t{64} << 10;
+    for (std::size_t start = 0; start < text.size(); start += kSlice)
+        out << Windows1252ToUtf8(text.substr(start, kSlice));
+    out << '\n';
+}
+
 // Prints the slots the window shows below the header for the frame just decoded.
 void PrintFrame(const DisplaySlots& slots, std::size_t frame, std::ostream& out)
 {
     out << "\nFrame " << frame << '\n';
-    out << Windows1252ToUtf8(slots.Label(3).text) << '\n';
+    PrintLine(slots.Label(3).text, out);
     for (int n = 6; n <= DisplaySlots::kLast; ++n) {
         if (slots.Label(n).visible)
-            out << Windows1252ToUtf8(slots.Label(n).text) << '\n';
+            PrintLine(slots.Label(n).text, out);
     }
 }
 
@@ -61,7 +71,7 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
 
     const HeaderTexts header = HeaderSummary(data);
     if (data.FrameCount == 0) {
-        out << Windows1252ToUtf8(header.header) << '\n';
+        PrintLine(header.header, out);
         return kExitOk;
     }
     if (options.frame > data.FrameCount) {
@@ -70,7 +80,8 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
                               + " satellite frames");
     }
 
-    out << Windows1252ToUtf8(header.header) << '\n' << Windows1252ToUtf8(header.count) << '\n';
+    PrintLine(header.header, out);
+    PrintLine(header.count, out);
     DisplaySlots slots;
     const std::size_t first = options.frame == 0 ? 1 : options.frame;
     const std::size_t last = options.frame == 0 ? data.FrameCount : options.frame;

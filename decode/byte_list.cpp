@@ -1,5 +1,7 @@
 #include "decode/byte_list.h"
 
+#include <stdexcept>
+
 namespace orvex {
 
 std::string_view ByteList::operator[](std::size_t i) const
@@ -14,7 +16,7 @@ void ByteList::push_back(std::string_view bytes)
 {
     dropPending();
     bytes_.append(bytes);
-    ends_.push_back(bytes_.size());
+    commitPending();
 }
 
 void ByteList::clear()
@@ -31,8 +33,28 @@ void ByteList::reserve(std::size_t entries, std::size_t bytes)
 
 std::string_view ByteList::pending() const
 {
-    const std::size_t begin = ends_.empty() ? 0 : ends_.back();
-    return std::string_view(bytes_).substr(begin);
+    return std::string_view(bytes_).substr(pendingStart());
+}
+
+std::span<char> ByteList::pendingBytes()
+{
+    const std::size_t begin = pendingStart();
+    return std::span<char>(bytes_.data() + begin, bytes_.size() - begin);
+}
+
+void ByteList::truncatePending(std::size_t size)
+{
+    if (size < pending().size())
+        bytes_.resize(pendingStart() + size);
+}
+
+void ByteList::commitPending()
+{
+    if (bytes_.size() > kMaxTotalBytes) {
+        dropPending();
+        throw std::length_error("a byte list holds at most 4 GiB");
+    }
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
 }
 
 } // namespace orvex

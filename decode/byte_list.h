@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +15,17 @@ namespace orvex {
 class ByteList
 {
 public:
+    // The most bytes a list holds in all: entry ends are kept as 32-bit offsets, which halves
+    // what a list of tiny entries costs.
+    static constexpr std::size_t kMaxTotalBytes = UINT32_MAX;
+
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
 
     // Returns entry i; an index past the end yields the empty string, which callers rely on.
     std::string_view operator[](std::size_t i) const;
 
+    // Appends an entry; throws std::length_error when the list would pass kMaxTotalBytes.
     void push_back(std::string_view bytes);
     void clear();
     // Reserves room for the given number of entries and bytes in all.
@@ -29,14 +36,20 @@ public:
     void appendPending(std::string_view bytes) { bytes_.append(bytes); }
     void appendPending(char byte) { bytes_.push_back(byte); }
     std::string_view pending() const;
-    void commitPending() { ends_.push_back(bytes_.size()); }
-    void dropPending() { bytes_.resize(ends_.empty() ? 0 : ends_.back()); }
+    // The entry being built, to be rewritten in place, and its shortening to its first bytes.
+    std::span<char> pendingBytes();
+    void truncatePending(std::size_t size);
+    // Throws std::length_error when the list would pass kMaxTotalBytes.
+    void commitPending();
+    void dropPending() { bytes_.resize(pendingStart()); }
 
     std::size_t totalBytes() const { return bytes_.size(); }
 
 private:
+    std::size_t pendingStart() const { return ends_.empty() ? 0 : ends_.back(); }
+
     std::string bytes_;
-    std::vector<std::size_t> ends_;
+    std::vector<std::uint32_t> ends_;
 };
 
 } // namespace orvex

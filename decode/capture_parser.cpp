@@ -16,6 +16,11 @@ constexpr std::size_t kSourceAddressStart = 7;
 // A raw reception-time block: 0x00 and the seven bytes after it.
 constexpr std::size_t kTimeBlockSize = 8;
 
+// The shortest records: an opening byte, a command byte and the closing 0xC0, and for a
+// satellite frame the address bytes up to the end of the call-sign prefix between them.
+constexpr std::size_t kShortestRecord = 3;
+constexpr std::size_t kShortestSatelliteRecord = kShortestRecord + kSourceAddressStart + kSatellitePrefix.size();
+
 } // namespace
 
 bool IsSatelliteFrame(std::string_view escapedFrame)
@@ -31,6 +36,16 @@ CaptureParser::CaptureParser(TCaptureData& data) : data_(data)
     data_.DecodedLines.clear();
     data_.FrameTimeRecord.clear();
     data_.FrameCount = 0;
+}
+
+void CaptureParser::reserveFor(std::size_t captureBytes)
+{
+    // Reserving for the most records the capture can hold costs address space, not memory:
+    // pages that no entry reaches are never touched. It spares the copies, twice the size of
+    // a list, that growing a list would make.
+    data_.FrameLines.reserve(captureBytes / kShortestSatelliteRecord, captureBytes);
+    data_.FrameTimeRecord.reserve(captureBytes / kShortestSatelliteRecord);
+    data_.TimeLines.reserve(captureBytes / kShortestRecord, 0);
 }
 
 void CaptureParser::feed(std::string_view bytes)
@@ -74,7 +89,9 @@ void CaptureParser::feed(std::string_view bytes)
                 i = bytes.size();
             } else {
                 i += end + 1;
-                endTimeRecord(UnescapeKiss(timeBytes_));
+                // In place: the record may be as large as the capture.
+                timeBytes_.resize(UnescapeKissInPlace(timeBytes_));
+                endTimeRecord(timeBytes_);
             }
             break;
         }

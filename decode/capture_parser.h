@@ -34,6 +34,9 @@ public:
     // Clears the data's lists and counters; the parser then owns them until finish().
     explicit CaptureParser(TCaptureData& data);
 
+    // Reserves the lists for a capture of the given size, so that they do not grow by copying.
+    void reserveFor(std::size_t captureBytes);
+
     // Consumes the next bytes of the capture.
     void feed(std::string_view bytes);
 

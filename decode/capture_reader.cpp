@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,32 @@ namespace orvex {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+std::string ReadErrorText(const std::string& path, const std::string& reason)
+{
+    return "cannot read capture file '" + path + "': " + reason;
+}
+
+// Feeds the file's blocks to the parser until read() finds the end the file has by then.
+void ReadBlocks(int fd, const std::string& path, CaptureParser& parser)
+{
+    const auto block = std::make_unique<char[]>(kBlockSize);
+    std::uint64_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, block.get(), kBlockSize);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            parser.finish();
+            throw CaptureError(SystemErrorText("read error at byte " + std::to_string(offset) + " of", path, error));
+        }
+        if (got == 0)
+            return;
+        parser.feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
+        offset += static_cast<std::uint64_t>(got);
+    }
+}
 
 } // namespace
 
@@ -30,35 +58,35 @@ ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const Re
     if (::fstat(file.get(), &status) != 0)
         throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
     if (!S_ISREG(status.st_mode))
-        throw CaptureError("cannot read capture file '" + path + "': not a regular file");
+        throw CaptureError(ReadErrorText(path, "not a regular file"));
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size > ByteList::kMaxTotalBytes) {
+        throw CaptureError(ReadErrorText(path,
+            std::to_string(size) + " bytes, more than the " + std::to_string(ByteList::kMaxTotalBytes)
+                + " bytes a capture may hold"));
+    }
 
     CaptureParser parser(data);
     data.HexFileName = HexFileNameFor(data.StartDir, path);
     ReadResult result;
-    if (status.st_size == 0)
+    if (size == 0)
         return result;
 
     result.outcome = ReadOutcome::Read;
-    data.FrameLines.reserve(0, static_cast<std::size_t>(status.st_size));
     parser.progress = callbacks.progress;
-    if (callbacks.started)
-        callbacks.started();
-
-    const auto block = std::make_unique<char[]>(kBlockSize);
-    std::uint64_t offset = 0;
-    for (;;) {
-        const ssize_t got = ::read(file.get(), block.get(), kBlockSize);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            parser.finish();
-            throw CaptureError(SystemErrorText("read error at byte " + std::to_string(offset) + " of", path, error));
-        }
-        if (got == 0)
-            break;
-        parser.feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
-        offset += static_cast<std::uint64_t>(got);
+    try {
+        parser.reserveFor(static_cast<std::size_t>(size));
+        if (callbacks.started)
+            callbacks.started();
+        ReadBlocks(file.get(), path, parser);
+    } catch (const std::bad_alloc&) {
+        parser.finish();
+        throw CaptureError(ReadErrorText(path, "not enough memory to load it"));
+    } catch (const std::length_error&) {
+        // The file grew past what the lists can hold while it was read.
+        parser.finish();
+        throw CaptureError(
+            ReadErrorText(path, "more than " + std::to_string(ByteList::kMaxTotalBytes) + " bytes of records"));
     }
     result.ignoredTailBytes = parser.finish();
     return result;

@@ -1,5 +1,8 @@
 #include "decode/unescape.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace orvex {
 
 namespace {
@@ -7,47 +10,55 @@ namespace {
 // Six characters of call sign in an AX.25 address, then the SSID byte, which is not shown.
 constexpr std::size_t kCallsignLength = 6;
 
-void AppendUnescaped(std::string_view escaped, std::string& out)
-{
-    const std::size_t n = escaped.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t fesc = escaped.find(kFesc, i);
-        if (fesc == std::string_view::npos) {
-            out.append(escaped.substr(i));
-            return;
-        }
-        out.append(escaped.substr(i, fesc - i));
-        if (fesc + 1 < n) {
-            const char code = escaped[fesc + 1];
-            if (code == kTfend)
-                out.push_back(kFend);
-            else if (code == kTfesc)
-                out.push_back(kFesc);
-        }
-        i = fesc + 2;
-    }
-}
-
 } // namespace
+
+std::size_t UnescapeKissInPlace(std::span<char> bytes)
+{
+    const std::string_view view(bytes.data(), bytes.size());
+    const std::size_t n = bytes.size();
+    std::size_t in = view.find(kFesc);
+    if (in == std::string_view::npos)
+        return n;
+    std::size_t out = in;
+    while (in < n) {
+        // bytes[in] is an escape; the byte after it says what it stands for.
+        if (in + 1 < n) {
+            const char code = bytes[in + 1];
+            if (code == kTfend)
+                bytes[out++] = kFend;
+            else if (code == kTfesc)
+                bytes[out++] = kFesc;
+        }
+        in += 2;
+        if (in >= n)
+            break;
+        // The plain bytes up to the next escape move down over the pairs already undone.
+        const std::size_t next = std::min(view.find(kFesc, in), n);
+        std::memmove(bytes.data() + out, bytes.data() + in, next - in);
+        out += next - in;
+        in = next;
+    }
+    return out;
+}
 
 std::string UnescapeKiss(std::string_view escaped)
 {
-    std::string out;
-    out.reserve(escaped.size());
-    AppendUnescaped(escaped, out);
+    std::string out(escaped);
+    out.resize(UnescapeKissInPlace(out));
     return out;
 }
 
 void UnescapeFrames(TCaptureData& data)
 {
-    data.DecodedLines.clear();
-    data.DecodedLines.reserve(data.FrameLines.size(), data.FrameLines.totalBytes());
-    std::string frame;
+    ByteList& decoded = data.DecodedLines;
+    decoded.clear();
+    decoded.reserve(data.FrameLines.size(), data.FrameLines.totalBytes());
+    // Each frame is copied and unescaped where it lands, with no buffer in between: a frame
+    // may be as large as the capture.
     for (std::size_t i = 0; i < data.FrameLines.size(); ++i) {
-        frame.clear();
-        AppendUnescaped(data.FrameLines[i], frame);
-        data.DecodedLines.push_back(frame);
+        decoded.appendPending(data.FrameLines[i]);
+        decoded.truncatePending(UnescapeKissInPlace(decoded.pendingBytes()));
+        decoded.commitPending();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "decode/capture_data.h"
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,10 @@ namespace orvex {
 // A 0xDB followed by any other byte drops both bytes, and a 0xDB at the very end is dropped,
 // so the result is never longer than the input.
 std::string UnescapeKiss(std::string_view escaped);
+
+// Undoes the KISS escapes of bytes where they stand, as UnescapeKiss does, and returns how many
+// of the first bytes now hold the result.
+std::size_t UnescapeKissInPlace(std::span<char> bytes);
 
 // Appends to DecodedLines, which is empty on entry, the unescaped form of every FrameLines entry.
 void UnescapeFrames(TCaptureData& data);
