@@ -1,0 +1,172 @@
+// Takes any bytes as a capture file and checks what must hold for every capture: reading the
+// file gives what parsing the bytes in any chunks gives, the frame lists stay parallel,
+// unescaping never lengthens a frame, and decoding a frame twice, or after another frame,
+// gives the same slots.
+#include "decode/capture_reader.h"
+#include "decode/reception_time.h"
+#include "decode/telemetry.h"
+#include "decode/unescape.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/parsed_capture.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace orvex::fuzz {
+
+namespace {
+
+// The bytes as a file that ReadCaptureFile can open by path: a memory file, rewritten for each
+// input, reached through /proc.
+std::string WriteMemoryFile(std::string_view bytes)
+{
+    static const int fd = ::memfd_create("capture.kss", MFD_CLOEXEC);
+    ORVEX_FUZZ_CHECK(fd >= 0);
+    ORVEX_FUZZ_CHECK(::ftruncate(fd, 0) == 0);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+        ORVEX_FUZZ_CHECK(n > 0);
+        written += static_cast<std::size_t>(n);
+    }
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+void ReadAsFile(std::string_view bytes, ParsedCapture& parsed)
+{
+    ReadCallbacks callbacks;
+    bool started = false;
+    callbacks.started = [&started] { started = true; };
+    callbacks.progress = [&parsed](std::size_t frameCount) { parsed.progress.push_back(frameCount); };
+    const ReadResult result = ReadCaptureFile(WriteMemoryFile(bytes), parsed.data, callbacks);
+    parsed.ignoredTailBytes = result.ignoredTailBytes;
+    ORVEX_FUZZ_CHECK((result.outcome == ReadOutcome::EmptyFile) == bytes.empty());
+    ORVEX_FUZZ_CHECK(started == !bytes.empty());
+}
+
+// Chunk sizes from 1 to 64 drawn from the bytes themselves, so that a run can be replayed.
+std::array<std::size_t, 8> ChunkSizesFor(std::string_view bytes)
+{
+    std::uint64_t state = 0xCBF29CE484222325u ^ bytes.size();
+    for (const char c : bytes)
+        state = (state ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    std::array<std::size_t, 8> sizes {};
+    for (std::size_t& size : sizes) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        size = 1 + static_cast<std::size_t>((state >> 33) % 64);
+    }
+    return sizes;
+}
+
+// The unescaping steps as written for hex lines, one byte at a time.
+std::string ReferenceUnescape(std::string_view escaped)
+{
+    std::string plain;
+    for (std::size_t p = 0; p < escaped.size(); ++p) {
+        if (escaped[p] != kFesc) {
+            plain += escaped[p];
+        } else if (++p < escaped.size()) {
+            if (escaped[p] == kTfend)
+                plain += kFend;
+            else if (escaped[p] == kTfesc)
+                plain += kFesc;
+        }
+    }
+    return plain;
+}
+
+void CheckUnescaped(const TCaptureData& data)
+{
+    ORVEX_FUZZ_CHECK(data.DecodedLines.size() == data.FrameCount);
+    for (std::size_t i = 0; i < data.FrameCount; ++i) {
+        const std::string_view decoded = data.DecodedLines[i];
+        ORVEX_FUZZ_CHECK(decoded.size() <= data.FrameLines[i].size());
+        ORVEX_FUZZ_CHECK(decoded == ReferenceUnescape(data.FrameLines[i]));
+        ORVEX_FUZZ_CHECK(data.PayloadText(i) == (decoded.size() > kPayloadStart ? decoded.substr(kPayloadStart) : ""));
+    }
+}
+
+void CheckHeader(const TCaptureData& data)
+{
+    const HeaderTexts texts = HeaderSummary(data);
+    if (data.FrameCount == 0) {
+        ORVEX_FUZZ_CHECK(texts.header == kNotFromSatelliteText && texts.count.empty());
+        return;
+    }
+    const std::string_view prefix = " AX.25 header: from ORVEX to ";
+    ORVEX_FUZZ_CHECK(texts.header.starts_with(prefix));
+    ORVEX_FUZZ_CHECK(texts.header.size() == prefix.size() + std::min<std::size_t>(6, data.DecodedLines[0].size()));
+    ORVEX_FUZZ_CHECK(texts.count.starts_with(" This file contains  " + std::to_string(data.FrameCount) + "  frame"));
+}
+
+void CheckSameSlot(const DisplaySlot& a, const DisplaySlot& b)
+{
+    ORVEX_FUZZ_CHECK(a.text == b.text);
+    ORVEX_FUZZ_CHECK(a.visible == b.visible);
+}
+
+// What calcula writes for a frame: the reception time's text and the payload slots. Label1 to
+// Label5 and the selector are only ever shown, so they keep what an earlier frame left.
+void CheckSameDecoding(const DisplaySlots& a, const DisplaySlots& b)
+{
+    ORVEX_FUZZ_CHECK(a.Label(3).text == b.Label(3).text);
+    for (int n = 6; n <= DisplaySlots::kLast; ++n)
+        CheckSameSlot(a.Label(n), b.Label(n));
+}
+
+void CheckEveryFrameDecodes(TCaptureData& data)
+{
+    DisplaySlots afterOthers;
+    for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
+        data.SelectedFrame = frame;
+        DisplaySlots fresh;
+        calcula(data, fresh);
+        DisplaySlots twice = fresh;
+        calcula(data, twice);
+        CheckSameDecoding(fresh, twice);
+        ORVEX_FUZZ_CHECK(fresh.UpDown1Visible == twice.UpDown1Visible);
+        calcula(data, afterOthers);
+        CheckSameDecoding(fresh, afterOthers);
+        ORVEX_FUZZ_CHECK(fresh.Label(3).text.starts_with(" RX date: "));
+        ORVEX_FUZZ_CHECK(fresh.Label(6).visible && !fresh.Label(6).text.empty());
+    }
+    for (std::size_t i = 0; i < data.TimeLines.size(); ++i) {
+        const auto text = FormatReceptionRecord(data.TimeLines[i]);
+        ORVEX_FUZZ_CHECK(!text || text->starts_with(" RX date: "));
+    }
+}
+
+} // namespace
+
+} // namespace orvex::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    using namespace orvex::fuzz;
+    const std::string_view capture(reinterpret_cast<const char*>(bytes), size);
+
+    ParsedCapture read;
+    ReadAsFile(capture, read);
+    CheckCaptureInvariants(read, size);
+
+    ParsedCapture whole;
+    ParseInChunks(capture, {}, whole);
+    CheckSameCapture(read, whole);
+    const std::size_t oneByOne[] = {1};
+    ParsedCapture bytewise;
+    ParseInChunks(capture, oneByOne, bytewise);
+    CheckSameCapture(read, bytewise);
+    const auto sizes = ChunkSizesFor(capture);
+    ParsedCapture chunked;
+    ParseInChunks(capture, sizes, chunked);
+    CheckSameCapture(read, chunked);
+
+    orvex::UnescapeFrames(read.data);
+    CheckUnescaped(read.data);
+    CheckHeader(read.data);
+    CheckEveryFrameDecodes(read.data);
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "fuzz/parsed_capture.h"
+
+#include "decode/capture_parser.h"
+#include "fuzz/fuzz_check.h"
+
+#include <algorithm>
+
+namespace orvex::fuzz {
+
+namespace {
+
+void CheckSameList(const ByteList& a, const ByteList& b)
+{
+    ORVEX_FUZZ_CHECK(a.size() == b.size());
+    ORVEX_FUZZ_CHECK(a.totalBytes() == b.totalBytes());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ORVEX_FUZZ_CHECK(a[i] == b[i]);
+}
+
+} // namespace
+
+void ParseInChunks(std::string_view bytes, std::span<const std::size_t> chunkSizes, ParsedCapture& parsed)
+{
+    CaptureParser parser(parsed.data);
+    parsed.progress.clear();
+    parser.progress = [&parsed](std::size_t frameCount) { parsed.progress.push_back(frameCount); };
+    if (chunkSizes.empty()) {
+        parser.feed(bytes);
+    } else {
+        for (std::size_t next = 0; !bytes.empty(); next = (next + 1) % chunkSizes.size()) {
+            const std::size_t size = std::min(chunkSizes[next], bytes.size());
+            parser.feed(bytes.substr(0, size));
+            bytes.remove_prefix(size);
+        }
+    }
+    parsed.ignoredTailBytes = parser.finish();
+}
+
+void CheckSameCapture(const ParsedCapture& a, const ParsedCapture& b)
+{
+    ORVEX_FUZZ_CHECK(a.data.FrameCount == b.data.FrameCount);
+    CheckSameList(a.data.FrameLines, b.data.FrameLines);
+    CheckSameList(a.data.TimeLines, b.data.TimeLines);
+    ORVEX_FUZZ_CHECK(a.data.FrameTimeRecord == b.data.FrameTimeRecord);
+    ORVEX_FUZZ_CHECK(a.ignoredTailBytes == b.ignoredTailBytes);
+    ORVEX_FUZZ_CHECK(a.progress == b.progress);
+}
+
+void CheckCaptureInvariants(const ParsedCapture& parsed, std::size_t captureBytes)
+{
+    const TCaptureData& data = parsed.data;
+    ORVEX_FUZZ_CHECK(data.FrameLines.size() == data.FrameCount);
+    ORVEX_FUZZ_CHECK(data.FrameTimeRecord.size() == data.FrameCount);
+    ORVEX_FUZZ_CHECK(data.FrameLines.totalBytes() <= captureBytes);
+    ORVEX_FUZZ_CHECK(data.TimeLines.totalBytes() <= captureBytes);
+    ORVEX_FUZZ_CHECK(parsed.ignoredTailBytes <= captureBytes);
+    // One report per complete record, the frame count never falling and ending at the total.
+    ORVEX_FUZZ_CHECK(std::is_sorted(parsed.progress.begin(), parsed.progress.end()));
+    ORVEX_FUZZ_CHECK(parsed.progress.empty() ? data.FrameCount == 0 : parsed.progress.back() == data.FrameCount);
+    ORVEX_FUZZ_CHECK(parsed.progress.size() >= data.TimeLines.size());
+
+    std::size_t previousTime = kNoTimeRecord;
+    for (std::size_t i = 0; i < data.FrameCount; ++i) {
+        ORVEX_FUZZ_CHECK(IsSatelliteFrame(data.FrameLines[i]));
+        const std::size_t time = data.FrameTimeRecord[i];
+        if (time == kNoTimeRecord)
+            continue;
+        ORVEX_FUZZ_CHECK(time < data.TimeLines.size());
+        ORVEX_FUZZ_CHECK(previousTime == kNoTimeRecord || time > previousTime);
+        previousTime = time;
+    }
+}
+
+} // namespace orvex::fuzz
