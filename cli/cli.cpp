@@ -63,7 +63,9 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
         err << options.capturePath << "   is not a valid file !\n";
         return kExitFailure;
     }
-    if (result.ignoredTailBytes > 0) {
+    if (result.ignoredTailBytes == 1) {
+        err << kProgram << "warning: '" << options.capturePath << "' ends inside a record: the last byte was ignored\n";
+    } else if (result.ignoredTailBytes > 1) {
         err << kProgram << "warning: '" << options.capturePath << "' ends inside a record: the last "
             << result.ignoredTailBytes << " bytes were ignored\n";
     }

@@ -1,28 +1,15 @@
 #include "cli/cli.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/kiss_builder/kiss_builder.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace orvex::cli {
 namespace {
 
-struct CliRun
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunWith(const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::CliRun;
+using test::RunWith;
 
 TEST(Cli, NoFileIsAUsageError)
 {
