@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkgconf
+    clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libjpeg62-turbo-dev
     xvfb xauth

@@ -120,9 +120,6 @@ class MemoryBound : public testing::TestWithParam<MemoryCase>
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the sanitizers' shadow memory and quarantine change what a process holds";
-#endif
         const std::string capture = GetParam().capture();
         fileBytes_ = capture.size();
         path_ = dir_.write("capture.kss", capture);
