@@ -28,9 +28,11 @@ for entry in capture_fuzzer:capture integer_fuzzer:integer hex_export_fuzzer:cap
     corpus=${entry#*:}
     work=fuzz/work/$target
     mkdir -p "$work"
+    dictionary=()
+    [ "$corpus" = capture ] && dictionary=(-dict=fuzz/capture.dict)
     echo "== $target: $seconds s"
     if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="fuzz/crashes/$target-" "$@" "$work" "fuzz/corpus/$corpus"; then
+        -artifact_prefix="fuzz/crashes/$target-" "${dictionary[@]}" "$@" "$work" "fuzz/corpus/$corpus"; then
         failed+=("$target")
     fi
 done
