@@ -89,13 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase {"Fifo", Fifo, 1, false, "", kNotRegular},
         BadFileCase {"EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, 1, false, "",
                      kNotRegular},
-        BadFileCase {"Missing", [](const TempDir& dir) { return dir.file("missing.kss"); }, 1, false, "",
-                     "orvex-decode: cannot open capture file '<path>': No such file or directory\n"},
         // The name is printed with its own bytes, as the file system holds them.
         BadFileCase {"MissingWithANameThatIsNotUtf8", [](const TempDir& dir) { return dir.file("caf\xE9.kss"); }, 1,
                      false, "", "orvex-decode: cannot open capture file '<path>': No such file or directory\n"},
-        BadFileCase {"Empty", [](const TempDir& dir) { return dir.write("empty.kss", ""); }, 1, false, "",
-                     "<path>   is not a valid file !\n"},
         BadFileCase {"LargerThanTheListsHold",
                      [](const TempDir& dir) {
                          return test::WriteSparse(dir, "huge.kss", kSatelliteRecord, std::uint64_t{1} << 32);

@@ -1,5 +1,6 @@
 // Captures that cannot be read, or hold no sense, give a clear message or load what they hold,
-// and a refused file never costs the capture loaded before it.
+// and a refused file never costs the capture loaded before it. (A folder and a missing file are
+// in capture_reader_test.cpp.)
 #include "decode/capture_reader.h"
 #include "decode/errors.h"
 #include "decode/hex_export.h"
@@ -68,12 +69,6 @@ TEST_P(RefusedCapture, NamesThePathAndKeepsThePreviousCapture)
 INSTANTIATE_TEST_SUITE_P(
     BadInput, RefusedCapture,
     testing::Values(
-        RefusedCase {"Folder",
-                     [](const TempDir& dir) {
-                         std::filesystem::create_directory(dir.file("folder.kss"));
-                         return dir.file("folder.kss");
-                     },
-                     "not a regular file"},
         // Opening a FIFO for reading would wait for a writer; it is refused at once instead.
         RefusedCase {"Fifo",
                      [](const TempDir& dir) {

@@ -1,5 +1,6 @@
 // A HEX export that cannot be written says why, names the file, leaves the older export whole
 // and leaves no temporary file behind; a symlink in its place is replaced, never written through.
+// (A missing folder and a folder in the export's place are in hex_export_test.cpp.)
 #include "decode/errors.h"
 #include "decode/hex_export.h"
 #include "tests/decode/load_capture.h"
@@ -92,22 +93,6 @@ TEST_F(ExportFailure, ReadOnlyFolderKeepsTheOlderExportWhole)
     EXPECT_EQ(message, "cannot create export file '" + target_ + "': Permission denied");
     EXPECT_EQ(ReadFile(target_), kOldExport);
     EXPECT_EQ(FolderEntries(), "frames.HEX frames.kss ");
-}
-
-TEST_F(ExportFailure, FolderInThePlaceOfTheExportIsNotReplaced)
-{
-    std::filesystem::remove(target_);
-    std::filesystem::create_directory(target_);
-    EXPECT_EQ(ExportError(), "cannot replace export file '" + target_ + "': Is a directory");
-    EXPECT_TRUE(std::filesystem::is_directory(target_));
-    EXPECT_EQ(FolderEntries(), "frames.HEX frames.kss ");
-}
-
-TEST_F(ExportFailure, MissingFolderIsNamed)
-{
-    capture_.data.HexFileName = capture_.dir.file("gone/frames.HEX");
-    EXPECT_EQ(ExportError(),
-              "cannot create export file '" + capture_.data.HexFileName + "': No such file or directory");
 }
 
 TEST_F(ExportFailure, SymlinkInThePlaceOfTheExportIsReplacedNotFollowed)
