@@ -1,0 +1,77 @@
+#include "bench/summary_reporter.h"
+
+#include "bench/core_benchmarks.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace orvex::bench {
+
+namespace {
+
+double CounterOr(const benchmark::BenchmarkReporter::Run& run, const char* name, double otherwise)
+{
+    const auto counter = run.counters.find(name);
+    return counter == run.counters.end() ? otherwise : counter->second.value;
+}
+
+} // namespace
+
+// Colours only on a terminal, so that a saved run reads cleanly.
+SummaryReporter::SummaryReporter(const BenchContext& context)
+    : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), context_(context)
+{
+}
+
+void SummaryReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration)
+            continue;
+        Row row;
+        row.name = run.run_name.function_name;
+        row.error = run.error_occurred ? run.error_message : std::string();
+        if (run.iterations > 0)
+            row.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+        row.perFrameSeconds = CounterOr(run, "per_frame", 0);
+        row.peakMegabytes = CounterOr(run, "peak_MB", 0);
+        row.peakTimesFile = CounterOr(run, "peak_x_file", 0);
+        rows_.push_back(row);
+    }
+}
+
+void SummaryReporter::Finalize()
+{
+    ConsoleReporter::Finalize();
+    double limitSeconds = 0;
+    for (const Row& row : rows_) {
+        if (row.name.starts_with(kLimitBenchmark))
+            limitSeconds = row.seconds;
+    }
+    const double megabytes = MegabytesOf(context_.captureBytes);
+    std::printf("\nSummary: %s, %.1f MB, page cache warm\n", context_.capturePath.c_str(), megabytes);
+    std::printf("%-40s %11s %9s %9s %12s %s\n", "benchmark", "ms/pass", "MB/s", "x limit", "us/frame",
+                "peak memory");
+    for (const Row& row : rows_) {
+        if (!row.error.empty()) {
+            std::printf("%-40s failed: %s\n", row.name.c_str(), row.error.c_str());
+            continue;
+        }
+        std::printf("%-40s %11.1f %9.1f", row.name.c_str(), row.seconds * 1e3, megabytes / row.seconds);
+        if (limitSeconds > 0)
+            std::printf(" %9.2f", row.seconds / limitSeconds);
+        else
+            std::printf(" %9s", "-");
+        if (row.perFrameSeconds > 0)
+            std::printf(" %12.3f", row.perFrameSeconds * 1e6);
+        else
+            std::printf(" %12s", "");
+        if (row.peakMegabytes > 0)
+            std::printf(" %.1f MB (%.2f x file)", row.peakMegabytes, row.peakTimesFile);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+} // namespace orvex::bench
