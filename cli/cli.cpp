@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/options.h"
+#include "cli/text_output.h"
 #include "decode/capture_reader.h"
 #include "decode/errors.h"
 #include "decode/hex_export.h"
@@ -27,13 +28,13 @@ int UsageError(std::ostream& err, const std::string& message)
 }
 
 // Prints the slots the window shows below the header for the frame just decoded.
-void PrintFrame(const DisplaySlots& slots, std::size_t frame, std::ostream& out)
+void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output)
 {
-    out << "\nFrame " << frame << '\n';
-    out << Windows1252ToUtf8(slots.Label(3).text) << '\n';
+    output.frameHeading(frame);
+    output.line(slots.Label(3).text);
     for (int n = 6; n <= DisplaySlots::kLast; ++n) {
         if (slots.Label(n).visible)
-            out << Windows1252ToUtf8(slots.Label(n).text) << '\n';
+            output.line(slots.Label(n).text);
     }
 }
 
@@ -70,16 +71,18 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
                               + " satellite frames");
     }
 
-    out << Windows1252ToUtf8(header.header) << '\n' << Windows1252ToUtf8(header.count) << '\n';
+    TextOutput output(out);
+    output.line(header.header);
+    output.line(header.count);
     DisplaySlots slots;
     const std::size_t first = options.frame == 0 ? 1 : options.frame;
     const std::size_t last = options.frame == 0 ? data.FrameCount : options.frame;
     for (std::size_t frame = first; frame <= last; ++frame) {
         data.SelectedFrame = frame;
         calcula(data, slots);
-        PrintFrame(slots, frame, out);
+        PrintFrame(slots, frame, output);
     }
-    out.flush();
+    output.flush();
 
     if (options.writeHex)
         err << ExportHexFile(data) << '\n';

@@ -1,5 +1,8 @@
 #include "decode/windows1252.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace orvex {
 
 namespace {
@@ -36,9 +39,35 @@ std::string Windows1252ToUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
-    for (const char c : text)
-        AppendUtf8(Windows1252CodePoint(static_cast<unsigned char>(c)), out);
+    AppendWindows1252AsUtf8(text, out);
     return out;
+}
+
+void AppendWindows1252AsUtf8(std::string_view text, std::string& out)
+{
+    // ASCII stands as itself in UTF-8: copy runs of it whole and convert only the bytes from 0x80,
+    // testing eight bytes at a time for one with its high bit set.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.size() - i >= sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            out.append(text.substr(run, i - run));
+            AppendUtf8(Windows1252CodePoint(byte), out);
+            run = i + 1;
+        }
+        ++i;
+    }
+    out.append(text.substr(run));
 }
 
 } // namespace orvex
