@@ -56,8 +56,10 @@ private:
         TimeTextAfterBlock,
     };
 
+    std::size_t takeWholeRecord(std::string_view bytes);
     std::size_t feedTimeLeadingBlock(std::string_view bytes);
     void endFrameRecord();
+    void keepSatelliteFrame();
     void endTimeRecord(std::string_view line);
     void endRecord();
 
