@@ -7,23 +7,37 @@ namespace {
 // Six characters of call sign in an AX.25 address, then the SSID byte, which is not shown.
 constexpr std::size_t kCallsignLength = 6;
 
-void AppendUnescaped(std::string_view escaped, std::string& out)
+// Unescaped bytes go either to a string or to the entry a ByteList is building.
+void Append(std::string& out, std::string_view bytes)
 {
+    out.append(bytes);
+}
+
+void Append(ByteList& out, std::string_view bytes)
+{
+    out.appendPending(bytes);
+}
+
+template <typename Out>
+void AppendUnescaped(std::string_view escaped, Out& out)
+{
+    static constexpr char kFendByte[] = {kFend};
+    static constexpr char kFescByte[] = {kFesc};
     const std::size_t n = escaped.size();
     std::size_t i = 0;
     while (i < n) {
         const std::size_t fesc = escaped.find(kFesc, i);
         if (fesc == std::string_view::npos) {
-            out.append(escaped.substr(i));
+            Append(out, escaped.substr(i));
             return;
         }
-        out.append(escaped.substr(i, fesc - i));
+        Append(out, escaped.substr(i, fesc - i));
         if (fesc + 1 < n) {
             const char code = escaped[fesc + 1];
             if (code == kTfend)
-                out.push_back(kFend);
+                Append(out, std::string_view(kFendByte, 1));
             else if (code == kTfesc)
-                out.push_back(kFesc);
+                Append(out, std::string_view(kFescByte, 1));
         }
         i = fesc + 2;
     }
@@ -43,11 +57,10 @@ void UnescapeFrames(TCaptureData& data)
 {
     data.DecodedLines.clear();
     data.DecodedLines.reserve(data.FrameLines.size(), data.FrameLines.totalBytes());
-    std::string frame;
+    // Each frame is unescaped straight into the list's buffer.
     for (std::size_t i = 0; i < data.FrameLines.size(); ++i) {
-        frame.clear();
-        AppendUnescaped(data.FrameLines[i], frame);
-        data.DecodedLines.push_back(frame);
+        AppendUnescaped(data.FrameLines[i], data.DecodedLines);
+        data.DecodedLines.commitPending();
     }
 }
 
