@@ -2,6 +2,8 @@
 // the HEX export, each over the whole capture per iteration.
 #include "bench/core_benchmarks.h"
 
+#include "bench/summary_reporter.h"
+
 #include "decode/capture_reader.h"
 #include "decode/errors.h"
 #include "decode/file_descriptor.h"
@@ -112,20 +114,21 @@ void ExportAllFrames(benchmark::State& state, const BenchContext& context)
     ::unlink(data.HexFileName.c_str());
 }
 
+void Register(const char* name, void (*function)(benchmark::State&, const BenchContext&), const BenchContext& context)
+{
+    auto* registered = benchmark::RegisterBenchmark(name, function, context);
+    registered->Unit(benchmark::kMillisecond)->UseRealTime();
+    AddSummaryStatistics(registered);
+}
+
 } // namespace
 
 void RegisterCoreBenchmarks(const BenchContext& context)
 {
-    benchmark::RegisterBenchmark(kLimitBenchmark, ReadLimit, context)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("open/ReadCaptureFile+UnescapeFrames", OpenCapture, context)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("step/calcula_every_frame", StepThroughFrames, context)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("export/ExportHexFile_all_frames", ExportAllFrames, context)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    Register(kLimitBenchmark, ReadLimit, context);
+    Register("open/ReadCaptureFile+UnescapeFrames", OpenCapture, context);
+    Register("step/calcula_every_frame", StepThroughFrames, context);
+    Register("export/ExportHexFile_all_frames", ExportAllFrames, context);
 }
 
 } // namespace orvex::bench

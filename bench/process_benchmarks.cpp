@@ -1,5 +1,7 @@
 #include "bench/process_benchmarks.h"
 
+#include "bench/summary_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,10 +32,10 @@ void RunDecoder(benchmark::State& state, const BenchContext& context, ProcessLau
 void RegisterDecoderRun(const char* name, const BenchContext& context, ProcessLauncher& launcher,
                         std::vector<std::string> argv)
 {
-    benchmark::RegisterBenchmark(name, RunDecoder, context, &launcher, std::move(argv))
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(2.0);
+    auto* registered = benchmark::RegisterBenchmark(name, RunDecoder, context, &launcher, std::move(argv));
+    // A whole decode takes about a second: run it a few times to even out the noise.
+    registered->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    AddSummaryStatistics(registered);
 }
 
 } // namespace

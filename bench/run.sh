@@ -23,4 +23,5 @@ if [ ! -s "$capture" ]; then
 fi
 # Read it once so that every benchmark finds it in the page cache.
 cat "$capture" > /dev/null
-exec "$build_dir/bench/orvex-bench" "$capture" "$@"
+# Three repetitions: the summary keeps the fastest, as other programs only ever slow a run down.
+exec "$build_dir/bench/orvex-bench" "$capture" --benchmark_repetitions=3 "$@"

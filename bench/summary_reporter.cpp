@@ -2,6 +2,7 @@
 
 #include "bench/core_benchmarks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -17,6 +18,16 @@ double CounterOr(const benchmark::BenchmarkReporter::Run& run, const char* name,
 
 } // namespace
 
+void AddSummaryStatistics(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ComputeStatistics(kFastest, [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    });
+    benchmark->ComputeStatistics(kHighest, [](const std::vector<double>& values) {
+        return *std::max_element(values.begin(), values.end());
+    });
+}
+
 // Colours only on a terminal, so that a saved run reads cleanly.
 SummaryReporter::SummaryReporter(const BenchContext& context)
     : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), context_(context)
@@ -27,18 +38,37 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.run_type != Run::RT_Iteration)
+        // With repetitions the summary shows the fastest one (other programs on the machine only
+        // ever slow a run down) and the highest peak memory.
+        const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == kFastest;
+        const bool highest = run.run_type == Run::RT_Aggregate && run.aggregate_name == kHighest;
+        if (run.run_type == Run::RT_Aggregate && !fastest && !highest)
             continue;
-        Row row;
-        row.name = run.run_name.function_name;
+        Row& row = rowFor(run.run_name.function_name);
+        if (highest) {
+            row.peakMegabytes = CounterOr(run, "peak_MB", 0);
+            row.peakTimesFile = CounterOr(run, "peak_x_file", 0);
+            continue;
+        }
         row.error = run.error_occurred ? run.error_message : std::string();
         if (run.iterations > 0)
             row.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
         row.perFrameSeconds = CounterOr(run, "per_frame", 0);
-        row.peakMegabytes = CounterOr(run, "peak_MB", 0);
-        row.peakTimesFile = CounterOr(run, "peak_x_file", 0);
-        rows_.push_back(row);
+        if (!fastest) {
+            row.peakMegabytes = CounterOr(run, "peak_MB", 0);
+            row.peakTimesFile = CounterOr(run, "peak_x_file", 0);
+        }
     }
+}
+
+SummaryReporter::Row& SummaryReporter::rowFor(const std::string& name)
+{
+    for (Row& row : rows_) {
+        if (row.name == name)
+            return row;
+    }
+    rows_.push_back(Row {name});
+    return rows_.back();
 }
 
 void SummaryReporter::Finalize()

@@ -9,6 +9,13 @@
 
 namespace orvex::bench {
 
+// Names of the statistics over repetitions (--benchmark_repetitions) that the summary reads.
+inline constexpr const char* kFastest = "min";
+inline constexpr const char* kHighest = "max";
+
+// Adds the two statistics to a benchmark.
+void AddSummaryStatistics(benchmark::internal::Benchmark* benchmark);
+
 // Prints Google Benchmark's usual table, then a summary of the run: for every benchmark its time
 // per pass over the capture, its speed in MB/s, its time as a multiple of the read limit's, and
 // the per-frame time and peak memory where the benchmark reports them.
@@ -30,6 +37,8 @@ private:
         double peakTimesFile = 0;
         std::string error;
     };
+
+    Row& rowFor(const std::string& name);
 
     const BenchContext& context_;
     std::vector<Row> rows_;
