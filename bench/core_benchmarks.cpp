@@ -95,8 +95,7 @@ void StepThroughFrames(benchmark::State& state, const BenchContext& context)
     SetCaptureBytes(state, context);
     state.counters["frames"] = static_cast<double>(data.FrameCount);
     state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.FrameCount),
-                                                     benchmark::Counter::kIsIterationInvariantRate
-                                                         | benchmark::Counter::kInvert);
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void ExportAllFrames(benchmark::State& state, const BenchContext& context)

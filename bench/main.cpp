@@ -30,12 +30,12 @@ int main(int argc, char** argv)
     context.captureBytes = std::filesystem::file_size(context.capturePath, error);
     if (error || context.captureBytes == 0) {
         std::fprintf(stderr, "orvex-bench: cannot use capture '%s': %s\n", context.capturePath.c_str(),
-                     error ? error.message().c_str() : "empty file");
+            error ? error.message().c_str() : "empty file");
         return 1;
     }
     const char* temporary = std::getenv("TMPDIR");
-    std::string workDir = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp")
-        + "/orvex-bench.XXXXXX";
+    std::string workDir
+        = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/orvex-bench.XXXXXX";
     if (::mkdtemp(workDir.data()) == nullptr) {
         std::perror("orvex-bench: cannot create a work folder");
         return 1;

@@ -13,7 +13,7 @@ namespace orvex::bench {
 namespace {
 
 void RunDecoder(benchmark::State& state, const BenchContext& context, ProcessLauncher* launcher,
-                const std::vector<std::string>& argv)
+    const std::vector<std::string>& argv)
 {
     std::uint64_t peak = 0;
     for (auto _ : state) {
@@ -29,8 +29,8 @@ void RunDecoder(benchmark::State& state, const BenchContext& context, ProcessLau
     state.counters["peak_x_file"] = static_cast<double>(peak) / static_cast<double>(context.captureBytes);
 }
 
-void RegisterDecoderRun(const char* name, const BenchContext& context, ProcessLauncher& launcher,
-                        std::vector<std::string> argv)
+void RegisterDecoderRun(
+    const char* name, const BenchContext& context, ProcessLauncher& launcher, std::vector<std::string> argv)
 {
     auto* registered = benchmark::RegisterBenchmark(name, RunDecoder, context, &launcher, std::move(argv));
     // A whole decode takes about a second: run it a few times to even out the noise.
@@ -45,8 +45,8 @@ void RegisterProcessBenchmarks(const BenchContext& context, ProcessLauncher& lau
     // orvex-decode is built next to this program.
     const std::string decoder = ORVEX_DECODE_PATH;
     RegisterDecoderRun("process/orvex-decode_FILE", context, launcher, {decoder, context.capturePath});
-    RegisterDecoderRun("process/orvex-decode_--frame_1_FILE", context, launcher,
-                       {decoder, "--frame", "1", context.capturePath});
+    RegisterDecoderRun(
+        "process/orvex-decode_--frame_1_FILE", context, launcher, {decoder, "--frame", "1", context.capturePath});
 }
 
 } // namespace orvex::bench

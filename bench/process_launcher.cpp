@@ -68,7 +68,9 @@ Reply Launch(std::string request)
         ::_exit(127);
     }
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage
+    {
+    };
     while (::wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR)
             return {0, 0, errno};
@@ -133,7 +135,7 @@ ProcessRun ProcessLauncher::run(const std::vector<std::string>& argv)
     for (const std::string& arg : argv)
         request.append(arg).push_back('\0');
     const std::uint64_t size = request.size();
-    Reply reply {};
+    Reply reply{};
     if (!WriteAll(requests_, &size, sizeof size) || !WriteAll(requests_, request.data(), request.size())
         || !ReadAll(replies_, &reply, sizeof reply))
         return {false, "the process launcher stopped", 0};

@@ -20,17 +20,16 @@ double CounterOr(const benchmark::BenchmarkReporter::Run& run, const char* name,
 
 void AddSummaryStatistics(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ComputeStatistics(kFastest, [](const std::vector<double>& values) {
-        return *std::min_element(values.begin(), values.end());
-    });
-    benchmark->ComputeStatistics(kHighest, [](const std::vector<double>& values) {
-        return *std::max_element(values.begin(), values.end());
-    });
+    benchmark->ComputeStatistics(
+        kFastest, [](const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); });
+    benchmark->ComputeStatistics(
+        kHighest, [](const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); });
 }
 
 // Colours only on a terminal, so that a saved run reads cleanly.
 SummaryReporter::SummaryReporter(const BenchContext& context)
-    : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), context_(context)
+    : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    , context_(context)
 {
 }
 
@@ -67,7 +66,7 @@ SummaryReporter::Row& SummaryReporter::rowFor(const std::string& name)
         if (row.name == name)
             return row;
     }
-    rows_.push_back(Row {name});
+    rows_.push_back(Row{name});
     return rows_.back();
 }
 
@@ -81,8 +80,7 @@ void SummaryReporter::Finalize()
     }
     const double megabytes = MegabytesOf(context_.captureBytes);
     std::printf("\nSummary: %s, %.1f MB, page cache warm\n", context_.capturePath.c_str(), megabytes);
-    std::printf("%-40s %11s %9s %9s %12s %s\n", "benchmark", "ms/pass", "MB/s", "x limit", "us/frame",
-                "peak memory");
+    std::printf("%-40s %11s %9s %9s %12s %s\n", "benchmark", "ms/pass", "MB/s", "x limit", "us/frame", "peak memory");
     for (const Row& row : rows_) {
         if (!row.error.empty()) {
             std::printf("%-40s failed: %s\n", row.name.c_str(), row.error.c_str());

@@ -13,7 +13,8 @@ constexpr std::size_t kWriteSize = std::size_t{1} << 20;
 
 } // namespace
 
-TextOutput::TextOutput(std::ostream& out) : out_(out)
+TextOutput::TextOutput(std::ostream& out)
+    : out_(out)
 {
     pending_.reserve(kWriteSize + kWriteSize / 4);
 }

@@ -1,7 +1,8 @@
 #include "decode/reception_time.h"
 
+#include "decode/locale_time.h"
+
 #include <cstdint>
-#include <ctime>
 
 namespace orvex {
 
@@ -11,23 +12,6 @@ constexpr std::string_view kPrefix = " RX date: ";
 constexpr std::size_t kBinaryRecordSize = 8;
 constexpr std::size_t kTextRecordSize = 27;
 constexpr std::size_t kTextZoneOffset = 24;
-constexpr std::int64_t kSecondsPerDay = 86400;
-
-// Appends the UTC date and time as the C library's locale writes them: short date and time,
-// the time left out at exactly midnight.
-void AppendUtc(std::int64_t seconds, std::string& out)
-{
-    const auto time = static_cast<std::time_t>(seconds);
-    std::tm utc {};
-    if (::gmtime_r(&time, &utc) == nullptr) {
-        out.append("?");
-        return;
-    }
-    const char* format = seconds % kSecondsPerDay == 0 ? "%x" : "%x %X";
-    char text[128];
-    const std::size_t length = std::strftime(text, sizeof text, format, &utc);
-    out.append(text, length);
-}
 
 // Replaces text with the " RX date: " text of a record, or returns false when the record has
 // neither form.
@@ -38,7 +22,7 @@ bool WriteReceptionRecord(std::string_view record, std::string& text)
         for (std::size_t i = 2; i < kBinaryRecordSize; ++i)
             milliseconds = (milliseconds << 8) | static_cast<unsigned char>(record[i]);
         text.assign(kPrefix);
-        AppendUtc(milliseconds / 1000, text);
+        AppendLocaleDateTime(milliseconds / 1000, text);
         text.append(" UTC");
         return true;
     }
