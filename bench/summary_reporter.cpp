@@ -66,7 +66,9 @@ SummaryReporter::Row& SummaryReporter::rowFor(const std::string& name)
         if (row.name == name)
             return row;
     }
-    rows_.push_back(Row{name});
+    Row row;
+    row.name = name;
+    rows_.push_back(row);
     return rows_.back();
 }
 

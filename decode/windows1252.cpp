@@ -1,5 +1,6 @@
 #include "decode/windows1252.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -46,26 +47,31 @@ std::string Windows1252ToUtf8(std::string_view text)
 void AppendWindows1252AsUtf8(std::string_view text, std::string& out)
 {
     // ASCII stands as itself in UTF-8: copy runs of it whole and convert only the bytes from 0x80,
-    // testing eight bytes at a time for one with its high bit set.
+    // finding them eight bytes at a time.
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     std::size_t run = 0;
     std::size_t i = 0;
     while (i < text.size()) {
+        std::size_t high = i;
         if (text.size() - i >= sizeof(std::uint64_t)) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + i, sizeof word);
-            if ((word & kHighBits) == 0) {
+            const std::uint64_t highBits = word & kHighBits;
+            if (highBits == 0) {
                 i += sizeof word;
                 continue;
             }
+            // The first byte in memory is the lowest of the word on a little-endian machine.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(highBits)
+                                                                        : std::countl_zero(highBits);
+            high = i + static_cast<std::size_t>(bit) / 8;
+        } else if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
         }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80) {
-            out.append(text.substr(run, i - run));
-            AppendUtf8(Windows1252CodePoint(byte), out);
-            run = i + 1;
-        }
-        ++i;
+        out.append(text.substr(run, high - run));
+        AppendUtf8(Windows1252CodePoint(static_cast<unsigned char>(text[high])), out);
+        run = i = high + 1;
     }
     out.append(text.substr(run));
 }
