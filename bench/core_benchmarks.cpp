@@ -67,7 +67,12 @@ void OpenCapture(benchmark::State& state, const BenchContext& context)
     for (auto _ : state) {
         auto data = std::make_unique<TCaptureData>();
         data->StartDir = context.workDir;
-        ReadCaptureFile(context.capturePath, *data);
+        try {
+            ReadCaptureFile(context.capturePath, *data);
+        } catch (const CaptureError& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
         UnescapeFrames(*data);
         frames = data->FrameCount;
         benchmark::DoNotOptimize(data->DecodedLines.totalBytes());
@@ -125,9 +130,9 @@ void Register(const char* name, void (*function)(benchmark::State&, const BenchC
 void RegisterCoreBenchmarks(const BenchContext& context)
 {
     Register(kLimitBenchmark, ReadLimit, context);
-    Register("open/ReadCaptureFile+UnescapeFrames", OpenCapture, context);
-    Register("step/calcula_every_frame", StepThroughFrames, context);
-    Register("export/ExportHexFile_all_frames", ExportAllFrames, context);
+    Register(kOpenBenchmark, OpenCapture, context);
+    Register(kStepBenchmark, StepThroughFrames, context);
+    Register(kExportBenchmark, ExportAllFrames, context);
 }
 
 } // namespace orvex::bench

@@ -44,9 +44,8 @@ void RegisterProcessBenchmarks(const BenchContext& context, ProcessLauncher& lau
 {
     // orvex-decode is built next to this program.
     const std::string decoder = ORVEX_DECODE_PATH;
-    RegisterDecoderRun("process/orvex-decode_FILE", context, launcher, {decoder, context.capturePath});
-    RegisterDecoderRun(
-        "process/orvex-decode_--frame_1_FILE", context, launcher, {decoder, "--frame", "1", context.capturePath});
+    RegisterDecoderRun(kDecodeAllBenchmark, context, launcher, {decoder, context.capturePath});
+    RegisterDecoderRun(kDecodeFirstBenchmark, context, launcher, {decoder, "--frame", "1", context.capturePath});
 }
 
 } // namespace orvex::bench

@@ -1,6 +1,7 @@
 #include "bench/summary_reporter.h"
 
 #include "bench/core_benchmarks.h"
+#include "bench/process_benchmarks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,7 +102,62 @@ void SummaryReporter::Finalize()
             std::printf(" %.1f MB (%.2f x file)", row.peakMegabytes, row.peakTimesFile);
         std::printf("\n");
     }
+    printGoals(limitSeconds);
     std::fflush(stdout);
+}
+
+const SummaryReporter::Row* SummaryReporter::findRow(const char* name) const
+{
+    for (const Row& row : rows_) {
+        if (row.name == name && row.error.empty())
+            return &row;
+    }
+    return nullptr;
+}
+
+void SummaryReporter::printGoals(double limitSeconds) const
+{
+    enum class Measure { TimesLimit, MicrosecondsPerFrame, MegabytesPerSecond, PeakTimesFile };
+    struct Goal
+    {
+        const char* text;
+        const char* benchmark;
+        Measure measure;
+        double bound;
+        bool atMost;
+        const char* unit;
+    };
+    static constexpr Goal kGoals[] = {
+        {"opening within 4 x the limit", kOpenBenchmark, Measure::TimesLimit, 4, true, "x limit"},
+        {"calcula below 2 us per frame", kStepBenchmark, Measure::MicrosecondsPerFrame, 2, true, "us/frame"},
+        {"full decode at 150 MB/s or more", kDecodeAllBenchmark, Measure::MegabytesPerSecond, 150, false, "MB/s"},
+        {"--frame 1 peak below 2.5 x the file", kDecodeFirstBenchmark, Measure::PeakTimesFile, 2.5, true, "x file"},
+    };
+    std::printf("\nGoals\n");
+    for (const Goal& goal : kGoals) {
+        const Row* row = findRow(goal.benchmark);
+        if (row == nullptr || limitSeconds <= 0) {
+            std::printf("%-40s not measured\n", goal.text);
+            continue;
+        }
+        double value = 0;
+        switch (goal.measure) {
+        case Measure::TimesLimit:
+            value = row->seconds / limitSeconds;
+            break;
+        case Measure::MicrosecondsPerFrame:
+            value = row->perFrameSeconds * 1e6;
+            break;
+        case Measure::MegabytesPerSecond:
+            value = MegabytesOf(context_.captureBytes) / row->seconds;
+            break;
+        case Measure::PeakTimesFile:
+            value = row->peakTimesFile;
+            break;
+        }
+        const bool met = goal.atMost ? value <= goal.bound : value >= goal.bound;
+        std::printf("%-40s %9.2f %-9s %s\n", goal.text, value, goal.unit, met ? "met" : "MISSED");
+    }
 }
 
 } // namespace orvex::bench

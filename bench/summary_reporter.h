@@ -39,6 +39,8 @@ private:
     };
 
     Row& rowFor(const std::string& name);
+    const Row* findRow(const char* name) const;
+    void printGoals(double limitSeconds) const;
 
     const BenchContext& context_;
     std::vector<Row> rows_;
