@@ -10,18 +10,24 @@ namespace orvex::cli {
 namespace {
 
 constexpr std::size_t kWriteSize = std::size_t{1} << 20;
+constexpr std::size_t kSliceSize = std::size_t{64} << 10;
 
 } // namespace
 
 TextOutput::TextOutput(std::ostream& out)
     : out_(out)
 {
-    pending_.reserve(kWriteSize + kWriteSize / 4);
+    pending_.reserve(kWriteSize + 3 * kSliceSize);
 }
 
 void TextOutput::line(std::string_view windows1252)
 {
-    AppendWindows1252AsUtf8(windows1252, pending_);
+    // A slice at a time: a test message may be as long as the capture, and its UTF-8 form up to
+    // three times longer.
+    for (std::size_t start = 0; start < windows1252.size(); start += kSliceSize) {
+        AppendWindows1252AsUtf8(windows1252.substr(start, kSliceSize), pending_);
+        writeWhenFull();
+    }
     pending_.push_back('\n');
     writeWhenFull();
 }

@@ -45,5 +45,24 @@ TEST(Cli, OutputLargerThanItsBufferIsPrintedWhole)
     EXPECT_EQ(err.str(), "");
 }
 
+TEST(Cli, MessageLongerThanTheBufferIsPrintedWhole)
+{
+    // 0xE9 (é) takes two bytes in UTF-8, so the printed line is twice the message.
+    const std::string message = "M" + std::string(1500000, '\xE9') + "!";
+    const test::TempDir dir;
+    const std::string path = dir.write("long.kss", FrameRecord(UiFrame("CQ", kSatelliteCall, message)));
+
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunCli({path}, out, err), 0) << err.str();
+
+    std::string expected = " AX.25 header: from ORVEX to CQ    \n This file contains  1  frame\n\nFrame 1\n"
+                           " RX date: unknown\n Test message for radio amateurs:\n M";
+    for (std::size_t i = 0; i < 1500000; ++i)
+        expected += "\xC3\xA9";
+    expected += "!\n";
+    EXPECT_EQ(out.str(), expected);
+}
+
 } // namespace
 } // namespace orvex::cli
