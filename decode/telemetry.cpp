@@ -160,7 +160,10 @@ void ShowFields(std::span<const FieldRule> rules, std::string_view payload, std:
 void ShowTestMessage(std::string_view payload, DisplaySlots& slots)
 {
     slots.Label(6).text = " Test message for radio amateurs:";
-    slots.Label(7).text.assign(" ").append(payload);
+    // One copy of the message, which may be as long as the capture.
+    std::string& message = slots.Label(7).text;
+    message.reserve(payload.size() + 1);
+    message.assign(" ").append(payload);
     slots.Label(7).visible = true;
     // A message always shows the frame selector with its caption and number.
     for (const int n : {1, 2, 3, 4, 5})
