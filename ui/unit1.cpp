@@ -164,27 +164,14 @@ void TForm1::openCapture(const QString& path)
 // cannot be read leaves the previous capture on display, as it was.
 void TForm1::loadCapture(const QString& path, const MainWindowState& before)
 {
-    ShowLoading(m_state, path);
-    showState();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
     TCaptureData fresh;
     fresh.StartDir = m_data.StartDir;
     ReadResult result;
-    try {
-        const LoadingGuard loading(m_loading);
-        RepaintThrottle throttle(m_progressInterval);
-        ReadCallbacks callbacks;
-        callbacks.progress = [this, &throttle](std::size_t frameCount) {
-            if (throttle.due())
-                showRunningCount(frameCount);
-        };
-        result = ReadCaptureFile(QFile::encodeName(path).toStdString(), fresh, callbacks);
-        UnescapeFrames(fresh);
-    } catch (const std::exception& error) {
+    const QString failure = readCapture(path, fresh, result);
+    if (!failure.isEmpty()) {
         m_state = before;
         showState();
-        m_messages->showError(this, QString::fromLocal8Bit(error.what()));
+        m_messages->showError(this, failure);
         return;
     }
     m_data = std::move(fresh);
@@ -197,6 +184,30 @@ void TForm1::loadCapture(const QString& path, const MainWindowState& before)
     showState();
     if (result.ignoredTailBytes > 0)
         m_messages->showWarning(this, TruncatedCaptureText(path, result.ignoredTailBytes));
+}
+
+QString TForm1::readCapture(const QString& path, TCaptureData& fresh, ReadResult& result)
+{
+    // Busy from the first repaint on: a drop or a start-up argument waiting in the event queue
+    // must not start a second load inside this one.
+    const LoadingGuard loading(m_loading);
+    ShowLoading(m_state, path);
+    showState();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    RepaintThrottle throttle(m_progressInterval);
+    ReadCallbacks callbacks;
+    callbacks.progress = [this, &throttle](std::size_t frameCount) {
+        if (throttle.due())
+            showRunningCount(frameCount);
+    };
+    try {
+        result = ReadCaptureFile(QFile::encodeName(path).toStdString(), fresh, callbacks);
+        UnescapeFrames(fresh);
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return {};
 }
 
 void TForm1::showRunningCount(std::size_t frameCount)
@@ -298,6 +309,10 @@ void TForm1::showLabel(int n)
     QLabel* slotLabel = label(n);
     slotLabel->setText(FromWindows1252(slot.text));
     slotLabel->adjustSize();
+    // An empty label sizes itself to a sliver of background that would stand out over the
+    // photograph; with no text it takes no room at all.
+    if (slot.text.empty())
+        slotLabel->resize(0, slotLabel->height());
     slotLabel->setVisible(slot.visible);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/capture_data.h"
+#include "decode/capture_reader.h"
 #include "ui/display_states.h"
 
 #include <QMainWindow>
@@ -66,6 +67,8 @@ private:
     void setUpControls();
     void connectHandlers();
     void loadCapture(const QString& path, const MainWindowState& before);
+    // Reads path into fresh, showing the Loading state; returns the reason when it failed.
+    QString readCapture(const QString& path, TCaptureData& fresh, ReadResult& result);
     void showRunningCount(std::size_t frameCount);
     bool stepSelectorByKey(int key);
     void showState();

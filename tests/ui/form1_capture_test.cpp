@@ -106,6 +106,13 @@ void TestForm1::displayStates_data()
                QStringLiteral("Label6:  Test message for radio amateurs:"),
                QStringLiteral("Label7:  Temp 20°C, sender’s test"), QStringLiteral("UpDown1: 1 of 1"),
                QStringLiteral("Write .HEX file")};
+    QTest::newRow("short TRX beacon with a field that is not a number")
+        << Bytes(SatelliteRecord("1x,59,3"))
+        << QStringList{QStringLiteral("Edit1: %1"), QStringLiteral("Label3:  RX date: unknown"), kOneFrame, kHeader,
+               QStringLiteral("Label6:  TRX beacon packet:"),
+               QStringLiteral("Label7:  Uptime since start = 1x (not a number)"),
+               QStringLiteral("Label8:  Uptime total = 59 s = 0 d 0 h 0 mn 59 s"),
+               QStringLiteral("Label9:  Radio DL resets = 3"), QStringLiteral("Write .HEX file")};
     QTest::newRow("not from the satellite")
         << Bytes(kiss::RawTimeRecord(kReceptionTime) + OtherStationRecord())
         << QStringList{QStringLiteral("Edit1: %1"), QStringLiteral("Label5:   This KSS file is not from ORVEX !  ")};
