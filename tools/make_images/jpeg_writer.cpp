@@ -15,8 +15,8 @@ namespace {
 std::vector<unsigned char> Compress(const QImage& image, int quality)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct compressor {};
-    jpeg_error_mgr errors {};
+    jpeg_compress_struct compressor{};
+    jpeg_error_mgr errors{};
     compressor.err = jpeg_std_error(&errors);
     jpeg_create_compress(&compressor);
 

@@ -23,7 +23,10 @@ constexpr double kPi = 3.14159265358979323846;
 class Sequence
 {
 public:
-    explicit Sequence(std::uint32_t seed) : m_state(seed) { }
+    explicit Sequence(std::uint32_t seed)
+        : m_state(seed)
+    {
+    }
     // Returns a number in [0, 1).
     double next()
     {
@@ -43,9 +46,18 @@ struct Vec3
     double x, y, z;
 };
 
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator*(Vec3 a, double k)
+{
+    return {a.x * k, a.y * k, a.z * k};
+}
+double Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Turns the satellite's body axes into view space: z points towards the viewer.
 class Pose
@@ -63,11 +75,11 @@ public:
 private:
     static Vec3 rotate(Vec3 v, double yaw, double pitch, double roll)
     {
-        Vec3 a {v.x * std::cos(yaw) + v.z * std::sin(yaw), v.y, -v.x * std::sin(yaw) + v.z * std::cos(yaw)};
-        Vec3 b {a.x, a.y * std::cos(pitch) - a.z * std::sin(pitch), a.y * std::sin(pitch) + a.z * std::cos(pitch)};
+        Vec3 a{v.x * std::cos(yaw) + v.z * std::sin(yaw), v.y, -v.x * std::sin(yaw) + v.z * std::cos(yaw)};
+        Vec3 b{a.x, a.y * std::cos(pitch) - a.z * std::sin(pitch), a.y * std::sin(pitch) + a.z * std::cos(pitch)};
         return {b.x * std::cos(roll) - b.y * std::sin(roll), b.x * std::sin(roll) + b.y * std::cos(roll), b.z};
     }
-    std::array<Vec3, 3> m_axes {};
+    std::array<Vec3, 3> m_axes{};
 };
 
 // A mild perspective centred on the satellite.
@@ -84,7 +96,7 @@ struct Camera
 };
 
 const Vec3 kSunDirection = [] {
-    const Vec3 v {0.62, 0.48, 0.62};
+    const Vec3 v{0.62, 0.48, 0.62};
     return v * (1 / std::sqrt(Dot(v, v)));
 }();
 
@@ -175,7 +187,7 @@ struct Face
     std::array<Vec3, 4> corners; // body coordinates, unit cube from -1 to 1
 };
 
-constexpr std::array<Face, 6> kFaces {{
+constexpr std::array<Face, 6> kFaces{{
     {{1, 0, 0}, {{{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}}}},
     {{-1, 0, 0}, {{{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}}},
     {{0, 1, 0}, {{{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}}}},
@@ -213,7 +225,7 @@ void DrawFace(QPainter& painter, const Face& face, const Pose& pose, const Camer
     for (const Vec3& corner : face.corners)
         quad << camera.project(pose.apply(corner));
     QTransform toFace;
-    const QPolygonF unitSquare {QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)};
+    const QPolygonF unitSquare{QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)};
     if (!QTransform::quadToQuad(unitSquare, quad, toFace))
         return;
 
@@ -244,7 +256,7 @@ struct Antenna
 };
 
 // Four tape antennas unrolled from the corners of the top face, and a short whip below.
-constexpr std::array<Antenna, 5> kAntennas {{
+constexpr std::array<Antenna, 5> kAntennas{{
     {{1, 0.94, 0}, {1, 0.3, 0}},
     {{-1, 0.94, 0}, {-1, 0.3, 0}},
     {{0, 0.94, 1}, {0, 0.3, 1}},
@@ -270,7 +282,7 @@ void DrawAntennas(QPainter& painter, const Pose& pose, const Camera& camera, dou
 void DrawCubeSat(QPainter& painter, QPointF centre, double halfSize, double antennaLength)
 {
     const Pose pose(38, 24, -9);
-    const Camera camera {centre, halfSize};
+    const Camera camera{centre, halfSize};
     painter.setRenderHint(QPainter::Antialiasing);
     DrawAntennas(painter, pose, camera, antennaLength, false);
     for (const Face& face : kFaces) {
