@@ -121,11 +121,6 @@ void TForm1::setCompanionWindows(QWidget* about, QWidget* help)
     m_help = help;
 }
 
-QString TForm1::startDir() const
-{
-    return QFile::decodeName(QByteArray::fromStdString(m_data.StartDir));
-}
-
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);

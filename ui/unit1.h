@@ -42,9 +42,6 @@ public:
     // How often, at least, the running frame count is repainted while a capture is read.
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
 
-    // The directory that was current when the window was first shown; exports go there.
-    QString startDir() const;
-
     // Menu and selector handlers.
     void OpenKSSfile1Click();
     void UpDown1Click(std::int32_t position);

@@ -5,6 +5,7 @@
 #include "tests/ui/program_under_test.h"
 #include "ui/up_down.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -146,6 +147,8 @@ void TestForm1::writeHexFileWritesDecodedFrames()
     dir.write("pass.HEX", "an older export\r\n");
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(path));
+    // The export goes to the folder that was current when the window was first shown.
+    QDir::setCurrent(ShownPath(dir.file("captures")));
 
     program.choose(QStringLiteral("Writehexfile1"));
 
