@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace orvex::cli {
 namespace {
+
+using namespace orvex::kiss;
 
 struct CliRun
 {
@@ -24,25 +27,129 @@ CliRun RunWith(const std::vector<std::string>& args)
     return {status, out.str(), err.str()};
 }
 
-TEST(Cli, NoFileIsAUsageError)
+std::string Frame(std::string_view payload)
 {
-    const CliRun run = RunWith({});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: orvex-decode"), std::string::npos);
+    return FrameRecord(UiFrame("CQ", kSatelliteCall, payload));
 }
 
-TEST(Cli, TestMessageIsPrintedAsUtf8)
+const std::string kTwoFrames = RawTimeRecord(1797154867000) + Frame("5,6,7") + FrameRecord(UiFrame("APRS", "QB2ABC", "x"))
+    + RawTimeRecord(1797154868000) + Frame("Voil\xC0 73\r\nde QZ5XVR");
+
+const std::string kFrameOne = "\nFrame 1\n"
+                              " RX date: 12/13/26 09:41:07 UTC\n"
+                              " TRX beacon packet:\n"
+                              " Uptime since start = 5 s = 0 d 0 h 0 mn 5 s\n"
+                              " Uptime total = 6 s = 0 d 0 h 0 mn 6 s\n"
+                              " Radio DL resets = 7\n";
+const std::string kFrameTwo = "\nFrame 2\n"
+                              " RX date: 12/13/26 09:41:08 UTC\n"
+                              " Test message for radio amateurs:\n"
+                              " Voil\xC3\x80 73\r\nde QZ5XVR\n";
+const std::string kHeader = " AX.25 header: from ORVEX to CQ    \n This file contains  2  frames\n";
+
+TEST(Cli, PrintsEveryFrameAsTheWindowShowsIt)
 {
     const test::TempDir dir;
-    const std::string path = dir.write("m.kss", kiss::FrameRecord(kiss::UiFrame("CQ", kiss::kSatelliteCall, "Voil\xC0")));
+    const CliRun run = RunWith({dir.write("two.kss", kTwoFrames)});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kHeader + kFrameOne + kFrameTwo);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Cli, FrameOptionPrintsOneFrame)
+{
+    const test::TempDir dir;
+    const std::string path = dir.write("two.kss", kTwoFrames);
+    const CliRun run = RunWith({"--frame", "2", path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kHeader + kFrameTwo);
+    EXPECT_EQ(RunWith({"--frame=1", path}).out, kHeader + kFrameOne);
+
+    const CliRun outside = RunWith({"--frame", "3", path});
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_EQ(outside.out, "");
+    EXPECT_TRUE(outside.err.starts_with("orvex-decode: --frame 3 is out of range: '" + path
+                                        + "' holds 2 satellite frames\nusage: orvex-decode"));
+}
+
+TEST(Cli, BadUsageExitsWithTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--frobnicate", "x.kss"},
+        {"--frame", "0", "x.kss"},
+        {"--frame", "abc", "x.kss"},
+        {"--frame", "-1", "x.kss"},
+        {"x.kss", "--frame"},
+        {"a.kss", "b.kss"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const CliRun run = RunWith(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("orvex-decode: ")) << run.err;
+        EXPECT_NE(run.err.find("\nusage: orvex-decode [--frame N] [--hex] FILE.kss\n"), std::string::npos);
+    }
+}
+
+TEST(Cli, HelpAndVersionGoToStandardOutput)
+{
+    const CliRun help = RunWith({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: orvex-decode"));
+    const CliRun version = RunWith({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("orvex-decode "));
+}
+
+TEST(Cli, CaptureFromOtherStationsIsNotFromTheSatellite)
+{
+    const test::TempDir dir;
+    const CliRun run = RunWith({dir.write("other.kss", FrameRecord(UiFrame("APRS", "QB2ABC", "x")))});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "  This KSS file is not from ORVEX !  \n");
+}
+
+TEST(Cli, UnreadableFilesExitWithOne)
+{
+    const test::TempDir dir;
+    const std::string empty = dir.write("empty.kss", "");
+    const CliRun emptyRun = RunWith({empty});
+    EXPECT_EQ(emptyRun.status, 1);
+    EXPECT_EQ(emptyRun.err, empty + "   is not a valid file !\n");
+    EXPECT_EQ(emptyRun.out, "");
+
+    const std::string missing = dir.file("missing.kss");
+    const CliRun missingRun = RunWith({missing});
+    EXPECT_EQ(missingRun.status, 1);
+    EXPECT_EQ(missingRun.err, "orvex-decode: cannot open capture file '" + missing + "': No such file or directory\n");
+}
+
+TEST(Cli, TruncatedCaptureWarnsAndDecodesItsFrames)
+{
+    const test::TempDir dir;
+    const std::string path = dir.write("cut.kss", kTwoFrames + Frame("lost").substr(0, 9));
     const CliRun run = RunWith({path});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, " AX.25 header: from ORVEX to CQ    \n"
-                       " This file contains  1  frame\n"
-                       "\nFrame 1\n"
-                       " RX date: unknown\n"
-                       " Test message for radio amateurs:\n"
-                       " Voil\xC3\x80\n");
+    EXPECT_EQ(run.out, kHeader + kFrameOne + kFrameTwo);
+    EXPECT_EQ(run.err, "orvex-decode: warning: '" + path + "' ends inside a record: the last 9 bytes were ignored\n");
+}
+
+TEST(Cli, HexOptionWritesTheExportIntoTheCurrentFolder)
+{
+    const test::TempDir captureDir;
+    const test::TempDir workDir;
+    const std::string path = captureDir.write("pass.kss", kTwoFrames);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(workDir.path());
+    const CliRun run = RunWith({"--hex", "--frame", "1", path});
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, " Writing pass.HEX\n");
+    const std::string exported = test::ReadFile(workDir.file("pass.HEX"));
+    EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 2) << "every frame, not only the one shown";
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+// The installed programs and the bundled sample, run as a user runs them.
+#include "tests/support/temp_dir.h"
+#include "tools/make_capture/capture_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sys/wait.h>
+
+namespace orvex {
+namespace {
+
+struct ProcessResult
+{
+    int status;
+    std::string out;
+};
+
+ProcessResult RunProgram(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string out;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
+        out.append(buffer, got);
+    const int status = ::pclose(pipe.release());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(BundledSample, IsWhatTheGeneratorMakes)
+{
+    EXPECT_EQ(test::ReadFile(ORVEX_SAMPLE_PATH), kiss::GenerateCapture({}))
+        << "regenerate it with orvex-make-capture samples/orvex-sample.kss";
+}
+
+TEST(BundledSample, DecodesWithTheCommandLine)
+{
+    const ProcessResult run = RunProgram(std::string(ORVEX_DECODE_PATH) + " " + ORVEX_SAMPLE_PATH + " 2>&1");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with(" AX.25 header: from ORVEX to CQ    \n This file contains  27  frames\n"))
+        << run.out.substr(0, 200);
+    EXPECT_NE(run.out.find(" OBC beacon packet:\n"), std::string::npos);
+    EXPECT_NE(run.out.find(" Test message for radio amateurs:\n Voil\xC3\x80 ORVEX"), std::string::npos);
+    EXPECT_NE(run.out.find(" RX date: 2026-12-13 11:18:24.458 UTC\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("unknown"), std::string::npos) << "every sample frame has its reception time";
+}
+
+TEST(CommandLine, FailureGoesToStandardErrorWithStatusOne)
+{
+    const test::TempDir dir;
+    const ProcessResult run = RunProgram(std::string(ORVEX_DECODE_PATH) + " " + dir.file("none.kss") + " 2>&1 >/dev/null");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "orvex-decode: cannot open capture file '" + dir.file("none.kss") + "': No such file or directory\n");
+}
+
+} // namespace
+} // namespace orvex

@@ -1,0 +1,274 @@
+#include "decode/capture_parser.h"
+#include "decode/capture_reader.h"
+#include "decode/errors.h"
+#include "decode/paths.h"
+#include "tests/decode/load_capture.h"
+#include "tools/kiss_builder/kiss_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace orvex {
+namespace {
+
+using namespace orvex::kiss;
+using test::Load;
+using test::LoadedCapture;
+
+const std::string kTrx = "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3";
+
+std::string SatelliteFrame(std::string_view payload = kTrx)
+{
+    return FrameRecord(UiFrame("CQ", kSatelliteCall, payload));
+}
+
+std::string OtherFrame()
+{
+    return FrameRecord(UiFrame("APRS", "QB2ABC", ">hello"));
+}
+
+TEST(ReadCaptureFile, TimeRecordAndSatelliteFrameFillTheLists)
+{
+    LoadedCapture capture;
+    Load(RawTimeRecord(1797154867000) + SatelliteFrame(), capture);
+    const TCaptureData& data = capture.data;
+    EXPECT_EQ(capture.result.outcome, ReadOutcome::Read);
+    EXPECT_EQ(data.FrameCount, 1u);
+    ASSERT_EQ(data.TimeLines.size(), 1u);
+    EXPECT_EQ(data.TimeLines[0], TimeBytes(1797154867000));
+    ASSERT_EQ(data.FrameLines.size(), 1u);
+    EXPECT_EQ(data.FrameLines[0], UiFrame("CQ", kSatelliteCall, kTrx));
+    EXPECT_EQ(data.PayloadText(0), kTrx);
+    ASSERT_EQ(data.FrameTimeRecord.size(), 1u);
+    EXPECT_EQ(data.FrameTimeRecord[0], 0u);
+}
+
+TEST(ReadCaptureFile, OtherStationsGiveNoFramesButTheirTimesAreListed)
+{
+    LoadedCapture capture;
+    Load(RawTimeRecord(1) + OtherFrame() + RawTimeRecord(2) + OtherFrame(), capture);
+    EXPECT_EQ(capture.data.FrameCount, 0u);
+    EXPECT_EQ(capture.data.FrameLines.size(), 0u);
+    EXPECT_EQ(capture.data.TimeLines.size(), 2u);
+}
+
+TEST(ReadCaptureFile, OpeningByteIsNotExamined)
+{
+    std::string bytes = SatelliteFrame();
+    bytes[0] = 'x';
+    LoadedCapture capture;
+    Load(bytes, capture);
+    EXPECT_EQ(capture.data.FrameCount, 1u);
+}
+
+TEST(ReadCaptureFile, SatelliteTestReadsTheEscapedAddress)
+{
+    // '`' shifted left is 0xC0: escaped, it moves the source address one byte to the right.
+    LoadedCapture capture;
+    Load(FrameRecord(UiFrame("CQ`", kSatelliteCall, kTrx)) + FrameRecord(UiFrame("QZ5XVR", "QB2ABC", kTrx)),
+         capture);
+    EXPECT_EQ(capture.data.FrameCount, 0u);
+}
+
+TEST(ReadCaptureFile, ShortSatelliteFrameHasAnEmptyPayload)
+{
+    LoadedCapture capture;
+    Load(RawRecord('\0', Address("CQ") + Address(kSatelliteCall, 0, true) + "\x03"), capture);
+    ASSERT_EQ(capture.data.FrameCount, 1u);
+    EXPECT_EQ(capture.data.PayloadText(0), "");
+}
+
+TEST(ReadCaptureFile, EscapesInThePayloadAreUndoneInThePayloadText)
+{
+    LoadedCapture capture;
+    Load(SatelliteFrame("Voil\xC0 \xDB"), capture);
+    EXPECT_EQ(capture.data.FrameLines[0].substr(16), "Voil\xDB\xDC \xDB\xDD");
+    EXPECT_EQ(capture.data.PayloadText(0), "Voil\xC0 \xDB");
+}
+
+struct TimeRecordCase
+{
+    const char* name;
+    std::string record;
+    std::string entry;
+};
+
+class TimeRecordForms : public testing::TestWithParam<TimeRecordCase>
+{};
+
+TEST_P(TimeRecordForms, GiveTheirEntryAndLeaveTheNextRecordWhole)
+{
+    LoadedCapture capture;
+    Load(GetParam().record + SatelliteFrame(), capture);
+    ASSERT_EQ(capture.data.TimeLines.size(), 1u);
+    EXPECT_EQ(capture.data.TimeLines[0], GetParam().entry);
+    EXPECT_EQ(capture.data.FrameCount, 1u);
+    EXPECT_EQ(capture.data.FrameTimeRecord[0], 0u);
+    EXPECT_EQ(capture.result.ignoredTailBytes, 0u);
+}
+
+const std::string kTimeWithFend = TimeBytes(0x019A2B3CC0DB);
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadCaptureFile, TimeRecordForms,
+    testing::Values(
+        TimeRecordCase {"RawEightBytes", RawTimeRecord(1797154867000), TimeBytes(1797154867000)},
+        TimeRecordCase {"RawBlockKeepsItsFend", RawRecord('\x09', kTimeWithFend), kTimeWithFend},
+        TimeRecordCase {"EscapedBlock", EscapedTimeRecord(0x019A2B3CC0DB), kTimeWithFend},
+        TimeRecordCase {"EscapedShorterThanABlock", RawRecord('\x09', std::string("\0\x01\xDB\xDC", 4)),
+                        std::string("\0\x01\xC0", 3)},
+        TimeRecordCase {"BlockFollowedByMoreDataIsUnescaped",
+                        RawRecord('\x09', std::string("\0\0\x01\x02\x03\x04\x05\x06\x41\xDB\xDD", 11)),
+                        std::string("\0\0\x01\x02\x03\x04\x05\x06\x41\xDB", 10)},
+        TimeRecordCase {"TextStamp", TextTimeRecord("2026-12-14 05:10:34.123 UTC"), "2026-12-14 05:10:34.123 UTC"},
+        TimeRecordCase {"TextWithZeroTakesABlockRaw",
+                        RawRecord('\x09', std::string("AB\0\xC0\x01\x02\x03\x04\x05\x06", 10)),
+                        std::string("AB\0\xC0\x01\x02\x03\x04\x05\x06", 10)},
+        TimeRecordCase {"TextDropsTheByteAfterABlock",
+                        RawRecord('\x09', std::string("A\0\x01\x02\x03\x04\x05\x06\x07XB", 11)),
+                        std::string("A\0\x01\x02\x03\x04\x05\x06\x07" "B", 10)}),
+    [](const testing::TestParamInfo<TimeRecordCase>& info) { return info.param.name; });
+
+TEST(ReadCaptureFile, FrameTakesOnlyTheTimeRecordRightBeforeIt)
+{
+    LoadedCapture capture;
+    Load(RawTimeRecord(1) + OtherFrame() + SatelliteFrame()        // the time was the other station's
+             + RawTimeRecord(2) + OtherFrame() + RawTimeRecord(3) + SatelliteFrame() // its own is the third
+             + SatelliteFrame(),                                    // none right before it
+         capture);
+    const TCaptureData& data = capture.data;
+    ASSERT_EQ(data.FrameCount, 3u);
+    EXPECT_EQ(data.FrameTimeRecord[0], kNoTimeRecord);
+    EXPECT_EQ(data.FrameTimeRecord[1], 2u);
+    EXPECT_EQ(data.FrameTimeRecord[2], kNoTimeRecord);
+}
+
+TEST(ReadCaptureFile, TruncatedCaptureKeepsItsCompleteRecords)
+{
+    const std::string complete = RawTimeRecord(5) + SatelliteFrame() + SatelliteFrame("Hello");
+    const std::string cut = SatelliteFrame().substr(0, 20);
+    LoadedCapture capture;
+    Load(complete + cut, capture);
+    EXPECT_EQ(capture.data.FrameCount, 2u);
+    EXPECT_EQ(capture.data.DecodedLines.size(), 2u);
+    EXPECT_EQ(capture.result.ignoredTailBytes, cut.size());
+}
+
+TEST(ReadCaptureFile, TimeBlockRunningPastTheEndIsAnIncompleteTail)
+{
+    const std::string tail = std::string("\xC0\x09\0\0\x01\x02", 6);
+    LoadedCapture capture;
+    Load(SatelliteFrame() + tail, capture);
+    EXPECT_EQ(capture.data.FrameCount, 1u);
+    EXPECT_EQ(capture.data.TimeLines.size(), 0u);
+    EXPECT_EQ(capture.result.ignoredTailBytes, tail.size());
+}
+
+TEST(ReadCaptureFile, EmptyFileStillNamesItsExport)
+{
+    LoadedCapture capture;
+    capture.data.FrameLines.push_back("from an earlier capture");
+    capture.data.FrameCount = 1;
+    Load("", capture, "frames.kss");
+    EXPECT_EQ(capture.result.outcome, ReadOutcome::EmptyFile);
+    EXPECT_EQ(capture.data.HexFileName, capture.dir.path() + "/frames.HEX");
+    EXPECT_EQ(capture.data.FrameLines.size(), 0u);
+    EXPECT_EQ(capture.data.FrameCount, 0u);
+}
+
+TEST(ReadCaptureFile, ReportsStartOnceThenProgressAfterEveryRecord)
+{
+    const test::TempDir dir;
+    const std::string path = dir.write("p.kss", RawTimeRecord(1) + SatelliteFrame() + OtherFrame() + SatelliteFrame());
+    std::string events;
+    ReadCallbacks callbacks;
+    callbacks.started = [&] { events += "S"; };
+    callbacks.progress = [&](std::size_t count) { events += std::to_string(count); };
+    TCaptureData data;
+    ReadCaptureFile(path, data, callbacks);
+    EXPECT_EQ(events, "S0112");
+
+    events.clear();
+    ReadCaptureFile(dir.write("empty.kss", ""), data, callbacks);
+    EXPECT_EQ(events, "");
+}
+
+TEST(ReadCaptureFile, FailuresNameThePathAndTheReason)
+{
+    const test::TempDir dir;
+    TCaptureData data;
+    data.FrameLines.push_back("kept");
+    const std::string missing = dir.file("missing.kss");
+    try {
+        ReadCaptureFile(missing, data);
+        FAIL() << "no error for a missing file";
+    } catch (const CaptureError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot open capture file '" + missing + "': No such file or directory");
+    }
+    EXPECT_EQ(data.FrameLines.size(), 1u) << "a failed open keeps the previous capture";
+
+    try {
+        ReadCaptureFile(dir.path(), data);
+        FAIL() << "no error for a folder";
+    } catch (const CaptureError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot read capture file '" + dir.path() + "': not a regular file");
+    }
+}
+
+TEST(HexFileNameFor, ReplacesTheLastExtensionAndGoesToTheStartFolder)
+{
+    const struct {
+        const char* startDir;
+        const char* capture;
+        const char* hex;
+    } cases[] = {
+        {"/home/op", "/data/frames.kss", "/home/op/frames.HEX"},
+        {"/home/op", "a.b.kss", "/home/op/a.b.HEX"},
+        {"/home/op", "/data/noext", "/home/op/noext.HEX"},
+        {"/home/op", "/data.d/noext", "/home/op/noext.HEX"},
+        {"/", "/data/frames.KSS", "/frames.HEX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capture);
+        EXPECT_EQ(HexFileNameFor(c.startDir, c.capture), c.hex);
+    }
+}
+
+// Records that straddle the reader's blocks must give what one block gives.
+TEST(CaptureParser, ChunkBoundariesDoNotChangeTheResult)
+{
+    const std::string capture = RawTimeRecord(1797154867000) + SatelliteFrame("Voil\xC0")
+        + EscapedTimeRecord(0x019A2B3CC0DB) + OtherFrame()
+        + RawRecord('\x09', std::string("\0\x01\xDB\xDC", 4)) + SatelliteFrame()
+        + TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteFrame("OBC,1,2")
+        + std::string("\xC0\x09\0\x01", 4);
+
+    TCaptureData whole;
+    CaptureParser single(whole);
+    single.feed(capture);
+    const std::uint64_t wholeTail = single.finish();
+
+    for (std::size_t split = 0; split <= capture.size(); ++split) {
+        for (const std::size_t second : {split, split + 1, split + 5}) {
+            SCOPED_TRACE("split at " + std::to_string(split) + " and " + std::to_string(second));
+            TCaptureData data;
+            CaptureParser parser(data);
+            parser.feed(std::string_view(capture).substr(0, split));
+            parser.feed(std::string_view(capture).substr(split, second - split));
+            parser.feed(std::string_view(capture).substr(std::min(second, capture.size())));
+            EXPECT_EQ(parser.finish(), wholeTail);
+            ASSERT_EQ(data.FrameCount, whole.FrameCount);
+            ASSERT_EQ(data.TimeLines.size(), whole.TimeLines.size());
+            for (std::size_t i = 0; i < whole.FrameCount; ++i)
+                EXPECT_EQ(data.FrameLines[i], whole.FrameLines[i]);
+            for (std::size_t i = 0; i < whole.TimeLines.size(); ++i)
+                EXPECT_EQ(data.TimeLines[i], whole.TimeLines[i]);
+            EXPECT_EQ(data.FrameTimeRecord, whole.FrameTimeRecord);
+        }
+    }
+    EXPECT_EQ(whole.FrameCount, 3u);
+    EXPECT_EQ(whole.TimeLines.size(), 4u);
+    EXPECT_EQ(wholeTail, 4u);
+}
+
+} // namespace
+} // namespace orvex

@@ -1,0 +1,83 @@
+#include "decode/reception_time.h"
+#include "tests/decode/load_capture.h"
+#include "tools/kiss_builder/kiss_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+namespace orvex {
+namespace {
+
+using namespace std::string_literals;
+
+struct RecordCase
+{
+    const char* name;
+    std::string record;
+    std::optional<std::string> text;
+};
+
+class ReceptionRecordForms : public testing::TestWithParam<RecordCase>
+{};
+
+TEST_P(ReceptionRecordForms, GiveTheirText)
+{
+    EXPECT_EQ(FormatReceptionRecord(GetParam().record), GetParam().text);
+}
+
+const std::string kStamp = "2026-12-14 05:10:34.123 UTC";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceptionRecordForms,
+    testing::Values(
+        RecordCase {"Epoch_IsMidnightWithoutTime", std::string(8, '\0'), " RX date: 01/01/70 UTC"},
+        RecordCase {"Milliseconds_AreCutNotRounded", kiss::TimeBytes(1797154867999), " RX date: 12/13/26 09:41:07 UTC"},
+        RecordCase {"FirstTwoBytes_AreNotExamined", "\xFF\xFF"s + kiss::TimeBytes(1797154867000).substr(2),
+                    " RX date: 12/13/26 09:41:07 UTC"},
+        RecordCase {"SecondAfterMidnight_ShowsTheTime", kiss::TimeBytes(86401000), " RX date: 01/02/70 00:00:01 UTC"},
+        RecordCase {"TextStamp_ShownWhole", kStamp, " RX date: " + kStamp},
+        RecordCase {"LongerTextStamp_ShowsItsFirst27Bytes", kStamp + " (GPS)", " RX date: " + kStamp},
+        RecordCase {"TextWithoutUtc", "2026-12-14 05:10:34.123 CET"s, std::nullopt},
+        RecordCase {"TextTooShortForUtc", "2026-12-14 05:10:34 UTC"s, std::nullopt},
+        RecordCase {"NineBytes", std::string(9, '\0'), std::nullopt},
+        RecordCase {"Empty", ""s, std::nullopt}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+
+TEST(FormatReceptionRecord, IgnoresTheLocalTimeZone)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    ::setenv("TZ", "America/New_York", 1);
+    ::tzset();
+    const auto text = FormatReceptionRecord(kiss::TimeBytes(1797154867000));
+    ::setenv("TZ", previous.c_str(), 1);
+    ::tzset();
+    EXPECT_EQ(text, " RX date: 12/13/26 09:41:07 UTC");
+}
+
+TEST(DecodeReceptionTime, ShowsTheFramesOwnRecordOrUnknown)
+{
+    using namespace orvex::kiss;
+    const std::string frame = FrameRecord(UiFrame("CQ", kSatelliteCall, "hello"));
+    test::LoadedCapture capture;
+    test::Load(RawTimeRecord(1797154867000) + frame                        // its own time
+                   + frame                                                // none before it
+                   + RawTimeRecord(1797154868000) + FrameRecord(UiFrame("APRS", "QB2ABC", "x")) + frame
+                   + TextTimeRecord("not a time stamp") + frame            // a record of neither form
+                   + TextTimeRecord(kStamp) + frame,
+               capture);
+    const char* expected[] = {" RX date: 12/13/26 09:41:07 UTC", " RX date: unknown", " RX date: unknown",
+                              " RX date: unknown", " RX date: 2026-12-14 05:10:34.123 UTC"};
+    ASSERT_EQ(capture.data.FrameCount, std::size(expected));
+    for (std::size_t frameNumber = 1; frameNumber <= capture.data.FrameCount; ++frameNumber) {
+        SCOPED_TRACE(frameNumber);
+        capture.data.SelectedFrame = frameNumber;
+        EXPECT_EQ(DecodeReceptionTime(capture.data), expected[frameNumber - 1]);
+    }
+}
+
+} // namespace
+} // namespace orvex

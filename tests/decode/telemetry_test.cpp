@@ -1,0 +1,231 @@
+#include "decode/telemetry.h"
+#include "tests/decode/load_capture.h"
+#include "tools/kiss_builder/kiss_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace orvex {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kDegrees = " \xB0" "C";
+
+struct FieldCase
+{
+    FieldConversion conversion;
+    const char* field;
+    std::string line;
+};
+
+TEST(FormatField, ConvertsEachKindOfField)
+{
+    const FieldCase cases[] = {
+        {FieldConversion::Plain, "QB2ABC", "<QB2ABC>"},
+        {FieldConversion::Uptime, "90061", "<90061 s = 1 d 1 h 1 mn 1 s>"},
+        {FieldConversion::Uptime, "-90061", "<-90061 s = -1 d -1 h -1 mn -1 s>"},
+        {FieldConversion::Uptime, "59", "<59 s = 0 d 0 h 0 mn 59 s>"},
+        {FieldConversion::Uptime, "-59", "<-59 s = 0 d 0 h 0 mn -59 s>"},
+        {FieldConversion::Uptime, " 86400", "< 86400 s = 1 d 0 h 0 mn 0 s>"},
+        {FieldConversion::Uptime, "2147483647", "<2147483647 s = 24855 d 3 h 14 mn 7 s>"},
+        {FieldConversion::Temperature, "2350", "<23.50>"},
+        {FieldConversion::Temperature, "-512", "<-5.12>"},
+        {FieldConversion::Temperature, "5", "<.5>"},
+        {FieldConversion::Temperature, "-5", "<.-5>"},
+        {FieldConversion::Temperature, "-50", "<-.50>"},
+        {FieldConversion::Temperature, "", "<.>"},
+        {FieldConversion::Rssi, "100", "<-84>"},
+        {FieldConversion::Rssi, "101", "<-84>"},
+        {FieldConversion::Rssi, "-3", "<-135>"},
+        {FieldConversion::Rssi, "$FF", "<-7>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(FormatField("<", c.conversion, c.field, ">"), c.line);
+    }
+}
+
+TEST(FormatField, FieldThatIsNotANumberIsShownAsReceived)
+{
+    EXPECT_EQ(FormatField(" Actual RSSI = ", FieldConversion::Rssi, "abc", " dBm"), " Actual RSSI = abc (not a number)");
+    EXPECT_EQ(FormatField(" Uptime total = ", FieldConversion::Uptime, "12 ", ""), " Uptime total = 12  (not a number)");
+    EXPECT_EQ(FormatField(" Uptime total = ", FieldConversion::Uptime, "", ""), " Uptime total =  (not a number)");
+}
+
+// Decodes one frame of a capture holding the given payloads, each after its own time record.
+class Calcula : public testing::Test
+{
+protected:
+    void load(std::initializer_list<std::string> payloads)
+    {
+        std::string bytes;
+        for (const std::string& payload : payloads)
+            bytes += kiss::RawTimeRecord(1797154867000) + kiss::FrameRecord(kiss::UiFrame("CQ", kiss::kSatelliteCall, payload));
+        test::Load(bytes, capture_);
+    }
+
+    void decode(std::size_t frame)
+    {
+        capture_.data.SelectedFrame = frame;
+        calcula(capture_.data, slots_);
+    }
+
+    // The shown telemetry lines, Label7 up.
+    std::map<int, std::string> shownLines() const
+    {
+        std::map<int, std::string> lines;
+        for (int n = 7; n <= DisplaySlots::kLast; ++n) {
+            if (slots_.Label(n).visible)
+                lines[n] = slots_.Label(n).text;
+        }
+        return lines;
+    }
+
+    bool selectorShown() const
+    {
+        return slots_.UpDown1Visible && slots_.Label(1).visible && slots_.Label(2).visible;
+    }
+
+    test::LoadedCapture capture_;
+    DisplaySlots slots_;
+};
+
+TEST_F(Calcula, TrxBeaconFillsTwelveLines)
+{
+    load({"90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3"});
+    decode(1);
+    EXPECT_EQ(slots_.Label(3).text, " RX date: 12/13/26 09:41:07 UTC");
+    EXPECT_EQ(slots_.Label(6).text, " TRX beacon packet:");
+    const std::map<int, std::string> expected = {
+        {7, " Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s"},
+        {8, " Uptime total = 59 s = 0 d 0 h 0 mn 59 s"},
+        {9, " Radio DL resets = 3"},
+        {10, " Radio DL MCU act. temperature = 23.50" + kDegrees},
+        {11, " RF chip act. temperature = -5.12" + kDegrees},
+        {12, " RF power amplifier act. temperature = .5" + kDegrees},
+        {13, " Digipeater forwarded message count = 7"},
+        {14, " Last digipeater user sender\x92s callsign  = QB2ABC"},
+        {15, " RX data packets  = 10"},
+        {16, " TX data packets  = 11"},
+        {17, " Actual RSSI = -84 dBm"},
+        {18, " Value of RSSI when carrier detected = -135 dBm"},
+    };
+    EXPECT_EQ(shownLines(), expected);
+    EXPECT_FALSE(selectorShown()) << "a TRX beacon leaves the selector to the window";
+}
+
+TEST_F(Calcula, ObcBeaconFillsFifteenLinesAndShowsTheSelector)
+{
+    load({"OBC,42,90061,4104,1646,-607,1450,416,-1158,721,182,1,3,0,59,C7DC"});
+    decode(1);
+    EXPECT_EQ(slots_.Label(6).text, " OBC beacon packet:");
+    const std::map<int, std::string> expected = {
+        {7, " OBC reset nunber = 42"},
+        {8, " Current uptime since last reset = 90061 s = 1 d 1 h 1 mn 1 s"},
+        {9, " Measured battery voltage = 4104 mV"},
+        {10, " OBC temperature = 16.46" + kDegrees},
+        {11, " Solar panel Z- temperature = -6.07" + kDegrees},
+        {12, " Solar panel X+ temperature = 14.50" + kDegrees},
+        {13, " Solar panel Y+ temperature = 4.16" + kDegrees},
+        {14, " Solar panel Y- temperature = -11.58" + kDegrees},
+        {15, " Solar panel X- temperature = 7.21" + kDegrees},
+        {16, " OBC free memory = 182 [512B]"},
+        {17, " Payload state = 1"},
+        {18, " Payload program number = 3"},
+        {19, " Payload hardware state = 0"},
+        {20, " Uptime of Power Supply Unit = 59 s = 0 d 0 h 0 mn 59 s"},
+        {21, " CRC code = C7DC"},
+    };
+    EXPECT_EQ(shownLines(), expected);
+    EXPECT_TRUE(selectorShown());
+}
+
+TEST_F(Calcula, TextPayloadsShowAsTestMessages)
+{
+    const struct {
+        const char* name;
+        std::string payload;
+    } cases[] = {
+        {"letters", "Hello from ORVEX!\r\n73"},
+        {"OBC without a comma", "OBC:42"},
+        {"first byte 0x9F", "\x9F" "abc"},
+        {"first byte 0xC0, escaped on air", "\xC0 bient\xF4t"},
+        {"first byte 0xFF", "\xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({c.payload});
+        decode(1);
+        EXPECT_EQ(slots_.Label(6).text, " Test message for radio amateurs:");
+        EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " " + c.payload}}));
+        EXPECT_TRUE(selectorShown());
+    }
+}
+
+TEST_F(Calcula, FrameWithoutPayloadSaysSo)
+{
+    test::Load(kiss::RawRecord('\0', kiss::Address("CQ") + kiss::Address(kiss::kSatelliteCall, 0, true) + "\x03\xF0"),
+               capture_);
+    decode(1);
+    EXPECT_EQ(slots_.Label(6).text, " Frame without payload");
+    EXPECT_TRUE(shownLines().empty());
+    EXPECT_EQ(slots_.Label(3).text, " RX date: unknown");
+}
+
+TEST_F(Calcula, ExtraCommasEndUpInTheLastTrxField)
+{
+    load({"1,2,3,4,5,6,7,QB2ABC,9,10,100,120,7"});
+    decode(1);
+    EXPECT_EQ(slots_.Label(17).text, " Actual RSSI = -84 dBm");
+    EXPECT_EQ(slots_.Label(18).text, " Value of RSSI when carrier detected = 120,7 (not a number)");
+    EXPECT_TRUE(slots_.Label(18).visible);
+}
+
+TEST_F(Calcula, ShortBeaconsShowTheFieldsTheyHave)
+{
+    load({"5,6,7", "73 de QB2ABC", "OBC,1,2", "1,2,"});
+    decode(1);
+    EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " Uptime since start = 5 s = 0 d 0 h 0 mn 5 s"},
+                                                         {8, " Uptime total = 6 s = 0 d 0 h 0 mn 6 s"},
+                                                         {9, " Radio DL resets = 7"}}));
+    decode(2);
+    EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " Uptime since start = 73 de QB2ABC (not a number)"}}));
+    decode(3);
+    EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " OBC reset nunber = 1"},
+                                                         {8, " Current uptime since last reset = 2 s = 0 d 0 h 0 mn 2 s"}}));
+    decode(4);
+    EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " Uptime since start = 1 s = 0 d 0 h 0 mn 1 s"},
+                                                         {8, " Uptime total = 2 s = 0 d 0 h 0 mn 2 s"},
+                                                         {9, " Radio DL resets = "}}));
+}
+
+TEST_F(Calcula, NoTextOfAnotherFrameRemains)
+{
+    load({"OBC,42,90061,4104,1646,-607,1450,416,-1158,721,182,1,3,0,59,C7DC", "1,2"});
+    decode(1);
+    decode(2);
+    for (int n = 9; n <= DisplaySlots::kLast; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(slots_.Label(n).visible);
+        EXPECT_EQ(slots_.Label(n).text, "");
+    }
+}
+
+TEST_F(Calcula, DecodingAgainGivesTheSameSlots)
+{
+    load({"90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3", "Hello", "OBC,1"});
+    for (std::size_t frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        decode(frame);
+        const auto first = shownLines();
+        const std::string heading = slots_.Label(6).text;
+        decode(frame);
+        EXPECT_EQ(shownLines(), first);
+        EXPECT_EQ(slots_.Label(6).text, heading);
+    }
+}
+
+} // namespace
+} // namespace orvex
