@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +173,33 @@ void TestForm1::photographShowsOnlyWhileIdle()
     const QRgb background = program.form1().palette().color(QPalette::Window).rgb() & RGB_MASK;
     for (const QPoint& point : ClearPoints())
         QCOMPARE(PixelOfClientArea(program, shot, point), background);
+}
+
+void TestForm1::damagedPhotographDecodesSafely_data()
+{
+    QFile resource(QStringLiteral(":/orvex/satellite.jpg"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray photograph = resource.readAll();
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("the photograph") << photograph << QSize(539, 450);
+    QTest::newRow("cut in half: libjpeg fills the rest") << photograph.left(photograph.size() / 2) << QSize(539, 450);
+    QTest::newRow("no bytes") << QByteArray() << QSize();
+    QTest::newRow("not a JPEG") << QByteArray("GIF89a and more") << QSize();
+    QTest::newRow("header cut short") << photograph.left(200) << QSize();
+}
+
+void TestForm1::damagedPhotographDecodesSafely()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+
+    const QImage image = ui::DecodeJpeg(bytes);
+
+    QCOMPARE(image.isNull(), !size.isValid());
+    if (size.isValid())
+        QCOMPARE(image.size(), size);
 }
 
 void TestForm1::commandLineArgumentOpensTheCapture()

@@ -15,6 +15,8 @@ private slots:
     void menuHasItsCaptionsAndStates();
     void idleWindowShowsThePhotograph();
     void photographShowsOnlyWhileIdle();
+    void damagedPhotographDecodesSafely_data();
+    void damagedPhotographDecodesSafely();
     void commandLineArgumentOpensTheCapture();
     void commandLineRefusesBadUsage_data();
     void commandLineRefusesBadUsage();
