@@ -31,6 +31,7 @@ namespace {
 constexpr QSize kClientSize(587, 535);
 // The caption is two blanks (set here: a form file keeps no caption of blanks only).
 const QString kCaption = QStringLiteral("  ");
+
 QString TruncatedCaptureText(const QString& path, std::uint64_t ignoredBytes)
 {
     return QStringLiteral("The capture file '%1' ends inside a record (its logger may still be writing it): "
@@ -157,7 +158,7 @@ void TForm1::openCapture(const QString& path)
 
 // Reads into a fresh capture and takes it only when the read succeeded, so that a file that
 // cannot be read leaves the previous capture on display, as it was.
-void TForm1::loadCapture(const QString& path, const MainWindowState& before)
+void TForm1::loadCapture(const QString& path, MainWindowState before)
 {
     TCaptureData fresh;
     fresh.StartDir = m_data.StartDir;

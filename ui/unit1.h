@@ -63,7 +63,8 @@ protected:
 private:
     void setUpControls();
     void connectHandlers();
-    void loadCapture(const QString& path, const MainWindowState& before);
+    // Takes a copy of the state to go back to: the load changes the window's own state.
+    void loadCapture(const QString& path, MainWindowState before);
     // Reads path into fresh, showing the Loading state; returns the reason when it failed.
     QString readCapture(const QString& path, TCaptureData& fresh, ReadResult& result);
     void showRunningCount(std::size_t frameCount);

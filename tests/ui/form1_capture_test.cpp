@@ -142,19 +142,21 @@ void TestForm1::displayStates()
 void TestForm1::failedOpenLeavesThePreviousCapture_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dropped");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("typed name of a missing file")
-        << QStringLiteral("missing.kss") << QStringLiteral("cannot open capture file '%1': No such file or directory");
-    QTest::newRow("folder") << QStringLiteral("folder.kss")
-                            << QStringLiteral("cannot read capture file '%1': not a regular file");
-    QTest::newRow("named pipe") << QStringLiteral("pipe.kss")
-                                << QStringLiteral("cannot read capture file '%1': not a regular file");
+    const QString missing = QStringLiteral("cannot open capture file '%1': No such file or directory");
+    const QString notRegular = QStringLiteral("cannot read capture file '%1': not a regular file");
+    QTest::newRow("typed name of a missing file") << QStringLiteral("missing.kss") << false << missing;
+    QTest::newRow("folder") << QStringLiteral("folder.kss") << false << notRegular;
+    QTest::newRow("named pipe") << QStringLiteral("pipe.kss") << false << notRegular;
+    QTest::newRow("folder dropped on the window") << QStringLiteral("folder.kss") << true << notRegular;
 }
 
 void TestForm1::failedOpenLeavesThePreviousCapture()
 {
     QFETCH(QString, name);
+    QFETCH(bool, dropped);
     QFETCH(QString, message);
     const TempDir dir;
     const std::string good = dir.write(
@@ -168,7 +170,11 @@ void TestForm1::failedOpenLeavesThePreviousCapture()
     QVERIFY(before.contains(QStringLiteral("Label6:  OBC beacon packet:")));
 
     const QString failing = ShownPath(dir.file(name.toStdString()));
-    program.openThroughMenu(failing);
+    if (dropped)
+        QVERIFY(program.dropFile(failing));
+    else
+        program.openThroughMenu(failing);
+    QTRY_COMPARE(program.messages().recorded().size(), 1);
 
     QCOMPARE(program.display(), before);
     QCOMPARE(program.messages().recorded(), QStringList{message.arg(failing)});

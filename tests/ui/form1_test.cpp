@@ -10,16 +10,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QTest>
-#include <QUrl>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -240,15 +237,8 @@ void TestForm1::droppedFileOpens()
     const TempDir dir;
     const std::string path = dir.write("dropped.kss", SatelliteRecord(kObcPayload));
     ProgramUnderTest program(dir.path());
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(ShownPath(path))});
-    const QPoint at(300, 300);
 
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&program.form1(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&program.form1(), &drop);
+    QVERIFY(program.dropFile(ShownPath(path)));
 
     QTRY_VERIFY(program.display().contains(QStringLiteral("Label6:  OBC beacon packet:")));
     QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));

@@ -4,11 +4,15 @@
 #include "ui/up_down.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 namespace orvex::test {
 
@@ -46,6 +50,20 @@ void ProgramUnderTest::openThroughMenu(const QString& path)
 {
     openDialog().setNextAnswer(path);
     choose(QStringLiteral("OpenKSSfile1"));
+}
+
+bool ProgramUnderTest::dropFile(const QString& path)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at(300, 300);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form1(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form1(), &drop);
+    return drop.isAccepted();
 }
 
 QStringList ProgramUnderTest::display()

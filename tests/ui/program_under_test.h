@@ -41,6 +41,8 @@ public:
     void choose(const QString& action);
     // Opens path through "Open .KSS file", the dialog answering with it.
     void openThroughMenu(const QString& path);
+    // Drags path over Form1 and drops it there; returns whether the window took the drag.
+    bool dropFile(const QString& path);
 
     // What Form1 shows, one line per shown control: "Edit1: <text>", "Image1", "LabelN: <text>"
     // for every shown label, "UpDown1: <position> of <maximum>" and "Write .HEX file" when
