@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkgconf
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libjpeg62-turbo-dev
-    xvfb xauth
+    xvfb xauth fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()
