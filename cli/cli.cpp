@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/options.h"
+#include "cli/text_output.h"
 #include "decode/capture_reader.h"
 #include "decode/errors.h"
 #include "decode/hex_export.h"
@@ -26,24 +27,14 @@ int UsageError(std::ostream& err, const std::string& message)
     return kExitUsage;
 }
 
-// Prints a Windows-1252 text and a line break in UTF-8, a slice at a time: a test message may be
-// as long as the capture, and its converted copy would be up to three times longer.
-void PrintLine(std::string_view text, std::ostream& out)
-{
-    constexpr std::size_t kSlice = std::size_t{64} << 10;
-    for (std::size_t start = 0; start < text.size(); start += kSlice)
-        out << Windows1252ToUtf8(text.substr(start, kSlice));
-    out << '\n';
-}
-
 // Prints the slots the window shows below the header for the frame just decoded.
-void PrintFrame(const DisplaySlots& slots, std::size_t frame, std::ostream& out)
+void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output)
 {
-    out << "\nFrame " << frame << '\n';
-    PrintLine(slots.Label(3).text, out);
+    output.frameHeading(frame);
+    output.line(slots.Label(3).text);
     for (int n = 6; n <= DisplaySlots::kLast; ++n) {
         if (slots.Label(n).visible)
-            PrintLine(slots.Label(n).text, out);
+            output.line(slots.Label(n).text);
     }
 }
 
@@ -73,7 +64,7 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
 
     const HeaderTexts header = HeaderSummary(data);
     if (data.FrameCount == 0) {
-        PrintLine(header.header, out);
+        out << Windows1252ToUtf8(header.header) << '\n';
         return kExitOk;
     }
     if (options.frame > data.FrameCount) {
@@ -82,17 +73,18 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
                               + " satellite frames");
     }
 
-    PrintLine(header.header, out);
-    PrintLine(header.count, out);
+    TextOutput output(out);
+    output.line(header.header);
+    output.line(header.count);
     DisplaySlots slots;
     const std::size_t first = options.frame == 0 ? 1 : options.frame;
     const std::size_t last = options.frame == 0 ? data.FrameCount : options.frame;
     for (std::size_t frame = first; frame <= last; ++frame) {
         data.SelectedFrame = frame;
         calcula(data, slots);
-        PrintFrame(slots, frame, out);
+        PrintFrame(slots, frame, output);
     }
-    out.flush();
+    output.flush();
 
     if (options.writeHex)
         err << ExportHexFile(data) << '\n';

@@ -36,25 +36,10 @@ std::string_view ByteList::pending() const
     return std::string_view(bytes_).substr(pendingStart());
 }
 
-std::span<char> ByteList::pendingBytes()
+void ByteList::refuseTooLong()
 {
-    const std::size_t begin = pendingStart();
-    return std::span<char>(bytes_.data() + begin, bytes_.size() - begin);
-}
-
-void ByteList::truncatePending(std::size_t size)
-{
-    if (size < pending().size())
-        bytes_.resize(pendingStart() + size);
-}
-
-void ByteList::commitPending()
-{
-    if (bytes_.size() > kMaxTotalBytes) {
-        dropPending();
-        throw std::length_error("a byte list holds at most 4 GiB");
-    }
-    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    dropPending();
+    throw std::length_error("a byte list holds at most 4 GiB");
 }
 
 } // namespace orvex

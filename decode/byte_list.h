@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,17 +35,21 @@ public:
     void appendPending(std::string_view bytes) { bytes_.append(bytes); }
     void appendPending(char byte) { bytes_.push_back(byte); }
     std::string_view pending() const;
-    // The entry being built, to be rewritten in place, and its shortening to its first bytes.
-    std::span<char> pendingBytes();
-    void truncatePending(std::size_t size);
     // Throws std::length_error when the list would pass kMaxTotalBytes.
-    void commitPending();
+    void commitPending()
+    {
+        if (bytes_.size() > kMaxTotalBytes)
+            refuseTooLong();
+        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    }
     void dropPending() { bytes_.resize(pendingStart()); }
 
     std::size_t totalBytes() const { return bytes_.size(); }
 
 private:
     std::size_t pendingStart() const { return ends_.empty() ? 0 : ends_.back(); }
+    // Drops the entry being built and throws std::length_error.
+    [[noreturn]] void refuseTooLong();
 
     std::string bytes_;
     std::vector<std::uint32_t> ends_;

@@ -10,12 +10,6 @@ std::string_view TCaptureData::PayloadText(std::size_t i) const
     return frame.size() > kPayloadStart ? frame.substr(kPayloadStart) : std::string_view();
 }
 
-std::array<char, 2> ByteToHex(unsigned char byte)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
-}
-
 std::string HexLine(std::string_view bytes)
 {
     std::string line;

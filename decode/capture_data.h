@@ -54,8 +54,13 @@ struct TCaptureData
     std::string_view PayloadText(std::size_t i) const;
 };
 
-// Returns the two upper-case hexadecimal digits of a byte.
-std::array<char, 2> ByteToHex(unsigned char byte);
+// Returns the two upper-case hexadecimal digits of a byte. Inline: the HEX export calls it for
+// every byte of a capture.
+inline std::array<char, 2> ByteToHex(unsigned char byte)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+}
 
 // Returns the hex line of a byte string: two upper-case digits and one blank per byte, so
 // 3 * size characters ending in a blank; the empty string for no bytes.

@@ -16,11 +16,6 @@ constexpr std::size_t kSourceAddressStart = 7;
 // A raw reception-time block: 0x00 and the seven bytes after it.
 constexpr std::size_t kTimeBlockSize = 8;
 
-// The shortest records: an opening byte, a command byte and the closing 0xC0, and for a
-// satellite frame the address bytes up to the end of the call-sign prefix between them.
-constexpr std::size_t kShortestRecord = 3;
-constexpr std::size_t kShortestSatelliteRecord = kShortestRecord + kSourceAddressStart + kSatellitePrefix.size();
-
 } // namespace
 
 bool IsSatelliteFrame(std::string_view escapedFrame)
@@ -38,20 +33,17 @@ CaptureParser::CaptureParser(TCaptureData& data) : data_(data)
     data_.FrameCount = 0;
 }
 
-void CaptureParser::reserveFor(std::size_t captureBytes)
-{
-    // Reserving for the most records the capture can hold costs address space, not memory:
-    // pages that no entry reaches are never touched. It spares the copies, twice the size of
-    // a list, that growing a list would make.
-    data_.FrameLines.reserve(captureBytes / kShortestSatelliteRecord, captureBytes);
-    data_.FrameTimeRecord.reserve(captureBytes / kShortestSatelliteRecord);
-    data_.TimeLines.reserve(captureBytes / kShortestRecord, 0);
-}
-
 void CaptureParser::feed(std::string_view bytes)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        if (state_ == State::Opening) {
+            const std::size_t taken = takeWholeRecord(bytes.substr(i));
+            if (taken > 0) {
+                i += taken;
+                continue;
+            }
+        }
         switch (state_) {
         case State::Opening:
             recordStart_ = consumed_ + i;
@@ -129,6 +121,37 @@ void CaptureParser::feed(std::string_view bytes)
     consumed_ += bytes.size();
 }
 
+// Takes the record at the start of bytes at once when it lies wholly inside them and has one of
+// the two shapes nearly every record of a capture has: a received frame, or a reception time of
+// eight raw bytes. Only a satellite frame is copied. Returns how many bytes it took; 0 leaves the
+// record to the states above, which read it piece by piece with the same result.
+std::size_t CaptureParser::takeWholeRecord(std::string_view bytes)
+{
+    // Opening 0xC0 and command byte.
+    constexpr std::size_t kDataStart = 2;
+    constexpr std::size_t kRawTimeRecordSize = kDataStart + kTimeBlockSize + 1;
+    if (bytes.size() <= kDataStart)
+        return 0;
+    if (bytes[1] != kTimeRecordCommand) {
+        const std::size_t end = bytes.find(kFend, kDataStart);
+        if (end == std::string_view::npos)
+            return 0;
+        const std::string_view frame = bytes.substr(kDataStart, end - kDataStart);
+        if (IsSatelliteFrame(frame)) {
+            data_.FrameLines.push_back(frame);
+            keepSatelliteFrame();
+        }
+        lastTimeRecord_ = kNoTimeRecord;
+        endRecord();
+        return end + 1;
+    }
+    if (bytes.size() >= kRawTimeRecordSize && bytes[kDataStart] == '\0' && bytes[kRawTimeRecordSize - 1] == kFend) {
+        endTimeRecord(bytes.substr(kDataStart, kTimeBlockSize));
+        return kRawTimeRecordSize;
+    }
+    return 0;
+}
+
 // Collects the leading block of a record that starts with 0x00 and its ninth byte, which
 // tells the raw writing from the escaped one. Returns how many of the bytes it consumed.
 std::size_t CaptureParser::feedTimeLeadingBlock(std::string_view bytes)
@@ -189,8 +212,7 @@ void CaptureParser::endFrameRecord()
 {
     if (IsSatelliteFrame(data_.FrameLines.pending())) {
         data_.FrameLines.commitPending();
-        data_.FrameTimeRecord.push_back(lastTimeRecord_);
-        ++data_.FrameCount;
+        keepSatelliteFrame();
     } else {
         data_.FrameLines.dropPending();
     }
@@ -203,12 +225,18 @@ void CaptureParser::endTimeRecord(std::string_view line)
     // A command-0x09 record is tested for the satellite's address like any other record.
     if (IsSatelliteFrame(line)) {
         data_.FrameLines.push_back(line);
-        data_.FrameTimeRecord.push_back(lastTimeRecord_);
-        ++data_.FrameCount;
+        keepSatelliteFrame();
     }
     data_.TimeLines.push_back(line);
     lastTimeRecord_ = data_.TimeLines.size() - 1;
     endRecord();
+}
+
+// Pairs the satellite frame just added to FrameLines with the reception-time record before it.
+void CaptureParser::keepSatelliteFrame()
+{
+    data_.FrameTimeRecord.push_back(lastTimeRecord_);
+    ++data_.FrameCount;
 }
 
 void CaptureParser::endRecord()

@@ -34,9 +34,6 @@ public:
     // Clears the data's lists and counters; the parser then owns them until finish().
     explicit CaptureParser(TCaptureData& data);
 
-    // Reserves the lists for a capture of the given size, so that they do not grow by copying.
-    void reserveFor(std::size_t captureBytes);
-
     // Consumes the next bytes of the capture.
     void feed(std::string_view bytes);
 
@@ -59,8 +56,10 @@ private:
         TimeTextAfterBlock,
     };
 
+    std::size_t takeWholeRecord(std::string_view bytes);
     std::size_t feedTimeLeadingBlock(std::string_view bytes);
     void endFrameRecord();
+    void keepSatelliteFrame();
     void endTimeRecord(std::string_view line);
     void endRecord();
 

@@ -19,6 +19,23 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
+// The shortest record a satellite frame can stand in: opening 0xC0, command byte, the 12 data
+// bytes up to the end of the call-sign prefix, closing 0xC0.
+constexpr std::size_t kShortestSatelliteRecord = 15;
+// A reception-time record of eight raw bytes, as loggers write one before every frame.
+constexpr std::size_t kRawTimeRecordSize = 11;
+constexpr std::size_t kTimeBytes = 8;
+
+// Reserves the lists' room up front from the file's size, so that they never grow by copying:
+// a list that doubles touches twice the memory it keeps. Room that stays unused is address
+// space only; it takes no memory until written.
+void ReserveForCapture(std::size_t fileSize, TCaptureData& data)
+{
+    data.FrameLines.reserve(fileSize / kShortestSatelliteRecord, fileSize);
+    data.FrameTimeRecord.reserve(fileSize / kShortestSatelliteRecord);
+    data.TimeLines.reserve(fileSize / kRawTimeRecordSize, fileSize / kRawTimeRecordSize * kTimeBytes);
+}
+
 std::string ReadErrorText(const std::string& path, const std::string& reason)
 {
     return "cannot read capture file '" + path + "': " + reason;
@@ -75,7 +92,7 @@ ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const Re
     result.outcome = ReadOutcome::Read;
     parser.progress = callbacks.progress;
     try {
-        parser.reserveFor(static_cast<std::size_t>(size));
+        ReserveForCapture(static_cast<std::size_t>(size), data);
         if (callbacks.started)
             callbacks.started();
         ReadBlocks(file.get(), path, parser);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <string>
 
 namespace orvex {
@@ -20,9 +21,17 @@ struct DisplaySlots
     static constexpr int kFirst = 1;
     static constexpr int kLast = 21;
 
-    // Returns slot LabelN, for n from 1 to 21.
-    DisplaySlot& Label(int n);
-    const DisplaySlot& Label(int n) const;
+    // Returns slot LabelN, for n from 1 to 21. Inline: decoding a frame looks up slots often.
+    DisplaySlot& Label(int n)
+    {
+        assert(n >= kFirst && n <= kLast);
+        return labels_[static_cast<std::size_t>(n - kFirst)];
+    }
+    const DisplaySlot& Label(int n) const
+    {
+        assert(n >= kFirst && n <= kLast);
+        return labels_[static_cast<std::size_t>(n - kFirst)];
+    }
 
     // Shows or hides LabelFirst to LabelLast.
     void SetVisible(int first, int last, bool visible);

@@ -30,15 +30,22 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path)
     }
 }
 
+// Appends the hex line of a frame and CR LF, writing the digits in place rather than one
+// character at a time.
 void AppendHexLine(std::string_view bytes, std::string& out)
 {
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 3 + 2);
+    char* at = out.data() + start;
     for (const char c : bytes) {
         const auto hex = ByteToHex(static_cast<unsigned char>(c));
-        out.push_back(hex[0]);
-        out.push_back(hex[1]);
-        out.push_back(' ');
+        at[0] = hex[0];
+        at[1] = hex[1];
+        at[2] = ' ';
+        at += 3;
     }
-    out.append("\r\n");
+    at[0] = '\r';
+    at[1] = '\n';
 }
 
 // Removes the temporary file unless the export completed.

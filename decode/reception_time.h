@@ -22,4 +22,7 @@ std::optional<std::string> FormatReceptionRecord(std::string_view record);
 // before it in the file) formatted, or " RX date: unknown" when it has none or it cannot be read.
 std::string DecodeReceptionTime(const TCaptureData& data);
 
+// Does what DecodeReceptionTime(data) does into text, reusing its storage.
+void DecodeReceptionTime(const TCaptureData& data, std::string& text);
+
 } // namespace orvex

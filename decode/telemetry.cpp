@@ -3,7 +3,9 @@
 #include "decode/integer_text.h"
 #include "decode/reception_time.h"
 
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 namespace orvex {
@@ -62,7 +64,16 @@ constexpr int kFirstTelemetrySlot = 7;
 // Payload bytes from 0x40 up (every letter among them) start a free-text message.
 constexpr unsigned kFirstTextClass = 4;
 
-std::string UptimeText(std::int32_t seconds)
+void AppendInteger(std::int64_t value, std::string& out)
+{
+    char digits[24];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, result.ptr);
+}
+
+// Appends " s = D d H h M mn S s"; every division truncates, so a negative count gives
+// negative parts.
+void AppendUptime(std::int32_t seconds, std::string& out)
 {
     const std::int64_t s = seconds;
     const std::int64_t days = s / 86400;
@@ -71,16 +82,59 @@ std::string UptimeText(std::int32_t seconds)
     const std::int64_t r2 = r - 3600 * hours;
     const std::int64_t minutes = r2 / 60;
     const std::int64_t rest = r2 - 60 * minutes;
-    return " s = " + std::to_string(days) + " d " + std::to_string(hours) + " h " + std::to_string(minutes)
-        + " mn " + std::to_string(rest) + " s";
+    out.append(" s = ");
+    AppendInteger(days, out);
+    out.append(" d ");
+    AppendInteger(hours, out);
+    out.append(" h ");
+    AppendInteger(minutes, out);
+    out.append(" mn ");
+    AppendInteger(rest, out);
+    out.append(" s");
 }
 
-std::string TemperatureText(std::string_view hundredths)
+// Appends hundredths of a degree with a point before the last two characters, whatever they are.
+void AppendTemperature(std::string_view hundredths, std::string& out)
 {
-    if (hundredths.size() <= 2)
-        return "." + std::string(hundredths);
-    const std::size_t point = hundredths.size() - 2;
-    return std::string(hundredths.substr(0, point)) + "." + std::string(hundredths.substr(point));
+    const std::size_t point = hundredths.size() <= 2 ? 0 : hundredths.size() - 2;
+    out.append(hundredths.substr(0, point)).append(".").append(hundredths.substr(point));
+}
+
+// Replaces text with one telemetry line, reusing its storage: the slots keep their buffers
+// from frame to frame, so stepping through a capture allocates nothing.
+void WriteField(const FieldRule& rule, std::string_view field, std::string& text)
+{
+    text.assign(rule.before);
+    switch (rule.conversion) {
+    case FieldConversion::Plain:
+        text.append(field);
+        break;
+    case FieldConversion::Temperature:
+        AppendTemperature(field, text);
+        break;
+    case FieldConversion::Uptime:
+    case FieldConversion::Rssi: {
+        const auto number = ParseInteger(field);
+        if (!number) {
+            text.append(field).append(" (not a number)");
+            return;
+        }
+        if (rule.conversion == FieldConversion::Uptime) {
+            text.append(field);
+            AppendUptime(*number, text);
+        } else {
+            AppendInteger(*number / 2 - 134, text);
+        }
+        break;
+    }
+    }
+    text.append(rule.after);
+}
+
+void ClearSlot(DisplaySlot& slot)
+{
+    slot.text.clear();
+    slot.visible = false;
 }
 
 // Fills one slot per rule from the comma-separated fields of the payload from cursor on; the
@@ -95,7 +149,7 @@ void ShowFields(std::span<const FieldRule> rules, std::string_view payload, std:
         const std::size_t comma = last ? std::string_view::npos : rest.find(',');
         const std::string_view field = rest.substr(0, comma);
         DisplaySlot& slot = slots.Label(kFirstTelemetrySlot + static_cast<int>(i));
-        slot.text = FormatField(rules[i].before, rules[i].conversion, field, rules[i].after);
+        WriteField(rules[i], field, slot.text);
         slot.visible = true;
         if (comma == std::string_view::npos)
             return;
@@ -122,32 +176,16 @@ void ShowTestMessage(std::string_view payload, DisplaySlots& slots)
 std::string FormatField(std::string_view before, FieldConversion conversion, std::string_view field,
                         std::string_view after)
 {
-    std::string value;
-    switch (conversion) {
-    case FieldConversion::Plain:
-        value = field;
-        break;
-    case FieldConversion::Temperature:
-        value = TemperatureText(field);
-        break;
-    case FieldConversion::Uptime:
-    case FieldConversion::Rssi: {
-        const auto number = ParseInteger(field);
-        if (!number)
-            return std::string(before) + std::string(field) + " (not a number)";
-        value = conversion == FieldConversion::Uptime ? std::string(field) + UptimeText(*number)
-                                                      : std::to_string(*number / 2 - 134);
-        break;
-    }
-    }
-    return std::string(before) + value + std::string(after);
+    std::string text;
+    WriteField({before, conversion, after}, field, text);
+    return text;
 }
 
 void calcula(const TCaptureData& data, DisplaySlots& slots)
 {
-    slots.Label(3).text = DecodeReceptionTime(data);
+    DecodeReceptionTime(data, slots.Label(3).text);
     for (int n = kFirstTelemetrySlot; n <= DisplaySlots::kLast; ++n)
-        slots.Label(n) = DisplaySlot {};
+        ClearSlot(slots.Label(n));
     slots.Label(6).visible = true;
 
     const std::size_t frame = data.SelectedFrame - 1;
@@ -166,7 +204,7 @@ void calcula(const TCaptureData& data, DisplaySlots& slots)
     ShowTestMessage(payload, slots);
     if (payload.starts_with(kObcPrefix)) {
         slots.Label(6).text = " OBC beacon packet:";
-        slots.Label(7) = DisplaySlot {};
+        ClearSlot(slots.Label(7));
         ShowFields(kObcFields, payload, kObcPrefix.size(), slots);
     }
 }

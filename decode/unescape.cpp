@@ -1,6 +1,5 @@
 #include "decode/unescape.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace orvex {
@@ -10,55 +9,80 @@ namespace {
 // Six characters of call sign in an AX.25 address, then the SSID byte, which is not shown.
 constexpr std::size_t kCallsignLength = 6;
 
+// Unescaped bytes go either to a string or to the entry a ByteList is building.
+void Append(std::string& out, std::string_view bytes)
+{
+    out.append(bytes);
+}
+
+void Append(ByteList& out, std::string_view bytes)
+{
+    out.appendPending(bytes);
+}
+
+// Or over the escaped bytes themselves: the output never overtakes the input.
+struct InPlace
+{
+    char* data;
+    std::size_t size = 0;
+};
+
+void Append(InPlace& out, std::string_view bytes)
+{
+    std::memmove(out.data + out.size, bytes.data(), bytes.size());
+    out.size += bytes.size();
+}
+
+template <typename Out>
+void AppendUnescaped(std::string_view escaped, Out& out)
+{
+    static constexpr char kFendByte[] = {kFend};
+    static constexpr char kFescByte[] = {kFesc};
+    const std::size_t n = escaped.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t fesc = escaped.find(kFesc, i);
+        if (fesc == std::string_view::npos) {
+            Append(out, escaped.substr(i));
+            return;
+        }
+        Append(out, escaped.substr(i, fesc - i));
+        if (fesc + 1 < n) {
+            const char code = escaped[fesc + 1];
+            if (code == kTfend)
+                Append(out, std::string_view(kFendByte, 1));
+            else if (code == kTfesc)
+                Append(out, std::string_view(kFescByte, 1));
+        }
+        i = fesc + 2;
+    }
+}
+
 } // namespace
 
 std::size_t UnescapeKissInPlace(std::span<char> bytes)
 {
-    const std::string_view view(bytes.data(), bytes.size());
-    const std::size_t n = bytes.size();
-    std::size_t in = view.find(kFesc);
-    if (in == std::string_view::npos)
-        return n;
-    std::size_t out = in;
-    while (in < n) {
-        // bytes[in] is an escape; the byte after it says what it stands for.
-        if (in + 1 < n) {
-            const char code = bytes[in + 1];
-            if (code == kTfend)
-                bytes[out++] = kFend;
-            else if (code == kTfesc)
-                bytes[out++] = kFesc;
-        }
-        in += 2;
-        if (in >= n)
-            break;
-        // The plain bytes up to the next escape move down over the pairs already undone.
-        const std::size_t next = std::min(view.find(kFesc, in), n);
-        std::memmove(bytes.data() + out, bytes.data() + in, next - in);
-        out += next - in;
-        in = next;
-    }
-    return out;
+    InPlace out {bytes.data()};
+    AppendUnescaped(std::string_view(bytes.data(), bytes.size()), out);
+    return out.size;
 }
 
 std::string UnescapeKiss(std::string_view escaped)
 {
-    std::string out(escaped);
-    out.resize(UnescapeKissInPlace(out));
+    std::string out;
+    out.reserve(escaped.size());
+    AppendUnescaped(escaped, out);
     return out;
 }
 
 void UnescapeFrames(TCaptureData& data)
 {
-    ByteList& decoded = data.DecodedLines;
-    decoded.clear();
-    decoded.reserve(data.FrameLines.size(), data.FrameLines.totalBytes());
-    // Each frame is copied and unescaped where it lands, with no buffer in between: a frame
-    // may be as large as the capture.
+    data.DecodedLines.clear();
+    data.DecodedLines.reserve(data.FrameLines.size(), data.FrameLines.totalBytes());
+    // Each frame is unescaped straight into the list's buffer.
     for (std::size_t i = 0; i < data.FrameLines.size(); ++i) {
-        decoded.appendPending(data.FrameLines[i]);
-        decoded.truncatePending(UnescapeKissInPlace(decoded.pendingBytes()));
-        decoded.commitPending();
+        AppendUnescaped(data.FrameLines[i], data.DecodedLines);
+        data.DecodedLines.commitPending();
     }
 }
 

@@ -1,5 +1,9 @@
 #include "decode/windows1252.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace orvex {
 
 namespace {
@@ -25,6 +29,26 @@ void AppendUtf8(char32_t c, std::string& out)
     }
 }
 
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+// Returns the index of the first byte from 0x80 among the eight at word, not counting the first
+// skip of them, or 8 when there is none.
+std::size_t FirstHighByte(const char* word, std::size_t skip)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::uint64_t bits;
+    std::memcpy(&bits, word, sizeof bits);
+    bits &= kHighBits;
+    // The first byte in memory is the lowest of the word on a little-endian machine.
+    if constexpr (std::endian::native == std::endian::little) {
+        bits &= ~std::uint64_t {0} << (8 * skip);
+        return bits == 0 ? kWord : static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+    } else {
+        bits &= ~std::uint64_t {0} >> (8 * skip);
+        return bits == 0 ? kWord : static_cast<std::size_t>(std::countl_zero(bits)) / 8;
+    }
+}
+
 } // namespace
 
 char32_t Windows1252CodePoint(unsigned char byte)
@@ -36,9 +60,44 @@ std::string Windows1252ToUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
-    for (const char c : text)
-        AppendUtf8(Windows1252CodePoint(static_cast<unsigned char>(c)), out);
+    AppendWindows1252AsUtf8(text, out);
     return out;
+}
+
+void AppendWindows1252AsUtf8(std::string_view text, std::string& out)
+{
+    // ASCII stands as itself in UTF-8: copy runs of it whole and convert only the bytes from 0x80,
+    // finding them eight bytes at a time.
+    const std::size_t n = text.size();
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t high = n;
+        if (n - i >= kWord) {
+            high = i + FirstHighByte(text.data() + i, 0);
+            if (high == i + kWord) {
+                i = high;
+                continue;
+            }
+        } else if (n >= kWord) {
+            // The last bytes: read the text's last word again, skipping what was already read.
+            high = n - kWord + FirstHighByte(text.data() + n - kWord, kWord - (n - i));
+            if (high == n)
+                break;
+        } else {
+            while (high == n && i < n) {
+                if (static_cast<unsigned char>(text[i]) >= 0x80)
+                    high = i;
+                ++i;
+            }
+            if (high == n)
+                break;
+        }
+        out.append(text.substr(run, high - run));
+        AppendUtf8(Windows1252CodePoint(static_cast<unsigned char>(text[high])), out);
+        run = i = high + 1;
+    }
+    out.append(text.substr(run));
 }
 
 } // namespace orvex

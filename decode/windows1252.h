@@ -12,4 +12,7 @@ char32_t Windows1252CodePoint(unsigned char byte);
 // Returns the UTF-8 form of a Windows-1252 text.
 std::string Windows1252ToUtf8(std::string_view text);
 
+// Appends the UTF-8 form of a Windows-1252 text to out.
+void AppendWindows1252AsUtf8(std::string_view text, std::string& out);
+
 } // namespace orvex

@@ -7,7 +7,7 @@ packages=(
     clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libjpeg62-turbo-dev
-    xvfb xauth
+    xvfb xauth fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

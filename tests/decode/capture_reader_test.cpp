@@ -92,6 +92,13 @@ struct TimeRecordCase
     std::string entry;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TimeRecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class TimeRecordForms : public testing::TestWithParam<TimeRecordCase>
 {};
 

@@ -13,6 +13,13 @@ struct IntegerCase
     std::optional<std::int32_t> value;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const IntegerCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
+
 class ParseIntegerCases : public testing::TestWithParam<IntegerCase>
 {};
 

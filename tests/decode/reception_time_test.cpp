@@ -20,6 +20,13 @@ struct RecordCase
     std::optional<std::string> text;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class ReceptionRecordForms : public testing::TestWithParam<RecordCase>
 {};
 

@@ -1,0 +1,138 @@
+#include "decode/locale_time.h"
+
+#include <ctime>
+#include <langinfo.h>
+
+namespace orvex {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+// Years that every numeric field writes the same way strftime does: four-digit, not negative.
+constexpr std::int64_t kFirstPlainYear = 1000;
+constexpr std::int64_t kLastPlainYear = 9999;
+
+struct CivilTime
+{
+    std::int64_t year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+};
+
+// Splits seconds since 1970 into the proleptic Gregorian calendar (the days-to-civil algorithm
+// of H. Hinnant, eras of 400 years).
+CivilTime ToCivil(std::int64_t seconds)
+{
+    std::int64_t days = seconds / kSecondsPerDay;
+    std::int64_t rest = seconds % kSecondsPerDay;
+    if (rest < 0) {
+        rest += kSecondsPerDay;
+        --days;
+    }
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const auto day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const auto month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return {
+        year, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+}
+
+void AppendDigits(std::int64_t value, int digits, std::string& out)
+{
+    char text[4];
+    for (int i = digits - 1; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(text, static_cast<std::size_t>(digits));
+}
+
+// Appends what strftime writes for a locale format made only of literal bytes and the numeric
+// conversions below. Returns false on any other conversion (a name, a flag, a width, an
+// alternative form), and the caller then asks strftime.
+bool AppendNumericFormat(const char* format, const CivilTime& time, std::string& out)
+{
+    for (const char* at = format; *at != '\0'; ++at) {
+        if (*at != '%') {
+            out.push_back(*at);
+            continue;
+        }
+        switch (*++at) {
+        case 'd':
+            AppendDigits(time.day, 2, out);
+            break;
+        case 'm':
+            AppendDigits(time.month, 2, out);
+            break;
+        case 'y':
+            AppendDigits(time.year % 100, 2, out);
+            break;
+        case 'Y':
+            AppendDigits(time.year, 4, out);
+            break;
+        case 'H':
+            AppendDigits(time.hour, 2, out);
+            break;
+        case 'M':
+            AppendDigits(time.minute, 2, out);
+            break;
+        case 'S':
+            AppendDigits(time.second, 2, out);
+            break;
+        case '%':
+            out.push_back('%');
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AppendDirectly(std::int64_t seconds, bool withTime, std::string& out)
+{
+    const CivilTime time = ToCivil(seconds);
+    if (time.year < kFirstPlainYear || time.year > kLastPlainYear)
+        return false;
+    const std::size_t start = out.size();
+    bool done = AppendNumericFormat(::nl_langinfo(D_FMT), time, out);
+    if (done && withTime) {
+        out.push_back(' ');
+        done = AppendNumericFormat(::nl_langinfo(T_FMT), time, out);
+    }
+    if (!done)
+        out.resize(start);
+    return done;
+}
+
+void AppendWithStrftime(std::int64_t seconds, bool withTime, std::string& out)
+{
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    if (::gmtime_r(&time, &utc) == nullptr) {
+        out.append("?");
+        return;
+    }
+    char text[128];
+    const std::size_t length = std::strftime(text, sizeof text, withTime ? "%x %X" : "%x", &utc);
+    out.append(text, length);
+}
+
+} // namespace
+
+void AppendLocaleDateTime(std::int64_t seconds, std::string& out)
+{
+    const bool withTime = seconds % kSecondsPerDay != 0;
+    if (!AppendDirectly(seconds, withTime, out))
+        AppendWithStrftime(seconds, withTime, out);
+}
+
+} // namespace orvex

@@ -1,0 +1,67 @@
+// calcula keeps the slots' buffers from frame to frame. Whatever frame came before, decoding a
+// frame must leave every slot as decoding it into fresh slots does.
+#include "decode/telemetry.h"
+#include "decode/unescape.h"
+#include "tools/kiss_builder/kiss_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace orvex {
+namespace {
+
+using namespace orvex::kiss;
+
+TCaptureData CaptureOf(const std::vector<std::string>& payloads)
+{
+    TCaptureData data;
+    for (const std::string& payload : payloads) {
+        data.FrameLines.push_back(Escape(UiFrame("CQ", kSatelliteCall, payload)));
+        data.FrameTimeRecord.push_back(data.TimeLines.size());
+        data.TimeLines.push_back(TimeBytes(1797154867000 + 1000 * data.TimeLines.size()));
+    }
+    // One frame without a payload and without a reception time.
+    data.FrameLines.push_back(UiFrame("CQ", kSatelliteCall, "").substr(0, 16));
+    data.FrameTimeRecord.push_back(kNoTimeRecord);
+    data.FrameCount = data.FrameLines.size();
+    UnescapeFrames(data);
+    return data;
+}
+
+// Label1 to Label5 and UpDown1 belong to the window around the telemetry: a message shows them
+// and no frame hides them again, so only their texts are compared.
+void ExpectSameSlots(const DisplaySlots& reused, const DisplaySlots& fresh)
+{
+    constexpr int kFirstFrameSlot = 6;
+    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
+        SCOPED_TRACE("Label" + std::to_string(n));
+        EXPECT_EQ(reused.Label(n).text, fresh.Label(n).text);
+        if (n >= kFirstFrameSlot) {
+            EXPECT_EQ(reused.Label(n).visible, fresh.Label(n).visible);
+        }
+    }
+}
+
+TEST(CalculaWithReusedSlots, ShowWhatFreshSlotsShowInAnyOrder)
+{
+    TCaptureData data = CaptureOf({
+        "OBC,42,262958,4104,1646,-607,1450,416,-1158,512,190,1,3,0,263470,A1F3",
+        "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3",
+        "1,2,3",
+        "Voil\xC0 a test message",
+        "90061,abc,3,2350,-512,5,7,QB2ABC,10,11,x,-3",
+        "OBC,1,2",
+    });
+    const std::vector<std::size_t> order = {1, 2, 3, 4, 5, 6, 7, 1, 7, 2, 6, 4, 3, 5, 1};
+    DisplaySlots reused;
+    for (const std::size_t frame : order) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        data.SelectedFrame = frame;
+        calcula(data, reused);
+        DisplaySlots fresh;
+        calcula(data, fresh);
+        ExpectSameSlots(reused, fresh);
+    }
+}
+
+} // namespace
+} // namespace orvex

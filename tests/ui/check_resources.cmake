@@ -1,0 +1,13 @@
+# Redraws the photograph and the icon and fails when they differ from the committed files.
+file(REMOVE_RECURSE ${OUTPUT})
+file(MAKE_DIRECTORY ${OUTPUT})
+execute_process(COMMAND ${TOOL} ${OUTPUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${TOOL} failed: ${status}")
+endif()
+foreach(name satellite.jpg orvex-icon.png)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT}/${name} ${RESOURCES}/${name} RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+        message(FATAL_ERROR "resources/${name} is not what tools/make_images draws: run orvex-make-images resources")
+    endif()
+endforeach()

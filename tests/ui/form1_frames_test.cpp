@@ -1,0 +1,177 @@
+// Stepping through frames with the selector and the keyboard, and writing the .HEX file.
+#include "tests/support/temp_dir.h"
+#include "tests/ui/fixture_captures.h"
+#include "tests/ui/form1_test.h"
+#include "tests/ui/program_under_test.h"
+#include "ui/up_down.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+// Three frames: a TRX beacon, a test message and an OBC beacon.
+std::string ThreeFrames()
+{
+    return SatelliteRecord(kTrxPayload) + SatelliteRecord(kTestMessagePayload) + SatelliteRecord(kObcPayload);
+}
+
+// Returns the frame number and the payload heading on display.
+QString FrameShown(ProgramUnderTest& program)
+{
+    const QStringList shown = program.display();
+    const QStringList number = shown.filter(QRegularExpression(QStringLiteral("^Label1: ")));
+    const QStringList heading = shown.filter(QRegularExpression(QStringLiteral("^Label6: ")));
+    return (number.isEmpty() ? QString() : number.constFirst()) + QStringLiteral(" | ")
+        + (heading.isEmpty() ? QString() : heading.constFirst());
+}
+
+const QString kFirstFrame = QStringLiteral("Label1: 1 | Label6:  TRX beacon packet:");
+const QString kSecondFrame = QStringLiteral("Label1: 2 | Label6:  Test message for radio amateurs:");
+const QString kThirdFrame = QStringLiteral("Label1: 3 | Label6:  OBC beacon packet:");
+
+// Returns the hex line of bytes: two upper-case digits and a blank per byte.
+QByteArray HexLineOf(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toHex(' ').toUpper() + ' ';
+}
+
+} // namespace
+
+void TestForm1::selectorStopsAtBothEnds()
+{
+    const TempDir dir;
+    const std::string path = dir.write("three.kss", ThreeFrames());
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    auto* upDown = program.control<ui::UpDown>(QStringLiteral("UpDown1"));
+    auto* up = upDown->findChild<QToolButton*>(QStringLiteral("upButton"));
+    auto* down = upDown->findChild<QToolButton*>(QStringLiteral("downButton"));
+    QSignalSpy moves(upDown, &ui::UpDown::clicked);
+    QCOMPARE(FrameShown(program), kFirstFrame);
+
+    QTest::mouseClick(down, Qt::LeftButton);
+    QCOMPARE(moves.count(), 0);
+    QCOMPARE(FrameShown(program), kFirstFrame);
+
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(FrameShown(program), kSecondFrame);
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(FrameShown(program), kThirdFrame);
+    QVERIFY(program.display().contains(QStringLiteral("UpDown1: 3 of 3")));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(moves.count(), 2);
+    QCOMPARE(FrameShown(program), kThirdFrame);
+
+    QTest::mouseClick(down, Qt::LeftButton);
+    QCOMPARE(FrameShown(program), kSecondFrame);
+    QCOMPARE(program.messages().recorded(), QStringList());
+}
+
+void TestForm1::keyboardStepsThroughFrames_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("shown");
+
+    for (const QString& target : {QStringLiteral("Form1"), QStringLiteral("Edit1")}) {
+        const QByteArray on = target.toLatin1();
+        QTest::newRow("End on " + on) << target << QList<int>{Qt::Key_End} << kThirdFrame;
+        QTest::newRow("End then Home on " + on) << target << QList<int>{Qt::Key_End, Qt::Key_Home} << kFirstFrame;
+        QTest::newRow("Up on " + on) << target << QList<int>{Qt::Key_Up} << kSecondFrame;
+        QTest::newRow("Up then Down on " + on) << target << QList<int>{Qt::Key_Up, Qt::Key_Down} << kFirstFrame;
+        QTest::newRow("Page Up stops at the last frame on " + on)
+            << target << QList<int>{Qt::Key_PageUp} << kThirdFrame;
+        QTest::newRow("Page Down stops at the first frame on " + on)
+            << target << QList<int>{Qt::Key_End, Qt::Key_PageDown} << kFirstFrame;
+    }
+}
+
+void TestForm1::keyboardStepsThroughFrames()
+{
+    QFETCH(QString, target);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, shown);
+    const TempDir dir;
+    const std::string path = dir.write("three.kss", ThreeFrames());
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    QWidget* receiver = target == QLatin1String("Form1") ? static_cast<QWidget*>(&program.form1())
+                                                         : program.control<QLineEdit>(target);
+
+    for (const int key : keys)
+        QTest::keyClick(receiver, static_cast<Qt::Key>(key));
+
+    QCOMPARE(FrameShown(program), shown);
+}
+
+void TestForm1::selectorReachesFramesBeyond32767()
+{
+    const TempDir dir;
+    constexpr int kFrames = 40000;
+    std::string capture;
+    for (int i = 1; i <= kFrames; ++i)
+        capture += SatelliteRecord("Message " + std::to_string(i));
+    const std::string path = dir.write("year.kss", capture);
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+
+    QTest::keyClick(&program.form1(), Qt::Key_End);
+    QVERIFY(program.display().contains(QStringLiteral("Label7:  Message 40000")));
+    QTest::keyClick(&program.form1(), Qt::Key_Down);
+
+    const QStringList shown = program.display();
+    QVERIFY(shown.contains(QStringLiteral("Label1: 39999")));
+    QVERIFY(shown.contains(QStringLiteral("Label7:  Message 39999")));
+    QVERIFY(shown.contains(QStringLiteral("UpDown1: 39999 of 40000")));
+}
+
+void TestForm1::writeHexFileWritesDecodedFrames()
+{
+    const TempDir dir;
+    QVERIFY(::mkdir(dir.file("captures").c_str(), 0755) == 0);
+    // 0xC0 and 0xDB in a payload stand escaped in the capture and unescaped in the export.
+    const std::string escaped = kiss::UiFrame("CQ", kiss::kSatelliteCall, "Voil\xC0 \xDB");
+    const std::string trx = kiss::UiFrame("CQ", kiss::kSatelliteCall, kTrxPayload);
+    const std::string path = dir.write("captures/pass.kss",
+        kiss::FrameRecord(escaped) + OtherStationRecord() + kiss::RawTimeRecord(kReceptionTime)
+            + kiss::FrameRecord(trx));
+    dir.write("pass.HEX", "an older export\r\n");
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    // The export goes to the folder that was current when the window was first shown.
+    QDir::setCurrent(ShownPath(dir.file("captures")));
+
+    program.choose(QStringLiteral("Writehexfile1"));
+
+    QCOMPARE(QByteArray::fromStdString(ReadFile(dir.file("pass.HEX"))),
+        HexLineOf(escaped) + "\r\n" + HexLineOf(trx) + "\r\n");
+    QCOMPARE(program.control<QLineEdit>(QStringLiteral("Edit1"))->text(), QStringLiteral(" Writing pass.HEX"));
+    QCOMPARE(program.messages().recorded(), QStringList());
+}
+
+void TestForm1::failedWriteHexFileKeepsTheWindow()
+{
+    const TempDir dir;
+    const std::string path = dir.write("pass.kss", SatelliteRecord(kTrxPayload));
+    // A folder where the export should go cannot be replaced by it.
+    QVERIFY(::mkdir(dir.file("pass.HEX").c_str(), 0755) == 0);
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    const QStringList before = program.display();
+
+    program.choose(QStringLiteral("Writehexfile1"));
+
+    QCOMPARE(program.display(), before);
+    QCOMPARE(program.messages().recorded(),
+        QStringList{
+            QStringLiteral("cannot replace export file '%1': Is a directory").arg(ShownPath(dir.file("pass.HEX")))});
+}

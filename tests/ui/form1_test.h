@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+// The main window, driven through its menu, selector, keyboard and drops.
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The window itself (form1_test.cpp).
+    void controlsStandWhereTheyBelong_data();
+    void controlsStandWhereTheyBelong();
+    void windowIsFixedAndStacked();
+    void menuHasItsCaptionsAndStates();
+    void idleWindowShowsThePhotograph();
+    void photographShowsOnlyWhileIdle();
+    void damagedPhotographDecodesSafely_data();
+    void damagedPhotographDecodesSafely();
+    void commandLineArgumentOpensTheCapture();
+    void commandLineRefusesBadUsage_data();
+    void commandLineRefusesBadUsage();
+    void droppedFileOpens();
+
+    // Opening captures (form1_capture_test.cpp).
+    void displayStates_data();
+    void displayStates();
+    void failedOpenLeavesThePreviousCapture_data();
+    void failedOpenLeavesThePreviousCapture();
+    void cancelledDialogShowsIdle();
+    void truncatedCaptureShowsCompleteFrames();
+    void runningCountShowsWhileReading();
+    void secondCaptureReplacesTheFirst();
+
+    // Frames and export (form1_frames_test.cpp).
+    void selectorStopsAtBothEnds();
+    void keyboardStepsThroughFrames_data();
+    void keyboardStepsThroughFrames();
+    void selectorReachesFramesBeyond32767();
+    void writeHexFileWritesDecodedFrames();
+    void failedWriteHexFileKeepsTheWindow();
+};

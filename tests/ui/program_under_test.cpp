@@ -1,0 +1,93 @@
+#include "tests/ui/program_under_test.h"
+
+#include "decode/display_slots.h"
+#include "ui/up_down.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace orvex::test {
+
+ProgramUnderTest::ProgramUnderTest(const std::string& startDir)
+    : m_previousDir(QDir::currentPath())
+{
+    QDir::setCurrent(ShownPath(startDir));
+    messages().recordInsteadOfShowing();
+    form1().show();
+    if (!QTest::qWaitForWindowExposed(&form1()))
+        qFatal("Form1 was not shown");
+}
+
+ProgramUnderTest::~ProgramUnderTest()
+{
+    QDir::setCurrent(m_previousDir);
+}
+
+ui::OpenDialog& ProgramUnderTest::openDialog()
+{
+    return *form1().findChild<ui::OpenDialog*>(QStringLiteral("OpenDialog2"));
+}
+
+ui::MessageBoxes& ProgramUnderTest::messages()
+{
+    return *form1().findChild<ui::MessageBoxes*>();
+}
+
+void ProgramUnderTest::choose(const QString& action)
+{
+    control<QAction>(action)->trigger();
+}
+
+void ProgramUnderTest::openThroughMenu(const QString& path)
+{
+    openDialog().setNextAnswer(path);
+    choose(QStringLiteral("OpenKSSfile1"));
+}
+
+bool ProgramUnderTest::dropFile(const QString& path)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at(300, 300);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form1(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form1(), &drop);
+    return drop.isAccepted();
+}
+
+QStringList ProgramUnderTest::display()
+{
+    QStringList lines;
+    lines << QStringLiteral("Edit1: ") + control<QLineEdit>(QStringLiteral("Edit1"))->text();
+    if (control<QLabel>(QStringLiteral("Image1"))->isVisibleTo(&form1()))
+        lines << QStringLiteral("Image1");
+    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
+        const auto* label = control<QLabel>(QStringLiteral("Label%1").arg(n));
+        if (label->isVisibleTo(&form1()))
+            lines << QStringLiteral("Label%1: %2").arg(n).arg(label->text());
+    }
+    const auto* upDown = control<ui::UpDown>(QStringLiteral("UpDown1"));
+    if (upDown->isVisibleTo(&form1()))
+        lines << QStringLiteral("UpDown1: %1 of %2").arg(upDown->position()).arg(upDown->maximum());
+    if (control<QAction>(QStringLiteral("Writehexfile1"))->isEnabled())
+        lines << QStringLiteral("Write .HEX file");
+    return lines;
+}
+
+QString ShownPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+} // namespace orvex::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/dialog_seams.h"
+#include "ui/orvex_decoder.h"
+#include "ui/unit1.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+namespace orvex::test {
+
+// The program as a user meets it, started in startDir (which becomes StartDir), with its file
+// dialog answering from a queue and its message boxes recorded instead of shown.
+class ProgramUnderTest
+{
+public:
+    explicit ProgramUnderTest(const std::string& startDir);
+    ~ProgramUnderTest();
+    ProgramUnderTest(const ProgramUnderTest&) = delete;
+    ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+    ui::ORVEXdecoder& program() { return m_program; }
+    ui::TForm1& form1() { return m_program.form1(); }
+    ui::OpenDialog& openDialog();
+    ui::MessageBoxes& messages();
+
+    // Returns the control of Form1 with this objectName; fails the test when there is none.
+    template <typename Control> Control* control(const QString& name)
+    {
+        auto* found = form1().findChild<Control*>(name);
+        if (found == nullptr)
+            qFatal("Form1 has no control named %s", qPrintable(name));
+        return found;
+    }
+
+    // Chooses the menu entry with this objectName.
+    void choose(const QString& action);
+    // Opens path through "Open .KSS file", the dialog answering with it.
+    void openThroughMenu(const QString& path);
+    // Drags path over Form1 and drops it there; returns whether the window took the drag.
+    bool dropFile(const QString& path);
+
+    // What Form1 shows, one line per shown control: "Edit1: <text>", "Image1", "LabelN: <text>"
+    // for every shown label, "UpDown1: <position> of <maximum>" and "Write .HEX file" when
+    // that entry is enabled.
+    QStringList display();
+
+private:
+    QString m_previousDir;
+    ui::ORVEXdecoder m_program;
+};
+
+// Returns a path as the window shows it.
+QString ShownPath(const std::string& path);
+
+} // namespace orvex::test

@@ -1,0 +1,66 @@
+#include "ui/dialog_seams.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace orvex::ui {
+
+namespace {
+
+const QString kMessageTitle = QStringLiteral("ORVEX decoder");
+
+} // namespace
+
+OpenDialog::OpenDialog(QObject* parent)
+    // Qt's own dialog matches the pattern in any letter case.
+    : QObject(parent)
+    , m_filter(QStringLiteral("Kiss files (*.kss)"))
+{
+    setObjectName(QStringLiteral("OpenDialog2"));
+}
+
+std::optional<QString> OpenDialog::execute(QWidget* parent)
+{
+    if (!m_answers.empty()) {
+        const std::optional<QString> answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Any name, so that a typed name of a missing file reaches the open handler.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(m_filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void OpenDialog::setNextAnswer(const std::optional<QString>& answer)
+{
+    m_answers.push_back(answer);
+}
+
+MessageBoxes::MessageBoxes(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("messageBoxes"));
+}
+
+void MessageBoxes::showError(QWidget* parent, const QString& text)
+{
+    if (m_recording)
+        m_recorded.append(text);
+    else
+        QMessageBox::critical(parent, kMessageTitle, text);
+}
+
+void MessageBoxes::showWarning(QWidget* parent, const QString& text)
+{
+    if (m_recording)
+        m_recorded.append(text);
+    else
+        QMessageBox::warning(parent, kMessageTitle, text);
+}
+
+} // namespace orvex::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+class QWidget;
+
+namespace orvex::ui {
+
+// The main window's file-open dialog (OpenDialog2). It returns a typed name without testing
+// that the file exists, so the open handler reports a missing file itself. Tests queue the
+// answers instead, so that no dialog window opens.
+class OpenDialog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OpenDialog(QObject* parent = nullptr);
+
+    // Shows the dialog over parent and returns the chosen path, or nothing when cancelled.
+    std::optional<QString> execute(QWidget* parent);
+    // Makes a later execute() return this answer (nothing for a cancel) without a window.
+    void setNextAnswer(const std::optional<QString>& answer);
+
+    QString filter() const { return m_filter; }
+
+private:
+    QString m_filter;
+    std::deque<std::optional<QString>> m_answers;
+};
+
+// The message boxes of the main window. Tests switch them to recording, so that no modal
+// box waits for a click.
+class MessageBoxes : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MessageBoxes(QObject* parent = nullptr);
+
+    void showError(QWidget* parent, const QString& text);
+    void showWarning(QWidget* parent, const QString& text);
+
+    // From now on messages are kept in recorded() instead of shown.
+    void recordInsteadOfShowing() { m_recording = true; }
+    const QStringList& recorded() const { return m_recorded; }
+    void clearRecorded() { m_recorded.clear(); }
+
+private:
+    bool m_recording = false;
+    QStringList m_recorded;
+};
+
+} // namespace orvex::ui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "decode/capture_data.h"
+#include "decode/display_slots.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace orvex::ui {
+
+inline constexpr std::string_view kChooseFrameText = " Choose the frame to be decoded:";
+inline constexpr std::string_view kInvalidFileText = "   is not a valid file !";
+
+// Everything the main window shows that changes: the display slots Label1 to Label21 with the
+// selector's shown state, the photograph, the path box, the selector's range and position and
+// the enabled state of "Write .HEX file". TForm1 binds it to its controls in one place.
+struct MainWindowState
+{
+    MainWindowState();
+
+    DisplaySlots displaySlots;
+    bool image1Visible = true;
+    QString edit1Text;
+    std::int32_t selectorMaximum = 1;
+    std::int32_t selectorPosition = 1;
+    bool writeHexEnabled = false;
+};
+
+// Idle (apaga): the photograph, no display slot and no selector.
+void ShowIdle(MainWindowState& state);
+
+// Loading: the chosen path, the photograph with the running frame count drawn over it, and
+// the selector group, the reception time and the headings shown (empty until decoded).
+void ShowLoading(MainWindowState& state, const QString& path);
+
+// Loading: the running number of satellite frames in Label4.
+void ShowRunningCount(MainWindowState& state, std::size_t frameCount);
+
+// Invalid file: only Label5, with the path and "   is not a valid file !".
+void ShowInvalidFile(MainWindowState& state, const QString& path);
+
+// Not a satellite file: only Label5, with the not-from-satellite text.
+void ShowNotFromSatellite(MainWindowState& state);
+
+// Frame on display after a load: the header summary, the selector over every frame (as far
+// as a 32-bit position reaches) and the first frame decoded. Needs the frames unescaped.
+void ShowFirstFrame(MainWindowState& state, TCaptureData& data);
+
+// Frame on display: selects frame (1-based) and decodes it.
+void ShowFrame(MainWindowState& state, TCaptureData& data, std::int32_t frame);
+
+} // namespace orvex::ui

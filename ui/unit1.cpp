@@ -1,0 +1,315 @@
+#include "ui/unit1.h"
+
+#include "decode/capture_reader.h"
+#include "decode/hex_export.h"
+#include "decode/unescape.h"
+#include "ui/dialog_seams.h"
+#include "ui/jpeg_image.h"
+#include "ui/loading_progress.h"
+#include "ui/window_font.h"
+#include "ui/windows1252_text.h"
+#include "ui_unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+
+#include <exception>
+#include <optional>
+
+namespace orvex::ui {
+
+namespace {
+
+constexpr QSize kClientSize(587, 535);
+// The caption is two blanks (set here: a form file keeps no caption of blanks only).
+const QString kCaption = QStringLiteral("  ");
+
+QString TruncatedCaptureText(const QString& path, std::uint64_t ignoredBytes)
+{
+    return QStringLiteral("The capture file '%1' ends inside a record (its logger may still be writing it): "
+                          "the last %2 %3 ignored.")
+        .arg(path)
+        .arg(ignoredBytes)
+        .arg(ignoredBytes == 1 ? QStringLiteral("byte was") : QStringLiteral("bytes were"));
+}
+
+// Returns the one local file a drag carries, or nothing.
+std::optional<QString> DraggedFile(const QMimeData* mime)
+{
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile())
+        return std::nullopt;
+    return mime->urls().constFirst().toLocalFile();
+}
+
+void BringForward(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<::Ui::TForm1>())
+    , m_openDialog(new OpenDialog(this))
+    , m_messages(new MessageBoxes(this))
+{
+    m_ui->setupUi(this);
+    setUpControls();
+    connectHandlers();
+    showState();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setUpControls()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(kCaption);
+    setFont(WindowFont());
+    setWindowIcon(QIcon(kApplicationIconPath));
+    setAcceptDrops(true);
+    centralWidget()->setFixedSize(kClientSize);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_ui->Image1->setPixmap(QPixmap::fromImage(SatellitePhotograph()));
+    m_ui->Edit1->installEventFilter(this);
+
+    QFont labelFont = WindowFont();
+    labelFont.setBold(true);
+    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
+        auto* slotLabel = centralWidget()->findChild<QLabel*>(QStringLiteral("Label%1").arg(n));
+        Q_ASSERT(slotLabel != nullptr);
+        m_labels[static_cast<std::size_t>(n - DisplaySlots::kFirst)] = slotLabel;
+        // Payloads are shown as received, never read as markup.
+        slotLabel->setTextFormat(Qt::PlainText);
+        slotLabel->setFont(labelFont);
+        // Labels drawn over the photograph keep their own button-face background.
+        slotLabel->setAutoFillBackground(true);
+    }
+    QPalette heading = label(6)->palette();
+    heading.setColor(QPalette::WindowText, Qt::red);
+    label(6)->setPalette(heading);
+    // The running count shows over the photograph while a capture is read.
+    label(4)->stackUnder(m_ui->Label5);
+}
+
+void TForm1::connectHandlers()
+{
+    connect(m_ui->OpenKSSfile1, &QAction::triggered, this, &TForm1::OpenKSSfile1Click);
+    connect(m_ui->Writehexfile1, &QAction::triggered, this, &TForm1::Writehexfile1Click);
+    connect(m_ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(m_ui->help, &QAction::triggered, this, &TForm1::helpClick);
+    connect(m_ui->About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(m_ui->UpDown1, &UpDown::clicked, this, &TForm1::UpDown1Click);
+}
+
+void TForm1::setCompanionWindows(QWidget* about, QWidget* help)
+{
+    m_about = about;
+    m_help = help;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownBefore || event->spontaneous())
+        return;
+    m_shownBefore = true;
+    if (const QScreen* display = screen())
+        move(display->availableGeometry().center() - rect().center());
+    apaga();
+    m_data.StartDir = QFile::encodeName(QDir::currentPath()).toStdString();
+}
+
+void TForm1::apaga()
+{
+    ShowIdle(m_state);
+    showState();
+}
+
+void TForm1::OpenKSSfile1Click()
+{
+    if (m_loading)
+        return;
+    const MainWindowState before = m_state;
+    apaga();
+    if (const std::optional<QString> chosen = m_openDialog->execute(this))
+        loadCapture(*chosen, before);
+}
+
+void TForm1::openCapture(const QString& path)
+{
+    if (!m_loading)
+        loadCapture(path, m_state);
+}
+
+// Reads into a fresh capture and takes it only when the read succeeded, so that a file that
+// cannot be read leaves the previous capture on display, as it was.
+void TForm1::loadCapture(const QString& path, MainWindowState before)
+{
+    TCaptureData fresh;
+    fresh.StartDir = m_data.StartDir;
+    ReadResult result;
+    const QString failure = readCapture(path, fresh, result);
+    if (!failure.isEmpty()) {
+        m_state = before;
+        showState();
+        m_messages->showError(this, failure);
+        return;
+    }
+    m_data = std::move(fresh);
+    if (result.outcome == ReadOutcome::EmptyFile)
+        ShowInvalidFile(m_state, path);
+    else if (m_data.FrameCount == 0)
+        ShowNotFromSatellite(m_state);
+    else
+        ShowFirstFrame(m_state, m_data);
+    showState();
+    if (result.ignoredTailBytes > 0)
+        m_messages->showWarning(this, TruncatedCaptureText(path, result.ignoredTailBytes));
+}
+
+QString TForm1::readCapture(const QString& path, TCaptureData& fresh, ReadResult& result)
+{
+    // Busy from the first repaint on: a drop or a start-up argument waiting in the event queue
+    // must not start a second load inside this one.
+    const LoadingGuard loading(m_loading);
+    ShowLoading(m_state, path);
+    showState();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    RepaintThrottle throttle(m_progressInterval);
+    ReadCallbacks callbacks;
+    callbacks.progress = [this, &throttle](std::size_t frameCount) {
+        if (throttle.due())
+            showRunningCount(frameCount);
+    };
+    try {
+        result = ReadCaptureFile(QFile::encodeName(path).toStdString(), fresh, callbacks);
+        UnescapeFrames(fresh);
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return {};
+}
+
+void TForm1::showRunningCount(std::size_t frameCount)
+{
+    ShowRunningCount(m_state, frameCount);
+    showLabel(4);
+    label(4)->repaint();
+    // Lets the window repaint itself when uncovered; clicks and keys wait until the end.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::UpDown1Click(std::int32_t position)
+{
+    ShowFrame(m_state, m_data, position);
+    showState();
+}
+
+void TForm1::Writehexfile1Click()
+{
+    try {
+        m_state.edit1Text = QFile::decodeName(QByteArray::fromStdString(ExportHexFile(m_data)));
+    } catch (const std::exception& error) {
+        m_messages->showError(this, QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    showState();
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::helpClick()
+{
+    BringForward(m_help);
+}
+
+void TForm1::About1Click()
+{
+    BringForward(m_about);
+}
+
+bool TForm1::stepSelectorByKey(int key)
+{
+    if (m_loading || !m_state.displaySlots.UpDown1Visible)
+        return false;
+    return m_ui->UpDown1->stepForKey(key);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !stepSelectorByKey(event->key()))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The path box would take Home and End for its cursor; on this window they choose frames.
+    if (watched == m_ui->Edit1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && stepSelectorByKey(key->key()))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_loading && DraggedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = DraggedFile(event->mimeData());
+    if (!path)
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has been answered, so that the dragging program does not wait.
+    QTimer::singleShot(0, this, [this, file = *path] { openCapture(file); });
+}
+
+void TForm1::showState()
+{
+    m_ui->Edit1->setText(m_state.edit1Text);
+    m_ui->Image1->setVisible(m_state.image1Visible);
+    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n)
+        showLabel(n);
+    m_ui->UpDown1->setRange(1, m_state.selectorMaximum);
+    m_ui->UpDown1->setPosition(m_state.selectorPosition);
+    m_ui->UpDown1->setVisible(m_state.displaySlots.UpDown1Visible);
+    m_ui->Writehexfile1->setEnabled(m_state.writeHexEnabled);
+}
+
+void TForm1::showLabel(int n)
+{
+    const DisplaySlot& slot = m_state.displaySlots.Label(n);
+    QLabel* slotLabel = label(n);
+    slotLabel->setText(FromWindows1252(slot.text));
+    slotLabel->adjustSize();
+    // An empty label sizes itself to a sliver of background that would stand out over the
+    // photograph; with no text it takes no room at all.
+    if (slot.text.empty())
+        slotLabel->resize(0, slotLabel->height());
+    slotLabel->setVisible(slot.visible);
+}
+
+} // namespace orvex::ui

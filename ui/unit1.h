@@ -1,0 +1,89 @@
+#pragma once
+
+#include "decode/capture_data.h"
+#include "decode/capture_reader.h"
+#include "ui/display_states.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+class QLabel;
+
+namespace orvex::ui {
+
+class MessageBoxes;
+class OpenDialog;
+
+// The main window (Form1): opens a capture, steps through its satellite frames with UpDown1,
+// writes the .HEX file and shows the Help and About windows. It owns the loaded capture; the
+// decoding itself happens in decode/, which fills the display slots this window shows.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The windows that " About" and " Help" show.
+    void setCompanionWindows(QWidget* about, QWidget* help);
+
+    // Opens a capture as if it had been chosen in the file dialog (program argument, drop).
+    void openCapture(const QString& path);
+
+    // How often, at least, the running frame count is repainted while a capture is read.
+    void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
+
+    // Menu and selector handlers.
+    void OpenKSSfile1Click();
+    void UpDown1Click(std::int32_t position);
+    void Writehexfile1Click();
+    void Exit1Click();
+    void helpClick();
+    void About1Click();
+
+    // Puts the display in the idle state: the photograph, no slot and no selector.
+    void apaga();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setUpControls();
+    void connectHandlers();
+    // Takes a copy of the state to go back to: the load changes the window's own state.
+    void loadCapture(const QString& path, MainWindowState before);
+    // Reads path into fresh, showing the Loading state; returns the reason when it failed.
+    QString readCapture(const QString& path, TCaptureData& fresh, ReadResult& result);
+    void showRunningCount(std::size_t frameCount);
+    bool stepSelectorByKey(int key);
+    void showState();
+    void showLabel(int n);
+    QLabel* label(int n) const { return m_labels[static_cast<std::size_t>(n - DisplaySlots::kFirst)]; }
+
+    std::unique_ptr<::Ui::TForm1> m_ui;
+    std::array<QLabel*, DisplaySlots::kLast> m_labels{};
+    OpenDialog* m_openDialog;
+    MessageBoxes* m_messages;
+    QWidget* m_about = nullptr;
+    QWidget* m_help = nullptr;
+    TCaptureData m_data;
+    MainWindowState m_state;
+    std::chrono::milliseconds m_progressInterval{50};
+    bool m_shownBefore = false;
+    bool m_loading = false;
+};
+
+} // namespace orvex::ui

@@ -1,0 +1,61 @@
+#include "ui/unit2.h"
+
+#include "ui/window_font.h"
+#include "ui_unit2.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace orvex::ui {
+
+namespace {
+
+constexpr QSize kClientSize(352, 145);
+
+} // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<::Ui::TForm2>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    setFixedSize(kClientSize);
+
+    QPalette white = m_ui->Panel1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_ui->Panel1->setPalette(white);
+
+    QLabel* link = m_ui->StaticText2;
+    link->setText(QUrl(QString::fromLatin1(kAuthorWebAddress)).host());
+    QFont linkFont = link->font();
+    linkFont.setUnderline(true);
+    link->setFont(linkFont);
+    QPalette blue = link->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    link->setPalette(blue);
+    link->setCursor(Qt::PointingHandCursor);
+    link->installEventFilter(this);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::StaticText2Click()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kAuthorWebAddress)));
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->StaticText2 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        StaticText2Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace orvex::ui
