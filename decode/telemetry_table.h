@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/beacon_fields.h" // BeaconField, FieldValueType, FrameKind, ClassifyPayload
+#include "decode/beacon_row_reader.h" // kNoNumber
 #include "decode/capture_data.h"
 #include "decode/telemetry.h" // FieldConversion
 #include "decode/telemetry_text.h" // AppendHundredths, AppendIsoTime
@@ -50,10 +51,6 @@ public:
 
 private:
     friend class TelemetryTableBuilder;
-
-    // What a number field holds where it has no value; a field that really is -2147483648 is
-    // listed in oddRows_.
-    static constexpr std::int32_t kNoNumber = std::numeric_limits<std::int32_t>::min();
 
     bool isOddRow(std::size_t row) const
     {
