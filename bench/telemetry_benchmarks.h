@@ -4,8 +4,8 @@
 
 namespace orvex::bench {
 
-inline constexpr const char* kOpenTableBenchmark = "open+table/ReadCaptureFile+UnescapeFrames+TelemetryTable";
-inline constexpr const char* kTableBenchmark = "table/TelemetryTable_of_a_loaded_capture";
+inline constexpr const char* kOpenTableBenchmark = "open+table/open+TelemetryTable";
+inline constexpr const char* kTableBenchmark = "table/TelemetryTable_loaded_capture";
 
 // Registers the telemetry table's benchmarks: opening a capture and building its whole table, as
 // the Telemetry window does for a capture not yet opened, and building the table alone with the

@@ -88,7 +88,8 @@ public:
     // Builds the rows of every satellite frame of data (UnescapeFrames done).
     explicit TelemetryTable(const TCaptureData& data);
     // Adds rows for the frames data has gained since the table was built or last extended,
-    // as a live capture grows.
+    // as a live capture grows. data is the same capture, only longer; for another capture build
+    // a new table.
     void Extend(const TCaptureData& data);
 
     // Number of frames in the table.
