@@ -145,19 +145,17 @@ void AppendTime(const TCaptureData& data, const TelemetryTable& table, std::size
 
 void AppendJsonText(std::string_view windows1252, std::string& out)
 {
+    // Runs between the bytes that need an escape are converted in one piece.
     std::size_t start = 0;
     for (std::size_t i = 0; i < windows1252.size(); ++i) {
         const auto byte = static_cast<unsigned char>(windows1252[i]);
-        if (IsPlainByte(byte))
+        if (byte >= 0x80 || IsPlainByte(byte))
             continue;
-        out.append(windows1252.substr(start, i - start));
-        if (byte >= 0x80)
-            AppendWindows1252AsUtf8(windows1252.substr(i, 1), out);
-        else
-            AppendEscape(byte, out);
+        AppendWindows1252AsUtf8(windows1252.substr(start, i - start), out);
+        AppendEscape(byte, out);
         start = i + 1;
     }
-    out.append(windows1252.substr(start));
+    AppendWindows1252AsUtf8(windows1252.substr(start), out);
 }
 
 void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
