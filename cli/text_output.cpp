@@ -32,6 +32,16 @@ void TextOutput::line(std::string_view windows1252)
     writeWhenFull();
 }
 
+void TextOutput::line(const DisplaySlot& slot)
+{
+    if (slot.encoding == TextEncoding::Windows1252) {
+        line(slot.text);
+        return;
+    }
+    pending_.append(slot.text).push_back('\n');
+    writeWhenFull();
+}
+
 void TextOutput::frameHeading(std::size_t frame)
 {
     char digits[24];

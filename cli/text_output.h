@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/display_slots.h"
+
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -17,6 +19,8 @@ public:
 
     // Adds a Windows-1252 text converted to UTF-8, then a line break.
     void line(std::string_view windows1252);
+    // Adds a slot's text as UTF-8, converted when it is Windows-1252, then a line break.
+    void line(const DisplaySlot& slot);
     // Adds an empty line, then "Frame N".
     void frameHeading(std::size_t frame);
     // Writes what was collected to the stream and flushes it.

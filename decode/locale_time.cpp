@@ -1,5 +1,7 @@
 #include "decode/locale_time.h"
 
+#include "decode/locale_charset.h"
+
 #include <ctime>
 #include <langinfo.h>
 
@@ -133,6 +135,13 @@ void AppendLocaleDateTime(std::int64_t seconds, std::string& out)
     const bool withTime = seconds % kSecondsPerDay != 0;
     if (!AppendDirectly(seconds, withTime, out))
         AppendWithStrftime(seconds, withTime, out);
+}
+
+void AppendLocaleDateTimeAsUtf8(std::int64_t seconds, std::string& out)
+{
+    const std::size_t start = out.size();
+    AppendLocaleDateTime(seconds, out);
+    TimeLocaleTextToUtf8(out, start);
 }
 
 } // namespace orvex
