@@ -122,7 +122,7 @@ TEST(AppendLocaleDateTimeAsUtf8, FollowsTheTimeLocaleWhenCharacterTypesDiffer)
         ASSERT_TRUE(japanese.ok()) << japanese.message();
         expected = test::StrftimeAsUtf8(kSeconds);
     }
-    // LC_TIME set on its own, as a user may do, or as Qt leaves it when it moves LC_CTYPE to UTF-8.
+    // LC_TIME set on its own, as a user may do: strftime writes that locale's character set.
     for (const char* ctype : {"C", "ja_JP.UTF-8"}) {
         SCOPED_TRACE(ctype);
         const test::ScopedLocale locale(ctype);
