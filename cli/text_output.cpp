@@ -32,13 +32,9 @@ void TextOutput::line(std::string_view windows1252)
     writeWhenFull();
 }
 
-void TextOutput::line(const DisplaySlot& slot)
+void TextOutput::utf8Line(std::string_view utf8)
 {
-    if (slot.encoding == TextEncoding::Windows1252) {
-        line(slot.text);
-        return;
-    }
-    pending_.append(slot.text).push_back('\n');
+    pending_.append(utf8).push_back('\n');
     writeWhenFull();
 }
 
