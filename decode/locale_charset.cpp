@@ -76,16 +76,19 @@ std::size_t Utf8CharacterLength(std::string_view bytes)
 
 void AppendCheckedUtf8(std::string_view bytes, std::string& out)
 {
-    while (!bytes.empty()) {
-        const std::size_t length = Utf8CharacterLength(bytes);
-        if (length == 0) {
-            out.push_back(kReplacement);
-            bytes.remove_prefix(1);
-        } else {
-            out.append(bytes.substr(0, length));
-            bytes.remove_prefix(length);
+    // Runs of well-formed characters are copied whole.
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t length = Utf8CharacterLength(bytes.substr(i));
+        if (length != 0) {
+            i += length;
+            continue;
         }
+        out.append(bytes.substr(run, i - run)).push_back(kReplacement);
+        run = ++i;
     }
+    out.append(bytes.substr(run));
 }
 
 // Keeps ASCII and replaces every other byte: for a character set iconv does not know.
