@@ -8,6 +8,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libjpeg62-turbo-dev
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+    dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+    man-db mandoc
 )
 
 missing=()
