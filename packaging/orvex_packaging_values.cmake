@@ -20,6 +20,8 @@ if(PKG_CONFIG_FOUND)
     if(completions_dir AND completions_prefix AND completions_dir MATCHES "^${completions_prefix}/(.+)$")
         set(ORVEX_BASH_COMPLETION_DIR ${CMAKE_MATCH_1})
     endif()
+    unset(completions_dir)
+    unset(completions_prefix)
 endif()
 
 # orvex_rfc2822_date(YYYY-MM-DD out): the date as Debian changelogs write it, at noon UTC.

@@ -19,7 +19,9 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/us
 cmake --build "$build_dir" -j "$(nproc)"
 rm -rf "$build_dir/cpack"
 cpack --config "$build_dir/CPackConfig.cmake" -B "$build_dir/cpack"
+# One package in dist/, so that the install command's wildcard names one version.
 mkdir -p dist
+rm -f dist/orvex-decoder_*.deb
 for deb in "$build_dir"/cpack/*.deb; do
     cp "$deb" dist/
     echo "dist/$(basename "$deb")"
