@@ -3,8 +3,8 @@
 # extension is .kss in any letter case and folders, and nothing after --frame.
 #   check_bash_completion.sh COMPLETION_SCRIPT ORVEX_DECODE
 set -uo pipefail
-script=$1
-program=$2
+script=$(realpath "$1")
+program=$(realpath "$2")
 source "$(dirname "$0")/options_in_help.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
