@@ -12,6 +12,8 @@ packages=(
     # Korean, Arabic, Thai, Russian, German and English, and in EUC-JP and ISO-8859-1; the window
     # needs a font with the Chinese, Japanese and Korean characters.
     locales-all fonts-noto-cjk
+    dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+    man-db mandoc
 )
 
 missing=()
