@@ -21,7 +21,8 @@ QString SystemError(int error)
 
 } // namespace
 
-CaptureFollower::CaptureFollower(QObject* parent) : QObject(parent)
+CaptureFollower::CaptureFollower(QObject* parent)
+    : QObject(parent)
 {
     checkTimer_.setInterval(kCheckIntervalMs);
     connect(&checkTimer_, &QTimer::timeout, this, &CaptureFollower::check);
@@ -64,7 +65,9 @@ bool CaptureFollower::openFile(QString* error)
 {
     const QByteArray name = path_.toLocal8Bit();
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat status {};
+    struct stat status
+    {
+    };
     QString reason;
     if (fd < 0) {
         reason = SystemError(errno);
@@ -109,7 +112,9 @@ void CaptureFollower::check()
 {
     if (path_.isEmpty())
         return;
-    struct stat atPath {};
+    struct stat atPath
+    {
+    };
     const QByteArray name = path_.toLocal8Bit();
     if (::stat(name.constData(), &atPath) != 0) {
         // Gone for now (a rotation between rename and create, or removed): keep what was read.
@@ -119,7 +124,9 @@ void CaptureFollower::check()
         return;
     }
     const bool replaced = fd_ < 0 || atPath.st_dev != device_ || atPath.st_ino != inode_;
-    struct stat open {};
+    struct stat open
+    {
+    };
     const bool shrank = !replaced && ::fstat(fd_, &open) == 0 && open.st_size < offset_;
     if (replaced || shrank) {
         closeFile();

@@ -25,13 +25,15 @@ QString ErrorText(const QTcpSocket& socket)
 
 } // namespace
 
-KissClient::KissClient(QObject* parent) : QObject(parent)
+KissClient::KissClient(QObject* parent)
+    : QObject(parent)
 {
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &KissClient::attempt);
     connectTimer_.setSingleShot(true);
     connectTimer_.setInterval(kConnectTimeout);
-    connect(&connectTimer_, &QTimer::timeout, this, [this] { onFailure(QStringLiteral("no answer within %1 s").arg(kConnectTimeout.count() / 1000)); });
+    connect(&connectTimer_, &QTimer::timeout, this,
+        [this] { onFailure(QStringLiteral("no answer within %1 s").arg(kConnectTimeout.count() / 1000)); });
 }
 
 KissClient::~KissClient()
@@ -84,7 +86,8 @@ void KissClient::attempt()
     connect(socket_, &QTcpSocket::connected, this, &KissClient::onConnected);
     connect(socket_, &QTcpSocket::readyRead, this, &KissClient::onReadyRead);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this] { onFailure(ErrorText(*socket_)); });
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { onFailure(QStringLiteral("the modem closed the connection")); });
+    connect(socket_, &QTcpSocket::disconnected, this,
+        [this] { onFailure(QStringLiteral("the modem closed the connection")); });
     emit connecting();
     connectTimer_.start();
     socket_->connectToHost(host_, port_, QIODevice::ReadOnly);

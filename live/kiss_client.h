@@ -20,11 +20,11 @@ class KissClient : public QObject
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds kFirstRetryDelay {1000};
-    static constexpr std::chrono::milliseconds kLongestRetryDelay {30000};
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{30000};
     // An attempt that neither connects nor fails by then (a host that drops the packets) is
     // given up and retried.
-    static constexpr std::chrono::milliseconds kConnectTimeout {10000};
+    static constexpr std::chrono::milliseconds kConnectTimeout{10000};
 
     explicit KissClient(QObject* parent = nullptr);
     ~KissClient() override;

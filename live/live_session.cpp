@@ -18,15 +18,24 @@ constexpr int kStatusIntervalMs = 250;
 QString SourceText(const QString& host, quint16 port)
 {
     // An IPv6 address takes brackets, so that its colons stay apart from the port's.
-    return (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host)
-        + QLatin1Char(':') + QString::number(port);
+    return (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) + QLatin1Char(':')
+        + QString::number(port);
+}
+
+QString DefaultLogName()
+{
+    return QStringLiteral("ORVEX-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"))
+        + QStringLiteral(".kss");
 }
 
 } // namespace
 
 LiveSession::LiveSession(TCaptureData& data, QObject* parent)
-    : QObject(parent), data_(data), client_(new KissClient(this)), follower_(new CaptureFollower(this)),
-      log_(new LogWriter(this))
+    : QObject(parent)
+    , data_(data)
+    , client_(new KissClient(this))
+    , follower_(new CaptureFollower(this))
+    , log_(new LogWriter(this))
 {
     statusTimer_.setSingleShot(true);
     statusTimer_.setInterval(kStatusIntervalMs);
@@ -45,9 +54,7 @@ LiveSession::LiveSession(TCaptureData& data, QObject* parent)
     // Queued: a write fails deep inside the handling of a record, where stop() must not run.
     connect(log_, &LogWriter::failed, this, &LiveSession::notice, Qt::QueuedConnection);
 
-    splitter_.record = [this](std::string_view record) {
-        gained_ += capture_->addReceivedRecord(record, receivedAt_);
-    };
+    splitter_.record = [this](std::string_view record) { gained_ += capture_->addReceivedRecord(record, receivedAt_); };
     splitter_.recordDropped = [this] {
         emit notice(QStringLiteral("a record longer than %1 bytes from %2 was dropped")
                         .arg(StreamSplitter::kMaxRecordSize)
@@ -72,10 +79,10 @@ bool LiveSession::connectToModem(const QString& host, quint16 port, const QStrin
         return false;
     capture_ = std::make_unique<LiveCapture>(data_);
     capture_->logRecord = [this](std::string_view record) { log_->write(record); };
-    const QString exportFrom = logPath.isEmpty() ? defaultLogPath() : logPath;
+    const QString exportFrom = logPath.isEmpty() ? DefaultLogName() : logPath;
     data_.HexFileName = HexFileNameFor(data_.StartDir, exportFrom.toStdString());
     splitter_.reset();
-    status_ = LiveStatus {};
+    status_ = LiveStatus{};
     status_.source = SourceText(host, port);
     client_->start(host, port);
     return true;
@@ -89,7 +96,7 @@ bool LiveSession::followCapture(const QString& path, QString* error)
         return false;
     capture_ = std::make_unique<LiveCapture>(data_);
     data_.HexFileName = HexFileNameFor(data_.StartDir, path.toStdString());
-    status_ = LiveStatus {};
+    status_ = LiveStatus{};
     status_.source = path;
     setPhase(LivePhase::Following);
     follower_->begin();
@@ -126,8 +133,7 @@ QString LiveSession::defaultLogPath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(folder);
-    const QString date = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"));
-    return folder + QStringLiteral("/ORVEX-") + date + QStringLiteral(".kss");
+    return folder + QLatin1Char('/') + DefaultLogName();
 }
 
 void LiveSession::onConnecting()
@@ -164,7 +170,8 @@ void LiveSession::onDisconnected(const QString& reason, bool wasConnected, std::
 
 void LiveSession::onFileBytes(const QByteArray& bytes)
 {
-    framesGained(capture_->addCaptureBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    framesGained(
+        capture_->addCaptureBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 void LiveSession::onFileRestarted()

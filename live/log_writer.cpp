@@ -37,7 +37,8 @@ bool WriteAll(int fd, std::string_view bytes, int& error)
 
 } // namespace
 
-LogWriter::LogWriter(QObject* parent) : QObject(parent)
+LogWriter::LogWriter(QObject* parent)
+    : QObject(parent)
 {
     syncTimer_.setInterval(kSyncIntervalMs);
     connect(&syncTimer_, &QTimer::timeout, this, &LogWriter::sync);

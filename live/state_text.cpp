@@ -13,7 +13,9 @@ QString StateLine(const LiveStatus& status)
         return QStringLiteral("connected to %1").arg(status.source);
     case LivePhase::Retrying:
         if (status.connectionLost)
-            return QStringLiteral("connection lost: %1; retrying in %2 s").arg(status.lastError).arg(status.retryInSeconds);
+            return QStringLiteral("connection lost: %1; retrying in %2 s")
+                .arg(status.lastError)
+                .arg(status.retryInSeconds);
         return QStringLiteral("cannot connect to %1: %2; retrying in %3 s")
             .arg(status.source, status.lastError)
             .arg(status.retryInSeconds);
