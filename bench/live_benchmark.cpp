@@ -135,6 +135,11 @@ void LiveBurst(benchmark::State& state)
     }
     std::filesystem::remove_all(folder);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * burst.bytes.size());
+    // Megabytes of 10^6 bytes, the unit of every figure in bench/README.md.
+    state.counters["burst_MB"] = static_cast<double>(burst.bytes.size()) / 1e6;
+    state.counters["MB/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(burst.bytes.size()) / 1e6,
+            benchmark::Counter::kIsRate);
     state.counters["frames/s"]
         = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
