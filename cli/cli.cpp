@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include "cli/frame_output.h"
+#include "cli/live_mode.h"
 #include "cli/options.h"
 #include "cli/text_output.h"
 #include "decode/capture_reader.h"
@@ -25,17 +27,6 @@ int UsageError(std::ostream& err, const std::string& message)
 {
     err << kProgram << message << '\n' << kUsage;
     return kExitUsage;
-}
-
-// Prints the slots the window shows below the header for the frame just decoded.
-void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output)
-{
-    output.frameHeading(frame);
-    output.line(slots.Label(3).text);
-    for (int n = 6; n <= DisplaySlots::kLast; ++n) {
-        if (slots.Label(n).visible)
-            output.line(slots.Label(n).text);
-    }
 }
 
 std::string CurrentDirectory()
@@ -107,6 +98,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "orvex-decode " << ORVEX_VERSION << '\n';
         return kExitOk;
     }
+    if (options.live())
+        return RunLive(options, out, err);
     try {
         return Decode(options, out, err);
     } catch (const CaptureError& error) {

@@ -15,6 +15,41 @@ std::optional<std::size_t> ParseFrameNumber(const std::string& text)
     return value;
 }
 
+// Takes the value of "--name VALUE" or "--name=VALUE"; false when it is missing.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value)
+{
+    const std::string& arg = args[i];
+    if (arg != name) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 == args.size())
+        return false;
+    value = args[++i];
+    return true;
+}
+
+bool IsOption(const std::string& arg, const std::string& name)
+{
+    return arg == name || arg.starts_with(name + "=");
+}
+
+// Refuses what does not go together with a live mode.
+std::string LiveConflict(const Options& options)
+{
+    if (options.connect && !options.followPath.empty())
+        return "--connect and --follow cannot be used together";
+    if (options.logPath && !options.connect)
+        return "--log goes with --connect only";
+    if (!options.live())
+        return {};
+    if (!options.capturePath.empty())
+        return "a capture file cannot be given with --connect or --follow";
+    if (options.frame != 0 || options.writeHex)
+        return "--frame and --hex work on a capture file, not with --connect or --follow";
+    return {};
+}
+
 } // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args)
@@ -48,11 +83,29 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             if (!frame)
                 return {std::nullopt, "--frame takes a frame number from 1 on, not '" + value + "'"};
             options.frame = *frame;
+        } else if (IsOption(arg, "--connect")) {
+            std::string value;
+            if (!TakeValue(args, i, "--connect", value))
+                return {std::nullopt, "--connect needs HOST:PORT, such as 127.0.0.1:8001"};
+            options.connect = ParseHostPort(value);
+            if (!options.connect)
+                return {std::nullopt, "--connect takes HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:8001 "
+                                      "or [::1]:8001, not '" + value + "'"};
+        } else if (IsOption(arg, "--follow")) {
+            if (!TakeValue(args, i, "--follow", options.followPath) || options.followPath.empty())
+                return {std::nullopt, "--follow needs a capture file"};
+        } else if (IsOption(arg, "--log")) {
+            std::string value;
+            if (!TakeValue(args, i, "--log", value) || value.empty())
+                return {std::nullopt, "--log needs a file, or - for no log"};
+            options.logPath = value;
         } else {
             return {std::nullopt, "unknown option '" + arg + "'"};
         }
     }
-    if (options.capturePath.empty() && !options.help && !options.version)
+    if (const std::string conflict = LiveConflict(options); !conflict.empty())
+        return {std::nullopt, conflict};
+    if (options.capturePath.empty() && !options.live() && !options.help && !options.version)
         return {std::nullopt, "no capture file given"};
     return {options, {}};
 }

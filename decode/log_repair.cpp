@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvex {
@@ -52,7 +53,11 @@ std::string ReadFrom(int fd, std::uint64_t offset, std::uint64_t count)
 std::string CloserForUnfinishedRecord(const std::string& path)
 {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
+    struct stat status
+    {
+    };
+    // Only a file has an end to look at: a device may give bytes without end.
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     TCaptureData scratch;
     CaptureParser parser(scratch);

@@ -26,25 +26,30 @@ void StreamSplitter::reset()
 
 void StreamSplitter::feed(std::string_view bytes)
 {
-    if (skipping_) {
-        const std::size_t end = bytes.find(kFend);
-        if (end == std::string_view::npos)
-            return;
-        bytes.remove_prefix(end + 1);
-        skipping_ = false;
+    while (!bytes.empty()) {
+        if (skipping_) {
+            const std::size_t end = bytes.find(kFend);
+            if (end == std::string_view::npos)
+                return;
+            bytes.remove_prefix(end + 1);
+            skipping_ = false;
+            continue;
+        }
+        // No more than the record begun may take before it passes the limit: so a record is
+        // dropped at the same byte whatever sizes the bytes came in.
+        const std::string_view piece = bytes.substr(0, kMaxRecordSize + 1 - held_.size());
+        bytes.remove_prefix(piece.size());
+        held_.append(piece);
+        parser_->feed(piece);
+        held_.erase(0, static_cast<std::size_t>(recordsEnd_ - heldStart_));
+        heldStart_ = recordsEnd_;
+        // What the parser filed only served to find the records' ends.
+        scratch_.FrameLines.clear();
+        scratch_.TimeLines.clear();
+        scratch_.FrameTimeRecord.clear();
+        if (held_.size() > kMaxRecordSize)
+            dropHeldRecord();
     }
-    if (bytes.empty())
-        return;
-    held_.append(bytes);
-    parser_->feed(bytes);
-    held_.erase(0, static_cast<std::size_t>(recordsEnd_ - heldStart_));
-    heldStart_ = recordsEnd_;
-    // What the parser filed only served to find the records' ends.
-    scratch_.FrameLines.clear();
-    scratch_.TimeLines.clear();
-    scratch_.FrameTimeRecord.clear();
-    if (held_.size() > kMaxRecordSize)
-        dropHeldRecord();
 }
 
 void StreamSplitter::takeRecord(const CaptureParser::RecordSpan& span)

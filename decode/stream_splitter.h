@@ -16,9 +16,10 @@ namespace orvex {
 // of any size, by the rules a capture file is read with (CaptureParser), so that the records
 // logged one after the other load back as they were received.
 //
-// A stream may send a record that never ends. A record longer than kMaxRecordSize is dropped:
-// the bytes up to and including the next 0xC0 go with it, and the record after that is read
-// as usual. So the splitter never holds more than kMaxRecordSize bytes plus one chunk.
+// A stream may send a record that never ends. A record longer than kMaxRecordSize is dropped
+// when its next byte comes: the bytes up to and including the next 0xC0 go with it (the
+// record's end, for a frame), and the record after that is read as usual. So the splitter never
+// holds more than kMaxRecordSize bytes, whatever sizes the bytes come in.
 class StreamSplitter
 {
 public:
@@ -39,8 +40,7 @@ public:
 
     // A complete record, from its opening byte to its closing 0xC0, as received.
     std::function<void(std::string_view record)> record;
-    // A record longer than kMaxRecordSize was dropped; called once per record, when it passes
-    // the limit or, when it came whole in one chunk, when it ends.
+    // A record longer than kMaxRecordSize was dropped; called once per record.
     std::function<void()> recordDropped;
 
 private:

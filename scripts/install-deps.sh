@@ -7,6 +7,7 @@ packages=(
     clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libjpeg62-turbo-dev
+    direwolf sox
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
 )
 
