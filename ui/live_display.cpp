@@ -44,6 +44,8 @@ void ShowLiveFrames(MainWindowState& state, TCaptureData& data, bool followLast)
     if (data.FrameCount == 0)
         return;
     if (IsWaiting(state)) {
+        // As at the end of a load: the reception time and the headings show, empty until set.
+        state.displaySlots.SetVisible(3, 6, true);
         ShowFirstFrame(state, data);
     } else {
         state.displaySlots.Label(4).text = HeaderSummary(data).count;

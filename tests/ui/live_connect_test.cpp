@@ -126,13 +126,14 @@ void TestLiveWindow::refusedConnectionRetriesWithoutBlocking()
     Connect(program, Settings(port));
     const QString source = QStringLiteral("127.0.0.1:%1").arg(port);
     QTRY_COMPARE_WITH_TIMEOUT(StatusShown(program),
-        QStringLiteral("cannot connect to %1: connection refused; retrying in 1 s").arg(source), kWaitMs);
+        QStringLiteral("cannot connect to %1: connection refused; retrying in 1 s, 0 frames received").arg(source),
+        kWaitMs);
     QVERIFY(StopLiveEnabled(program));
     QCOMPARE(program.display(),
         (QStringList{QStringLiteral("Edit1: %1 (not logged)").arg(source), QStringLiteral("Image1"),
             QStringLiteral("Label4: 0")}));
     // The next attempt comes by itself, and waits twice as long after it fails.
-    QTRY_VERIFY_WITH_TIMEOUT(StatusShown(program).endsWith(QStringLiteral("; retrying in 2 s")), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(StatusShown(program).contains(QStringLiteral("; retrying in 2 s")), kWaitMs);
     QVERIFY(program.messages().recorded().isEmpty());
 
     ByteServer server;

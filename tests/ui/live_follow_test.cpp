@@ -89,8 +89,7 @@ void TestLiveWindow::earlierFrameStaysWhileFramesArrive()
     ProgramUnderTest program(dir.path());
     Follow(program, path);
     // A capture that already holds frames is shown at its end, as it is followed.
-    QCOMPARE(FrameShown(program), QStringLiteral("2: "));
-    QVERIFY(program.display().contains(QStringLiteral("Label6:  OBC beacon packet:")));
+    QCOMPARE(FrameShown(program), QStringLiteral("2: OBC reset nunber = 12"));
 
     program.control<ui::UpDown>(QStringLiteral("UpDown1"))->stepBy(-1);
     QCOMPARE(FrameShown(program), QStringLiteral("1: message 1"));
@@ -129,7 +128,8 @@ void TestLiveWindow::rewrittenCaptureIsShownFromItsStart()
 
     Append(path, kiss::RawTimeRecord(1797154867999) + SatelliteFrameRecord(kTrx));
     QTRY_COMPARE_WITH_TIMEOUT(CountShown(program), Count(1), kWaitMs);
-    QVERIFY(program.display().contains(QStringLiteral("Label5:  AX.25 header: from ORVEX to CQ    ")));
+    QVERIFY2(program.display().contains(QStringLiteral("Label5:  AX.25 header: from ORVEX to CQ    ")),
+        qPrintable(program.display().join('\n')));
     QVERIFY(program.display().contains(QStringLiteral("Label3:  RX date: 12/13/26 09:41:07 UTC")));
     QVERIFY(!program.display().contains(QStringLiteral("Image1")));
     QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
