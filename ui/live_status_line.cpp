@@ -90,8 +90,9 @@ void LiveStatusLine::showStateText()
     }
     live::LiveStatus shown = m_status;
     if (shown.phase == live::LivePhase::Retrying) {
-        const qint64 left = QDateTime::currentDateTimeUtc().secsTo(m_retryAt);
-        shown.retryInSeconds = static_cast<int>(std::clamp<qint64>(left, 0, m_status.retryInSeconds));
+        // Rounded up: the line says "retrying in 1 s" until the attempt starts.
+        const qint64 leftMs = QDateTime::currentDateTimeUtc().msecsTo(m_retryAt);
+        shown.retryInSeconds = static_cast<int>(std::clamp<qint64>((leftMs + 999) / 1000, 1, m_status.retryInSeconds));
     }
     SetLineText(m_state, live::StatusText(shown));
 }
