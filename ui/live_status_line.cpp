@@ -92,7 +92,8 @@ void LiveStatusLine::showStateText()
     if (shown.phase == live::LivePhase::Retrying) {
         // Rounded up: the line says "retrying in 1 s" until the attempt starts.
         const qint64 leftMs = QDateTime::currentDateTimeUtc().msecsTo(m_retryAt);
-        shown.retryInSeconds = static_cast<int>(std::clamp<qint64>((leftMs + 999) / 1000, 1, m_status.retryInSeconds));
+        shown.retryInSeconds
+            = static_cast<int>(std::min<qint64>(std::max<qint64>((leftMs + 999) / 1000, 1), m_status.retryInSeconds));
     }
     SetLineText(m_state, live::StatusText(shown));
 }
