@@ -190,3 +190,27 @@ void TestLiveWindow::openingAFileEndsLiveReception()
     QTest::qWait(700);
     QCOMPARE(CountShown(program), Count(1));
 }
+
+// Until a satellite frame comes the photograph shows with the count; once stopped, the window
+// says what an opened capture of the same records would.
+void TestLiveWindow::stoppingWithoutSatelliteFrames()
+{
+    const TempDir dir;
+    const std::string path = dir.write("pass.kss", "");
+    ProgramUnderTest program(dir.path());
+    Follow(program, path);
+    const QString edit1 = QStringLiteral("Edit1: ") + ShownPath(path);
+    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
+
+    Append(path, OtherFrameRecord());
+    QTRY_VERIFY_WITH_TIMEOUT(StatusShown(program).endsWith(QStringLiteral(", 1 frame received")), kWaitMs);
+    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
+    program.choose(QStringLiteral("Stoplive1"));
+    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Label5:   This KSS file is not from ORVEX !  ")}));
+
+    // Nothing received at all: the photograph alone, as before the capture was chosen.
+    Follow(program, dir.write("empty.kss", ""));
+    program.choose(QStringLiteral("Stoplive1"));
+    QCOMPARE(program.display(),
+        (QStringList{QStringLiteral("Edit1: ") + ShownPath(dir.file("empty.kss")), QStringLiteral("Image1")}));
+}

@@ -27,6 +27,7 @@ private slots:
     void rewrittenCaptureIsShownFromItsStart();
     void followingAMissingFileLeavesTheCapture();
     void openingAFileEndsLiveReception();
+    void stoppingWithoutSatelliteFrames();
 
     // Connecting to a modem (live_connect_test.cpp).
     void connectionShowsLogsAndSendsNothing();
