@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "cli/checked_output.h"
 #include "cli/frame_output.h"
 #include "cli/live_mode.h"
 #include "cli/options.h"
@@ -11,6 +12,7 @@
 #include "decode/unescape.h"
 #include "decode/windows1252.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -36,7 +38,7 @@ std::string CurrentDirectory()
     return error ? std::string(".") : path.string();
 }
 
-int Decode(const Options& options, std::ostream& out, std::ostream& err)
+int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
 {
     TCaptureData data;
     data.StartDir = CurrentDirectory();
@@ -54,17 +56,18 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
     UnescapeFrames(data);
 
     const HeaderTexts header = HeaderSummary(data);
+    TextOutput output(out);
     if (data.FrameCount == 0) {
-        out << Windows1252ToUtf8(header.header) << '\n';
+        output.line(header.header);
+        output.flush();
         return kExitOk;
     }
     if (options.frame > data.FrameCount) {
-        return UsageError(err, "--frame " + std::to_string(options.frame) + " is out of range: '"
-                              + options.capturePath + "' holds " + std::to_string(data.FrameCount)
-                              + " satellite frames");
+        return UsageError(err,
+            "--frame " + std::to_string(options.frame) + " is out of range: '" + options.capturePath + "' holds "
+                + std::to_string(data.FrameCount) + " satellite frames");
     }
 
-    TextOutput output(out);
     output.line(header.header);
     output.line(header.count);
     DisplaySlots slots;
@@ -82,28 +85,42 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
     return kExitOk;
 }
 
-} // namespace
-
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int Run(const std::vector<std::string>& args, CheckedOutput& out, std::ostream& err)
 {
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.options)
         return UsageError(err, parsed.error);
     const Options& options = *parsed.options;
     if (options.help) {
-        out << kUsage;
+        out.write(kUsage);
+        out.flush();
         return kExitOk;
     }
     if (options.version) {
-        out << "orvex-decode " << ORVEX_VERSION << '\n';
+        out.write(std::string("orvex-decode ") + ORVEX_VERSION + "\n");
+        out.flush();
         return kExitOk;
     }
     if (options.live())
         return RunLive(options, out, err);
+    return Decode(options, out, err);
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    CheckedOutput checkedOut(out);
     try {
-        return Decode(options, out, err);
+        return Run(args, checkedOut, err);
     } catch (const CaptureError& error) {
         err << kProgram << error.what() << '\n';
+        return kExitFailure;
+    } catch (const OutputError& error) {
+        // The reader of a pipe has gone and wants nothing more, not even a message: end quietly,
+        // as cat does when SIGPIPE does not end it first.
+        if (error.errorNumber() != EPIPE)
+            err << kProgram << "cannot write the output: " << error.what() << '\n';
         return kExitFailure;
     }
 }

@@ -27,17 +27,17 @@ constexpr const char* kProgram = "orvex-decode: ";
 class FramePrinter
 {
 public:
-    FramePrinter(TCaptureData& data, std::ostream& out)
+    FramePrinter(TCaptureData& data, CheckedOutput& out)
         : data_(data)
         , out_(out)
     {
     }
 
-    // Returns false when the output could not be written; error then holds errno.
-    bool printNewFrames(int& error)
+    // Throws OutputError when the output cannot be written.
+    void printNewFrames()
     {
         if (data_.FrameCount == printed_)
-            return true;
+            return;
         TextOutput output(out_);
         if (printed_ == 0) {
             const HeaderTexts header = HeaderSummary(data_);
@@ -50,10 +50,7 @@ public:
             PrintFrame(slots_, frame, output);
         }
         printed_ = data_.FrameCount;
-        errno = 0;
         output.flush();
-        error = errno;
-        return static_cast<bool>(out_);
     }
 
     // The capture was read again from its start: so is the output.
@@ -61,7 +58,7 @@ public:
 
 private:
     TCaptureData& data_;
-    std::ostream& out_;
+    CheckedOutput& out_;
     DisplaySlots slots_;
     std::size_t printed_ = 0;
 };
@@ -139,7 +136,7 @@ bool StartSession(const Options& options, live::LiveSession& session, std::ostre
 
 } // namespace
 
-int RunLive(const Options& options, std::ostream& out, std::ostream& err)
+int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
 {
     const auto application = MakeApplication();
     SignalPipe stopSignals;
@@ -166,13 +163,17 @@ int RunLive(const Options& options, std::ostream& out, std::ostream& err)
         printer.restart();
     });
     QObject::connect(&session, &live::LiveSession::framesAdded, [&] {
-        int error = 0;
-        if (ended || printer.printNewFrames(error))
+        if (ended)
             return;
-        // A reader that went away (a closed pipe) ends it quietly, as it ends other tools.
-        if (error != EPIPE)
-            err << kProgram << "cannot write the output: " << std::strerror(error != 0 ? error : EIO) << std::endl;
-        end(error == EPIPE ? kExitOk : kExitFailure);
+        // Caught here: an exception must not pass through the event loop.
+        try {
+            printer.printNewFrames();
+        } catch (const OutputError& error) {
+            // A reader that went away (a closed pipe) wants nothing more, not even a message.
+            if (error.errorNumber() != EPIPE)
+                err << kProgram << "cannot write the output: " << error.what() << std::endl;
+            end(kExitFailure);
+        }
     });
 
     if (!stopSignals.isValid()) {

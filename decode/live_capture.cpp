@@ -25,16 +25,25 @@ void AppendEscaped(char byte, std::string& out)
 
 } // namespace
 
+namespace {
+
+void AppendReceptionTimeRecord(std::uint64_t millisecondsSince1970, std::string& out)
+{
+    out.push_back(kFend);
+    out.push_back(kTimeRecordCommand);
+    out.push_back('\0');
+    out.push_back('\0');
+    for (int i = kTimeBytesAfterZeros - 1; i >= 0; --i)
+        AppendEscaped(static_cast<char>((millisecondsSince1970 >> (8 * i)) & 0xFF), out);
+    out.push_back(kFend);
+}
+
+} // namespace
+
 std::string ReceptionTimeRecord(std::uint64_t millisecondsSince1970)
 {
     std::string record;
-    record.push_back(kFend);
-    record.push_back(kTimeRecordCommand);
-    record.push_back('\0');
-    record.push_back('\0');
-    for (int i = kTimeBytesAfterZeros - 1; i >= 0; --i)
-        AppendEscaped(static_cast<char>((millisecondsSince1970 >> (8 * i)) & 0xFF), record);
-    record.push_back(kFend);
+    AppendReceptionTimeRecord(millisecondsSince1970, record);
     return record;
 }
 
@@ -50,17 +59,30 @@ LiveCapture::LiveCapture(TCaptureData& data)
 
 std::size_t LiveCapture::addReceivedRecord(std::string_view record, std::uint64_t receivedMilliseconds)
 {
+    queueReceivedRecord(record, receivedMilliseconds);
+    return takeQueued();
+}
+
+void LiveCapture::queueReceivedRecord(std::string_view record, std::uint64_t receivedMilliseconds)
+{
     const bool timeRecord = record.size() > kCommandIndex && record[kCommandIndex] == kTimeRecordCommand;
     if (!timeRecord && !sourceTimeLast_)
-        take(ReceptionTimeRecord(receivedMilliseconds));
+        AppendReceptionTimeRecord(receivedMilliseconds, queued_);
     sourceTimeLast_ = timeRecord;
-    if (record.empty() || record.front() == kFend) {
-        take(record);
-    } else {
-        std::string opened(record);
-        opened.front() = kFend;
-        take(opened);
-    }
+    if (record.empty())
+        return;
+    queued_.push_back(kFend);
+    queued_.append(record.substr(1));
+}
+
+std::size_t LiveCapture::takeQueued()
+{
+    if (queued_.empty())
+        return 0;
+    if (logRecord)
+        logRecord(queued_);
+    parser_.feed(queued_);
+    queued_.clear();
     return takeNewFrames();
 }
 
@@ -68,13 +90,6 @@ std::size_t LiveCapture::addCaptureBytes(std::string_view bytes)
 {
     parser_.feed(bytes);
     return takeNewFrames();
-}
-
-void LiveCapture::take(std::string_view record)
-{
-    if (logRecord)
-        logRecord(record);
-    parser_.feed(record);
 }
 
 std::size_t LiveCapture::takeNewFrames()

@@ -34,6 +34,11 @@ public:
     // Takes one record received whole from a modem (as StreamSplitter gives it) at the given
     // time. Returns how many satellite frames the capture gained.
     std::size_t addReceivedRecord(std::string_view record, std::uint64_t receivedMilliseconds);
+    // The same in two steps, for the many records of one burst of bytes: queue the records,
+    // then log and file them all at once. takeQueued returns how many satellite frames the
+    // capture gained.
+    void queueReceivedRecord(std::string_view record, std::uint64_t receivedMilliseconds);
+    std::size_t takeQueued();
     // Takes the next bytes of a capture file that another logger writes; a record they leave
     // unfinished is taken once the bytes that end it come. Returns how many satellite frames the
     // capture gained.
@@ -42,18 +47,19 @@ public:
     // Frames of every station taken so far (reception-time records not counted).
     std::size_t framesReceived() const { return framesReceived_; }
 
-    // Called with every record the capture takes from a modem, whole and in order, its own
-    // reception-time records included: what to append to the log.
-    std::function<void(std::string_view record)> logRecord;
+    // Called with the records the capture takes from a modem, whole and in order, its own
+    // reception-time records included: what to append to the log. One call may hold several.
+    std::function<void(std::string_view records)> logRecord;
 
 private:
-    void take(std::string_view record);
     std::size_t takeNewFrames();
 
     TCaptureData& data_;
     CaptureParser parser_;
     // The source's own reception-time record came last: the next frame has its time.
     bool sourceTimeLast_ = false;
+    // Records queued and not yet logged and filed.
+    std::string queued_;
     std::size_t framesReceived_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "decode/locale_time.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace orvex {
 
@@ -13,24 +14,24 @@ constexpr std::size_t kBinaryRecordSize = 8;
 constexpr std::size_t kTextRecordSize = 27;
 constexpr std::size_t kTextZoneOffset = 24;
 
-// Replaces text with the " RX date: " text of a record, or returns false when the record has
-// neither form.
-bool WriteReceptionRecord(std::string_view record, std::string& text)
+// Replaces text with the " RX date: " text of a record and returns its encoding, or returns
+// nothing when the record has neither form.
+std::optional<TextEncoding> WriteReceptionRecord(std::string_view record, std::string& text)
 {
     if (record.size() == kBinaryRecordSize) {
         std::int64_t milliseconds = 0;
         for (std::size_t i = 2; i < kBinaryRecordSize; ++i)
             milliseconds = (milliseconds << 8) | static_cast<unsigned char>(record[i]);
         text.assign(kPrefix);
-        AppendLocaleDateTime(milliseconds / 1000, text);
+        AppendLocaleDateTimeAsUtf8(milliseconds / 1000, text);
         text.append(" UTC");
-        return true;
+        return TextEncoding::Utf8;
     }
     if (record.size() >= kTextRecordSize && record.substr(kTextZoneOffset, 3) == "UTC") {
         text.assign(kPrefix).append(record.substr(0, kTextRecordSize));
-        return true;
+        return TextEncoding::Windows1252;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -45,17 +46,22 @@ std::optional<std::string> FormatReceptionRecord(std::string_view record)
 
 std::string DecodeReceptionTime(const TCaptureData& data)
 {
-    std::string text;
-    DecodeReceptionTime(data, text);
-    return text;
+    DisplaySlot slot;
+    DecodeReceptionTime(data, slot);
+    return std::move(slot.text);
 }
 
-void DecodeReceptionTime(const TCaptureData& data, std::string& text)
+void DecodeReceptionTime(const TCaptureData& data, DisplaySlot& slot)
 {
     const std::size_t frame = data.SelectedFrame - 1;
-    if (frame >= data.FrameTimeRecord.size() || data.FrameTimeRecord[frame] == kNoTimeRecord
-        || !WriteReceptionRecord(data.TimeLines[data.FrameTimeRecord[frame]], text))
-        text.assign(kUnknownReceptionTime);
+    std::optional<TextEncoding> encoding;
+    if (frame < data.FrameTimeRecord.size() && data.FrameTimeRecord[frame] != kNoTimeRecord)
+        encoding = WriteReceptionRecord(data.TimeLines[data.FrameTimeRecord[frame]], slot.text);
+    if (!encoding) {
+        slot.text.assign(kUnknownReceptionTime);
+        encoding = TextEncoding::Windows1252;
+    }
+    slot.encoding = *encoding;
 }
 
 } // namespace orvex

@@ -54,7 +54,7 @@ LiveSession::LiveSession(TCaptureData& data, QObject* parent)
     // Queued: a write fails deep inside the handling of a record, where stop() must not run.
     connect(log_, &LogWriter::failed, this, &LiveSession::notice, Qt::QueuedConnection);
 
-    splitter_.record = [this](std::string_view record) { gained_ += capture_->addReceivedRecord(record, receivedAt_); };
+    splitter_.record = [this](std::string_view record) { capture_->queueReceivedRecord(record, receivedAt_); };
     splitter_.recordDropped = [this] {
         emit notice(QStringLiteral("a record longer than %1 bytes from %2 was dropped")
                         .arg(StreamSplitter::kMaxRecordSize)
@@ -78,7 +78,7 @@ bool LiveSession::connectToModem(const QString& host, quint16 port, const QStrin
     if (!logPath.isEmpty() && !log_->open(logPath, error))
         return false;
     capture_ = std::make_unique<LiveCapture>(data_);
-    capture_->logRecord = [this](std::string_view record) { log_->write(record); };
+    capture_->logRecord = [this](std::string_view records) { log_->write(records); };
     const QString exportFrom = logPath.isEmpty() ? DefaultLogName() : logPath;
     data_.HexFileName = HexFileNameFor(data_.StartDir, exportFrom.toStdString());
     splitter_.reset();
@@ -152,9 +152,10 @@ void LiveSession::onConnected()
 void LiveSession::onReceived(const QByteArray& bytes)
 {
     receivedAt_ = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
-    gained_ = 0;
     splitter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    framesGained(gained_);
+    // The records these bytes completed go out together: whole records only, in one write(), so
+    // the log ends with a complete record after every write and a burst costs few system calls.
+    framesGained(capture_->takeQueued());
 }
 
 void LiveSession::onDisconnected(const QString& reason, bool wasConnected, std::chrono::milliseconds retryDelay)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace orvex {
 class LiveCapture;
@@ -119,7 +120,6 @@ private:
     LiveStatus status_;
     // Frame counts reach statusChanged at most every kStatusIntervalMs.
     QTimer statusTimer_;
-    std::size_t gained_ = 0;
     std::uint64_t receivedAt_ = 0;
 };
 

@@ -70,12 +70,12 @@ bool LogWriter::open(const QString& path, QString* error)
     return isOpen();
 }
 
-void LogWriter::write(std::string_view record)
+void LogWriter::write(std::string_view records)
 {
     if (fd_ < 0)
         return;
     int error = 0;
-    if (!WriteAll(fd_, record, error)) {
+    if (!WriteAll(fd_, records, error)) {
         fail(QStringLiteral("cannot write the log '%1'"), error);
         return;
     }

@@ -8,8 +8,9 @@
 
 namespace orvex::live {
 
-// Appends whole records to a capture log. Each record goes out in one write() on a file opened
-// for appending, so a kill at any moment leaves at most the record being written unfinished;
+// Appends whole records to a capture log. Each record goes out whole in one write() on a file
+// opened for appending (with the others completed at the same time), so a kill at any moment
+// leaves at most the records being written unfinished;
 // the data reach the disk (fdatasync) within a second of their write and when the log closes.
 class LogWriter : public QObject
 {
@@ -26,9 +27,9 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     const QString& path() const { return path_; }
 
-    // Appends one record. On a failure the log is closed, what was written before stays, and
+    // Appends whole records in one write(). On a failure the log is closed, what was written before stays, and
     // failed() says why; later records are not logged.
-    void write(std::string_view record);
+    void write(std::string_view records);
     // Flushes to disk and closes; failed() reports a late write error.
     void close();
 

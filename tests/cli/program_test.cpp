@@ -1,11 +1,15 @@
 // The installed programs and the bundled sample, run as a user runs them.
+#include "tests/support/locale_texts.h"
 #include "tests/support/temp_dir.h"
+#include "tools/kiss_builder/kiss_builder.h"
 #include "tools/make_capture/capture_generator.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace orvex {
@@ -54,6 +58,112 @@ TEST(CommandLine, FailureGoesToStandardErrorWithStatusOne)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "orvex-decode: cannot open capture file '" + dir.file("none.kss") + "': No such file or directory\n");
 }
+
+struct UnwritableCase
+{
+    const char* name;
+    const char* redirection;
+    const char* reason;
+};
+
+class UnwritableStandardOutput : public testing::TestWithParam<UnwritableCase>
+{
+};
+
+TEST_P(UnwritableStandardOutput, IsReportedWithStatusOne)
+{
+    const ProcessResult run
+        = RunProgram(std::string(ORVEX_DECODE_PATH) + " " + ORVEX_SAMPLE_PATH + " 2>&1 " + GetParam().redirection);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, std::string("orvex-decode: cannot write the output: ") + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, UnwritableStandardOutput,
+    testing::Values(UnwritableCase{"DevFull", ">/dev/full", "No space left on device"},
+        UnwritableCase{"Closed", ">&-", "Bad file descriptor"}),
+    [](const testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+
+struct ClosedPipeCase
+{
+    const char* name;
+    // Shell commands run before the pipeline; the program inherits an ignored SIGPIPE.
+    const char* setup;
+    int status;
+};
+
+class PipeClosedEarly : public testing::TestWithParam<ClosedPipeCase>
+{
+};
+
+// orvex-decode big.kss | head: the program ends at the closed pipe without a message, like cat.
+TEST_P(PipeClosedEarly, EndsTheProgramQuietly)
+{
+    const test::TempDir dir;
+    // Megabytes of text: far more than the pipe holds, so the program is still writing when head ends.
+    const std::string capture = dir.write("big.kss", kiss::GenerateCapture({.minimumBytes = 2 << 20}));
+    const ProcessResult run = RunProgram(std::string(GetParam().setup) + "{ " + ORVEX_DECODE_PATH + " " + capture
+        + " 2>" + dir.file("err") + "; echo $? >" + dir.file("status") + "; } | head -c 100 >/dev/null");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(test::ReadFile(dir.file("status")), std::to_string(GetParam().status) + "\n");
+    EXPECT_EQ(test::ReadFile(dir.file("err")), "");
+}
+
+// The shell gives 128 + 13 for a program that SIGPIPE ended.
+INSTANTIATE_TEST_SUITE_P(CommandLine, PipeClosedEarly,
+    testing::Values(ClosedPipeCase{"SigpipeAtItsDefault", "", 128 + SIGPIPE},
+        ClosedPipeCase{"SigpipeIgnored", "trap '' PIPE; ", 1}),
+    [](const testing::TestParamInfo<ClosedPipeCase>& info) { return info.param.name; });
+// Returns the lines of text that do not start with prefix.
+std::string LinesWithout(const std::string& text, const std::string& prefix)
+{
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(prefix))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+class CommandLineInLocale : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(CommandLineInLocale, WritesTheReceptionTimeInUtf8)
+{
+    using namespace orvex::kiss;
+    constexpr std::int64_t kSeconds = 1797154867;
+    constexpr std::int64_t kMidnight = 1797120000;
+    std::string expectedTime;
+    std::string expectedMidnight;
+    {
+        const test::ScopedLocale locale(GetParam());
+        ASSERT_TRUE(locale.ok()) << locale.message();
+        expectedTime = test::StrftimeAsUtf8(kSeconds);
+        expectedMidnight = test::StrftimeAsUtf8(kMidnight);
+    }
+    const std::string frame
+        = FrameRecord(UiFrame("CQ", kSatelliteCall, "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3"));
+    const test::TempDir dir;
+    // A text stamp is shown as recorded, Windows-1252 (0xB0 the degree sign), in any locale.
+    const std::string capture = dir.write("capture.kss",
+        RawTimeRecord(kSeconds * 1000 + 999) + frame + RawTimeRecord(kMidnight * 1000) + frame
+            + TextTimeRecord("2026-12-14 05:10:34.123\xB0UTC") + frame);
+    const std::string command = std::string(ORVEX_DECODE_PATH) + " " + capture + " 2>&1";
+
+    const ProcessResult run = RunProgram("LC_ALL=" + std::string(GetParam()) + " " + command);
+    const ProcessResult inC = RunProgram("LC_ALL=C " + command);
+
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\nFrame 1\n RX date: " + expectedTime + " UTC\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nFrame 2\n RX date: " + expectedMidnight + " UTC\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nFrame 3\n RX date: 2026-12-14 05:10:34.123\xC2\xB0UTC\n"), std::string::npos) << run.out;
+    EXPECT_EQ(LinesWithout(run.out, " RX date: "), LinesWithout(inC.out, " RX date: "))
+        << "only the reception times depend on the locale";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CommandLineInLocale, testing::ValuesIn(test::kReceptionTimeLocales),
+    [](const testing::TestParamInfo<const char*>& info) { return test::LocaleTestName(info.param); });
 
 } // namespace
 } // namespace orvex

@@ -41,6 +41,7 @@ private slots:
     void followPrintsAppendedFramesAndEndsOnSigint();
     void killedAtAnyMomentLeavesALogThatLoads();
     void failedOutputEndsItWithStatusOne();
+    void closedPipeEndsItQuietly();
 
 private:
     void start(const QStringList& arguments);
@@ -190,6 +191,22 @@ void CliLiveTest::failedOutputEndsItWithStatusOne()
         program_->readAllStandardError().endsWith("orvex-decode: cannot write the output: No space left on device\n"));
     // The frame that could not be printed is in the log.
     QCOMPARE(LoadLog(log).FrameCount, std::size_t{1});
+}
+
+// The reader of the output went away (orvex-decode --connect ... | head): no message, status 1,
+// and the log keeps what came.
+void CliLiveTest::closedPipeEndsItQuietly()
+{
+    server_->setScript({{Bytes(FrameRecord(Numbered(1))), 0}, {Bytes(FrameRecord(Numbered(2))), 500}});
+    const QString log = QString::fromStdString(dir_->file("piped.kss"));
+    // head takes the header, the count line and the empty line before "Frame 1", then goes.
+    program_->start("/bin/bash",
+        {"-c", "\"$0\" --connect \"$1\" --log \"$2\" | head -n 3 > /dev/null; echo \"status ${PIPESTATUS[0]}\"",
+            ORVEX_DECODE_PATH, QStringLiteral("127.0.0.1:%1").arg(server_->port()), log});
+    QTRY_COMPARE_WITH_TIMEOUT(program_->state(), QProcess::NotRunning, kWaitMs);
+    QCOMPARE(program_->readAllStandardOutput(), QByteArray("status 1\n"));
+    QVERIFY(!program_->readAllStandardError().contains("cannot write"));
+    QCOMPARE(LoadLog(log).FrameCount, std::size_t{2});
 }
 
 QTEST_GUILESS_MAIN(CliLiveTest)

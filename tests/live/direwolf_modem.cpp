@@ -12,6 +12,7 @@ namespace orvex::test {
 namespace {
 
 constexpr int kStartMs = 20000;
+constexpr int kStopMs = 5000;
 // Direwolf 1.6 falls back to 8001 for a KISS port above this one.
 constexpr quint16 kHighestPort = 49151;
 constexpr quint16 kLowestPort = 20000;
@@ -110,7 +111,13 @@ bool DirewolfModem::start(quint16 port)
 void DirewolfModem::play(const QByteArray& audio)
 {
     process_->write(audio);
-    process_->closeWriteChannel();
+}
+
+QString DirewolfModem::log()
+{
+    if (process_)
+        log_ += QString::fromLocal8Bit(process_->readAll());
+    return log_;
 }
 
 void DirewolfModem::stop()
@@ -119,7 +126,7 @@ void DirewolfModem::stop()
         return;
     if (process_->state() != QProcess::NotRunning) {
         process_->terminate();
-        if (!process_->waitForFinished(kStartMs)) {
+        if (!process_->waitForFinished(kStopMs)) {
             process_->kill();
             process_->waitForFinished(kStartMs);
         }

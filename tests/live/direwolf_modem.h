@@ -29,12 +29,14 @@ public:
     // Starts direwolf on the port and waits until it accepts KISS clients. False when it did not
     // come up (port taken, say); log() tells why.
     bool start(quint16 port);
-    // Feeds the audio and ends its input: direwolf decodes it and exits.
+    // Feeds the audio; direwolf decodes it and then waits for more, as a modem hears silence.
+    // (Direwolf 1.6 at the end of its input exits only once its KISS clients have gone, and
+    // does not always answer SIGTERM then, so the input stays open.)
     void play(const QByteArray& audio);
-    // Ends direwolf as a user does (SIGTERM), killing it when it does not go. Direwolf 1.6 exits
-    // at the end of its input only once its KISS clients have gone, so a test stops it.
+    // Ends direwolf as a user does (SIGTERM), killing it when it does not go.
     void stop();
-    QString log() const { return log_; }
+    // What direwolf printed so far: what it decoded, or why it did not start.
+    QString log();
 
 private:
     QString folder_;

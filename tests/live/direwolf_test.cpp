@@ -101,7 +101,7 @@ void DirewolfTest::framesThroughARealModemAreShownLoggedAndLoadBack()
 
     const std::uint64_t before = Now();
     modem.play(audio);
-    QTRY_COMPARE_WITH_TIMEOUT(session_->status().framesReceived, std::size_t{3}, kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(session_->status().framesReceived == 3, qPrintable(modem.log()), kWaitMs);
     const std::uint64_t after = Now();
     QCOMPARE(data_->FrameCount, std::size_t{2});
     // gen_packets keeps each line's end in the information field.
@@ -140,7 +140,7 @@ void DirewolfTest::clientWaitsForTheModemAndComesBackAfterItStops()
     QVERIFY2(StartOn(modem, port), qPrintable(modem.log()));
     QTRY_COMPARE_WITH_TIMEOUT(session_->status().phase, live::LivePhase::Connected, kWaitMs);
     modem.play(first);
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{1}, kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(data_->FrameCount == 1, qPrintable(modem.log()), kWaitMs);
 
     modem.stop();
     QTRY_VERIFY_WITH_TIMEOUT(session_->status().phase != live::LivePhase::Connected, kWaitMs);
@@ -149,7 +149,7 @@ void DirewolfTest::clientWaitsForTheModemAndComesBackAfterItStops()
     QVERIFY2(StartOn(modem, port), qPrintable(modem.log()));
     QTRY_COMPARE_WITH_TIMEOUT(session_->status().phase, live::LivePhase::Connected, kWaitMs);
     modem.play(second);
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{2}, kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(data_->FrameCount == 2, qPrintable(modem.log()), kWaitMs);
     QCOMPARE(data_->PayloadText(1), std::string_view("After the start\n"));
     session_->stop();
     QCOMPARE(LoadLog(logPath_).FrameCount, std::size_t{2});
