@@ -39,6 +39,9 @@ public:
     // capture gained.
     void queueReceivedRecord(std::string_view record, std::uint64_t receivedMilliseconds);
     std::size_t takeQueued();
+    // A new connection: a reception-time record the last one ended with stands for no frame of
+    // the new stream.
+    void startNewStream() { sourceTimeLast_ = false; }
     // Takes the next bytes of a capture file that another logger writes; a record they leave
     // unfinished is taken once the bytes that end it come. Returns how many satellite frames the
     // capture gained.

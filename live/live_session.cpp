@@ -64,6 +64,9 @@ LiveSession::LiveSession(TCaptureData& data, QObject* parent)
 
 LiveSession::~LiveSession()
 {
+    // Its owner may be half gone already (a window deletes its children in its destructor):
+    // nothing is told of this stop.
+    blockSignals(true);
     stop();
 }
 
@@ -162,6 +165,8 @@ void LiveSession::onDisconnected(const QString& reason, bool wasConnected, std::
 {
     // A record cut off by the drop never ends: the next connection starts a new stream.
     splitter_.reset();
+    if (capture_)
+        capture_->startNewStream();
     status_.lastError = reason;
     status_.connectionLost = wasConnected;
     status_.since = {};

@@ -64,15 +64,17 @@ public:
     // data must outlive the session. The session appends to it; nothing else may change it
     // while the session is active.
     explicit LiveSession(TCaptureData& data, QObject* parent = nullptr);
-    // Stops; the log is flushed to disk and closed.
+    // Stops without emitting anything; the log is flushed to disk and closed.
     ~LiveSession() override;
 
     // Starts receiving from host:port, reconnecting by itself, and logs every record to logPath
-    // (appended; an empty path logs nothing). Clears data first. Returns false with the reason
-    // when the log cannot be opened.
+    // (appended; an empty path logs nothing). Clears data first, and derives HexFileName from the
+    // log's name (the default log's name when there is no log). Returns false with the reason
+    // when the log cannot be opened; data is then left as it was.
     bool connectToModem(const QString& host, quint16 port, const QString& logPath, QString* error);
-    // Loads the capture at path into data, then follows what is appended to it. Returns false
-    // with the reason when it cannot be read.
+    // Loads the capture at path into data (framesAdded is emitted for it before this returns),
+    // then follows what is appended to it. Returns false with the reason when it cannot be
+    // read; data is then left as it was.
     bool followCapture(const QString& path, QString* error);
     // Ends the connection or the following; the log is flushed and closed.
     void stop();

@@ -46,6 +46,7 @@ private slots:
     void badPeers_data();
     void badPeers();
     void peerClosingMidRecordLosesNothingLogged();
+    void sourceTimeBeforeADropStandsForNoFrameAfterIt();
     void connectsWhenTheModemComesUpAndAgainAfterADrop();
     void runsWithoutALog();
     void refusesALogThatCannotBeOpened();
@@ -180,6 +181,19 @@ void LiveSessionTest::peerClosingMidRecordLosesNothingLogged()
     QCOMPARE(logged.FrameCount, data_->FrameCount);
     for (std::size_t i = 0; i < logged.FrameCount; ++i)
         QCOMPARE(logged.FrameLines[i], std::string_view(kSatelliteFrame));
+}
+
+void LiveSessionTest::sourceTimeBeforeADropStandsForNoFrameAfterIt()
+{
+    constexpr std::uint64_t kSourceTime = 5;
+    server_->setScript(Steps({Bytes(FrameRecord(kSatelliteFrame) + RawTimeRecord(kSourceTime))}), true);
+    startSession();
+    QTRY_VERIFY_WITH_TIMEOUT(data_->FrameCount >= 2, kWaitMs);
+    session_->stop();
+    for (std::size_t i = 0; i < data_->FrameCount; ++i) {
+        QVERIFY(data_->FrameTimeRecord[i] != kNoTimeRecord);
+        QVERIFY(RecordMilliseconds(data_->TimeLines[data_->FrameTimeRecord[i]]) != kSourceTime);
+    }
 }
 
 void LiveSessionTest::connectsWhenTheModemComesUpAndAgainAfterADrop()
