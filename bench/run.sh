@@ -12,7 +12,7 @@ seed=1
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVEX_BUILD_BENCH=ON -DORVEX_BUILD_TESTS=OFF \
     -DORVEX_BUILD_UI=OFF > /dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target orvex-bench orvex-decode orvex-make-capture
+cmake --build "$build_dir" -j "$(nproc)" --target orvex-bench orvex-bench-live orvex-decode orvex-make-capture
 
 capture=$cache_dir/capture-seed$seed-${megabytes}MB.kss
 if [ ! -s "$capture" ]; then
@@ -24,4 +24,6 @@ fi
 # Read it once so that every benchmark finds it in the page cache.
 cat "$capture" > /dev/null
 # Three repetitions: the summary keeps the fastest, as other programs only ever slow a run down.
-exec "$build_dir/bench/orvex-bench" "$capture" --benchmark_repetitions=3 "$@"
+"$build_dir/bench/orvex-bench" "$capture" --benchmark_repetitions=3 "$@"
+# Live reception needs no capture: its burst is made in memory.
+exec "$build_dir/bench/orvex-bench-live" --benchmark_repetitions=3 "$@"

@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
 #include "cli/checked_output.h"
+#include "cli/frame_output.h"
+#include "cli/live_mode.h"
 #include "cli/load_capture.h"
 #include "cli/options.h"
 #include "cli/telemetry_export.h"
@@ -25,17 +27,6 @@ int UsageError(std::ostream& err, const std::string& message)
 {
     err << kProgram << message << '\n' << kUsage;
     return kExitUsage;
-}
-
-// Prints the slots the window shows below the header for the frame just decoded.
-void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output)
-{
-    output.frameHeading(frame);
-    output.line(slots.Label(3));
-    for (int n = 6; n <= DisplaySlots::kLast; ++n) {
-        if (slots.Label(n).visible)
-            output.line(slots.Label(n));
-    }
 }
 
 int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
@@ -91,6 +82,8 @@ int Run(const std::vector<std::string>& args, CheckedOutput& out, std::ostream& 
         out.flush();
         return kExitOk;
     }
+    if (options.live())
+        return RunLive(options, out, err);
     if (options.format != OutputFormat::Text)
         return ExportTelemetry(options, out, err) ? kExitOk : kExitFailure;
     return Decode(options, out, err);

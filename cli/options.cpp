@@ -26,26 +26,45 @@ std::optional<FrameKind> ParseCsvKind(const std::string& text)
     return std::nullopt;
 }
 
-// Returns whether arg is the option name, alone or as "name=value"; value gets what follows it
-// (the next argument, which is then used up, or the text after '=').
-bool TakeValue(
-    const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::optional<std::string>& value)
+// Takes the value of "--name VALUE" or "--name=VALUE"; false when it is missing.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value)
 {
     const std::string& arg = args[i];
-    if (arg == name) {
-        if (i + 1 < args.size())
-            value = args[++i];
-        return true;
-    }
-    if (arg.starts_with(name + "=")) {
+    if (arg != name) {
         value = arg.substr(name.size() + 1);
         return true;
     }
-    return false;
+    if (i + 1 == args.size())
+        return false;
+    value = args[++i];
+    return true;
 }
 
-// Returns why the options do not go together, or the empty text when they do.
-std::string Conflict(const Options& options, bool csvAndJson)
+bool IsOption(const std::string& arg, const std::string& name)
+{
+    return arg == name || arg.starts_with(name + "=");
+}
+
+// Refuses what does not go together with a live mode.
+std::string LiveConflict(const Options& options)
+{
+    if (options.connect && !options.followPath.empty())
+        return "--connect and --follow cannot be used together";
+    if (options.logPath && !options.connect)
+        return "--log goes with --connect only";
+    if (!options.live())
+        return {};
+    if (!options.capturePaths.empty())
+        return "a capture file cannot be given with --connect or --follow";
+    if (options.frame != 0 || options.writeHex)
+        return "--frame and --hex work on a capture file, not with --connect or --follow";
+    if (options.format != OutputFormat::Text)
+        return "--csv and --json work on capture files, not with --connect or --follow";
+    return {};
+}
+
+// Refuses what does not go together with the telemetry exports, or with the text output.
+std::string ExportConflict(const Options& options, bool csvAndJson)
 {
     if (csvAndJson)
         return "--csv and --json cannot be given together";
@@ -53,8 +72,6 @@ std::string Conflict(const Options& options, bool csvAndJson)
         return "more than one capture file given (only --csv and --json take several)";
     if (options.format != OutputFormat::Text && (options.frame != 0 || options.writeHex))
         return "--frame and --hex go with the text output, not with --csv or --json";
-    if (options.capturePaths.empty() && !options.help && !options.version)
-        return "no capture file given";
     return {};
 }
 
@@ -68,7 +85,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
     bool json = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        std::optional<std::string> value;
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
             options.capturePaths.push_back(arg);
         } else if (arg == "--") {
@@ -82,28 +98,52 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         } else if (arg == "--json") {
             json = true;
             options.format = OutputFormat::Json;
-        } else if (TakeValue(args, i, "--frame", value)) {
-            if (!value)
+        } else if (IsOption(arg, "--frame")) {
+            std::string value;
+            if (!TakeValue(args, i, "--frame", value))
                 return {std::nullopt, "--frame needs a frame number"};
-            const auto frame = ParseFrameNumber(*value);
+            const auto frame = ParseFrameNumber(value);
             if (!frame)
-                return {std::nullopt, "--frame takes a frame number from 1 on, not '" + *value + "'"};
+                return {std::nullopt, "--frame takes a frame number from 1 on, not '" + value + "'"};
             options.frame = *frame;
-        } else if (TakeValue(args, i, "--csv", value)) {
-            if (!value)
+        } else if (IsOption(arg, "--csv")) {
+            std::string value;
+            if (!TakeValue(args, i, "--csv", value))
                 return {std::nullopt, "--csv needs the kind of frame: trx, obc or messages"};
-            const auto kind = ParseCsvKind(*value);
+            const auto kind = ParseCsvKind(value);
             if (!kind)
-                return {std::nullopt, "--csv takes trx, obc or messages, not '" + *value + "'"};
+                return {std::nullopt, "--csv takes trx, obc or messages, not '" + value + "'"};
             csv = true;
             options.format = OutputFormat::Csv;
             options.csvKind = *kind;
+        } else if (IsOption(arg, "--connect")) {
+            std::string value;
+            if (!TakeValue(args, i, "--connect", value))
+                return {std::nullopt, "--connect needs HOST:PORT, such as 127.0.0.1:8001"};
+            options.connect = ParseHostPort(value);
+            if (!options.connect)
+                return {std::nullopt,
+                    "--connect takes HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:8001 "
+                    "or [::1]:8001, not '"
+                        + value + "'"};
+        } else if (IsOption(arg, "--follow")) {
+            if (!TakeValue(args, i, "--follow", options.followPath) || options.followPath.empty())
+                return {std::nullopt, "--follow needs a capture file"};
+        } else if (IsOption(arg, "--log")) {
+            std::string value;
+            if (!TakeValue(args, i, "--log", value) || value.empty())
+                return {std::nullopt, "--log needs a file, or - for no log"};
+            options.logPath = value;
         } else {
             return {std::nullopt, "unknown option '" + arg + "'"};
         }
     }
-    if (std::string conflict = Conflict(options, csv && json); !conflict.empty())
-        return {std::nullopt, std::move(conflict)};
+    if (const std::string conflict = LiveConflict(options); !conflict.empty())
+        return {std::nullopt, conflict};
+    if (const std::string conflict = ExportConflict(options, csv && json); !conflict.empty())
+        return {std::nullopt, conflict};
+    if (options.capturePaths.empty() && !options.live() && !options.help && !options.version)
+        return {std::nullopt, "no capture file given"};
     return {options, {}};
 }
 

@@ -38,7 +38,7 @@ void CaptureParser::feed(std::string_view bytes)
     std::size_t i = 0;
     while (i < bytes.size()) {
         if (state_ == State::Opening) {
-            const std::size_t taken = takeWholeRecord(bytes.substr(i));
+            const std::size_t taken = takeWholeRecord(bytes.substr(i), consumed_ + i);
             if (taken > 0) {
                 i += taken;
                 continue;
@@ -62,7 +62,7 @@ void CaptureParser::feed(std::string_view bytes)
                 i = bytes.size();
             } else {
                 i += end + 1;
-                endFrameRecord();
+                endFrameRecord(consumed_ + i);
             }
             break;
         }
@@ -71,7 +71,7 @@ void CaptureParser::feed(std::string_view bytes)
             state_ = bytes[i] == '\0' ? State::TimeLeadingBlock : State::TimeText;
             break;
         case State::TimeLeadingBlock:
-            i += feedTimeLeadingBlock(bytes.substr(i));
+            i += feedTimeLeadingBlock(bytes.substr(i), consumed_ + i);
             break;
         case State::TimeEscaped: {
             const std::string_view rest = bytes.substr(i);
@@ -83,14 +83,14 @@ void CaptureParser::feed(std::string_view bytes)
                 i += end + 1;
                 // In place: the record may be as large as the capture.
                 timeBytes_.resize(UnescapeKissInPlace(timeBytes_));
-                endTimeRecord(timeBytes_);
+                endTimeRecord(timeBytes_, consumed_ + i);
             }
             break;
         }
         case State::TimeText: {
             const char x = bytes[i++];
             if (x == kFend) {
-                endTimeRecord(timeBytes_);
+                endTimeRecord(timeBytes_, consumed_ + i);
             } else {
                 timeBytes_.push_back(x);
                 if (x == '\0') {
@@ -112,7 +112,7 @@ void CaptureParser::feed(std::string_view bytes)
         case State::TimeTextAfterBlock:
             // The byte after a block ends the record if it is 0xC0 and is dropped otherwise.
             if (bytes[i++] == kFend)
-                endTimeRecord(timeBytes_);
+                endTimeRecord(timeBytes_, consumed_ + i);
             else
                 state_ = State::TimeText;
             break;
@@ -125,7 +125,7 @@ void CaptureParser::feed(std::string_view bytes)
 // the two shapes nearly every record of a capture has: a received frame, or a reception time of
 // eight raw bytes. Only a satellite frame is copied. Returns how many bytes it took; 0 leaves the
 // record to the states above, which read it piece by piece with the same result.
-std::size_t CaptureParser::takeWholeRecord(std::string_view bytes)
+std::size_t CaptureParser::takeWholeRecord(std::string_view bytes, std::uint64_t at)
 {
     // Opening 0xC0 and command byte.
     constexpr std::size_t kDataStart = 2;
@@ -136,17 +136,19 @@ std::size_t CaptureParser::takeWholeRecord(std::string_view bytes)
         const std::size_t end = bytes.find(kFend, kDataStart);
         if (end == std::string_view::npos)
             return 0;
+        recordStart_ = at;
         const std::string_view frame = bytes.substr(kDataStart, end - kDataStart);
         if (IsSatelliteFrame(frame)) {
             data_.FrameLines.push_back(frame);
             keepSatelliteFrame();
         }
         lastTimeRecord_ = kNoTimeRecord;
-        endRecord();
+        endRecord(at + end + 1, false);
         return end + 1;
     }
     if (bytes.size() >= kRawTimeRecordSize && bytes[kDataStart] == '\0' && bytes[kRawTimeRecordSize - 1] == kFend) {
-        endTimeRecord(bytes.substr(kDataStart, kTimeBlockSize));
+        recordStart_ = at;
+        endTimeRecord(bytes.substr(kDataStart, kTimeBlockSize), at + kRawTimeRecordSize);
         return kRawTimeRecordSize;
     }
     return 0;
@@ -154,7 +156,7 @@ std::size_t CaptureParser::takeWholeRecord(std::string_view bytes)
 
 // Collects the leading block of a record that starts with 0x00 and its ninth byte, which
 // tells the raw writing from the escaped one. Returns how many of the bytes it consumed.
-std::size_t CaptureParser::feedTimeLeadingBlock(std::string_view bytes)
+std::size_t CaptureParser::feedTimeLeadingBlock(std::string_view bytes, std::uint64_t at)
 {
     const std::size_t n = std::min(kTimeBlockSize + 1 - timeBytes_.size(), bytes.size());
     timeBytes_.append(bytes.substr(0, n));
@@ -162,7 +164,7 @@ std::size_t CaptureParser::feedTimeLeadingBlock(std::string_view bytes)
         return n;
 
     if (timeBytes_[kTimeBlockSize] == kFend) {
-        endTimeRecord(std::string_view(timeBytes_).substr(0, kTimeBlockSize));
+        endTimeRecord(std::string_view(timeBytes_).substr(0, kTimeBlockSize), at + n);
         return n;
     }
     const std::size_t end = timeBytes_.find(kFend);
@@ -174,13 +176,14 @@ std::size_t CaptureParser::feedTimeLeadingBlock(std::string_view bytes)
     // past that belong to the next record.
     const std::size_t unread = timeBytes_.size() - end - 1;
     const std::string record = timeBytes_.substr(0, end);
+    const std::uint64_t recordEnd = at + n - unread;
     if (unread <= n) {
-        endTimeRecord(UnescapeKiss(record));
+        endTimeRecord(UnescapeKiss(record), recordEnd);
         return n - unread;
     }
     // Some of those bytes came in earlier chunks: feed them again before this chunk goes on.
     const std::string earlier = timeBytes_.substr(end + 1, unread - n);
-    endTimeRecord(UnescapeKiss(record));
+    endTimeRecord(UnescapeKiss(record), recordEnd);
     consumed_ -= earlier.size();
     feed(earlier);
     return 0;
@@ -195,7 +198,7 @@ std::uint64_t CaptureParser::finish()
             const std::string rest = timeBytes_.substr(end + 1);
             const std::uint64_t restStart = consumed_ - rest.size();
             consumed_ = restStart;
-            endTimeRecord(UnescapeKiss(std::string_view(timeBytes_).substr(0, end)));
+            endTimeRecord(UnescapeKiss(std::string_view(timeBytes_).substr(0, end)), restStart);
             feed(rest);
             return finish();
         }
@@ -208,7 +211,7 @@ std::uint64_t CaptureParser::finish()
     return consumed_ - recordStart_;
 }
 
-void CaptureParser::endFrameRecord()
+void CaptureParser::endFrameRecord(std::uint64_t end)
 {
     if (IsSatelliteFrame(data_.FrameLines.pending())) {
         data_.FrameLines.commitPending();
@@ -217,10 +220,10 @@ void CaptureParser::endFrameRecord()
         data_.FrameLines.dropPending();
     }
     lastTimeRecord_ = kNoTimeRecord;
-    endRecord();
+    endRecord(end, false);
 }
 
-void CaptureParser::endTimeRecord(std::string_view line)
+void CaptureParser::endTimeRecord(std::string_view line, std::uint64_t end)
 {
     // A command-0x09 record is tested for the satellite's address like any other record.
     if (IsSatelliteFrame(line)) {
@@ -229,7 +232,7 @@ void CaptureParser::endTimeRecord(std::string_view line)
     }
     data_.TimeLines.push_back(line);
     lastTimeRecord_ = data_.TimeLines.size() - 1;
-    endRecord();
+    endRecord(end, true);
 }
 
 // Pairs the satellite frame just added to FrameLines with the reception-time record before it.
@@ -239,9 +242,11 @@ void CaptureParser::keepSatelliteFrame()
     ++data_.FrameCount;
 }
 
-void CaptureParser::endRecord()
+void CaptureParser::endRecord(std::uint64_t end, bool timeRecord)
 {
     state_ = State::Opening;
+    if (recordEnded)
+        recordEnded({recordStart_, end, timeRecord});
     if (progress)
         progress(data_.FrameCount);
 }

@@ -43,6 +43,18 @@ public:
     // Called after every complete record with the number of satellite frames so far.
     std::function<void(std::size_t frameCount)> progress;
 
+    // Where a complete record stood among the bytes fed: from its opening byte to just past its
+    // closing 0xC0, counted from the first byte fed.
+    struct RecordSpan
+    {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        bool timeRecord = false;
+    };
+    // Called after every complete record, before progress. A stream cuts its records out of the
+    // bytes it received with it, by the same rules as a file.
+    std::function<void(const RecordSpan& span)> recordEnded;
+
 private:
     enum class State {
         Opening,
@@ -56,12 +68,14 @@ private:
         TimeTextAfterBlock,
     };
 
-    std::size_t takeWholeRecord(std::string_view bytes);
-    std::size_t feedTimeLeadingBlock(std::string_view bytes);
-    void endFrameRecord();
+    // at: the offset of bytes[0] among all the bytes fed.
+    std::size_t takeWholeRecord(std::string_view bytes, std::uint64_t at);
+    std::size_t feedTimeLeadingBlock(std::string_view bytes, std::uint64_t at);
+    // end: the offset just past the record's closing 0xC0.
+    void endFrameRecord(std::uint64_t end);
     void keepSatelliteFrame();
-    void endTimeRecord(std::string_view line);
-    void endRecord();
+    void endTimeRecord(std::string_view line, std::uint64_t end);
+    void endRecord(std::uint64_t end, bool timeRecord);
 
     TCaptureData& data_;
     State state_ = State::Opening;

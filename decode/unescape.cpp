@@ -86,6 +86,16 @@ void UnescapeFrames(TCaptureData& data)
     }
 }
 
+std::size_t UnescapeNewFrames(TCaptureData& data)
+{
+    const std::size_t first = data.DecodedLines.size();
+    for (std::size_t i = first; i < data.FrameLines.size(); ++i) {
+        AppendUnescaped(data.FrameLines[i], data.DecodedLines);
+        data.DecodedLines.commitPending();
+    }
+    return data.FrameLines.size() - first;
+}
+
 HeaderTexts HeaderSummary(const TCaptureData& data)
 {
     if (data.FrameCount == 0)
@@ -93,8 +103,8 @@ HeaderTexts HeaderSummary(const TCaptureData& data)
 
     HeaderTexts texts;
     texts.header = " AX.25 header: from ORVEX to " + HexToCallsign(data.DecodedLines[0], kCallsignLength);
-    texts.count = " This file contains  " + std::to_string(data.FrameCount)
-        + (data.FrameCount == 1 ? "  frame" : "  frames");
+    texts.count
+        = " This file contains  " + std::to_string(data.FrameCount) + (data.FrameCount == 1 ? "  frame" : "  frames");
     return texts;
 }
 

@@ -21,6 +21,10 @@ std::size_t UnescapeKissInPlace(std::span<char> bytes);
 // Appends to DecodedLines, which is empty on entry, the unescaped form of every FrameLines entry.
 void UnescapeFrames(TCaptureData& data);
 
+// Appends to DecodedLines the unescaped form of the FrameLines entries it does not hold yet, as a
+// capture grows while it is received; returns how many it appended.
+std::size_t UnescapeNewFrames(TCaptureData& data);
+
 // Texts that sum up a loaded capture above its telemetry.
 struct HeaderTexts
 {

@@ -63,6 +63,29 @@ std::vector<std::pair<std::string, std::string>> IntegerSeeds()
     };
 }
 
+// A stream seed: the first byte says how many of the next bytes draw the chunk sizes (see
+// stream_splitter_fuzzer.cpp), then the stream.
+std::string StreamSeed(std::string_view sizes, std::string_view stream)
+{
+    return std::string(1, static_cast<char>(sizes.size())) + std::string(sizes) + std::string(stream);
+}
+
+std::vector<std::pair<std::string, std::string>> StreamSeeds()
+{
+    const std::string frames = Satellite(kTrx) + FrameRecord(UiFrame("APRS", "QB2ABC", ">hi")) + Satellite(kObc);
+    return {
+        {"frames-one-byte-chunks.bin", StreamSeed("\x00", frames)},
+        {"source-times-mixed-chunks.bin",
+            StreamSeed("\x02\x07\x0B", RawTimeRecord(kPassStartMs) + Satellite(kTrx) + EscapedTimeRecord(0x019A2B3CC0DB)
+                    + Satellite(kObc) + TextTimeRecord("2026-12-14 05:10:34.123 UTC") + Satellite("73"))},
+        {"short-escaped-time.bin", StreamSeed("\x04", RawRecord('\x09', "\0\x01"s) + Satellite(kTrx))},
+        {"never-ending-record.bin",
+            StreamSeed("\xFA\x03", "\xC0\x00"s + std::string(64 * 1024, 'x') + "\xC0"s + Satellite(kTrx))},
+        {"record-at-the-limit.bin", StreamSeed("\xF9", RawRecord('\0', std::string(64 * 1024 - 3, 'y')) + Satellite(kObc))},
+        {"cut-mid-record.bin", StreamSeed("\x05", Satellite(kTrx) + Satellite(kObc).substr(0, 20))},
+    };
+}
+
 bool WriteAll(const std::filesystem::path& folder, const std::vector<std::pair<std::string, std::string>>& seeds)
 {
     std::filesystem::create_directories(folder);
@@ -86,5 +109,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path corpus = argv[1];
-    return WriteAll(corpus / "capture", CaptureSeeds()) && WriteAll(corpus / "integer", IntegerSeeds()) ? 0 : 1;
+    return WriteAll(corpus / "capture", CaptureSeeds()) && WriteAll(corpus / "integer", IntegerSeeds())
+            && WriteAll(corpus / "stream", StreamSeeds())
+        ? 0
+        : 1;
 }

@@ -19,17 +19,18 @@ scripts/install-deps.sh
 build_dir=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_FUZZ=ON \
     -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_TESTS=OFF -DORVEX_BUILD_TOOLS=OFF > /dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target capture_fuzzer integer_fuzzer hex_export_fuzzer
+cmake --build "$build_dir" -j "$(nproc)" --target capture_fuzzer integer_fuzzer hex_export_fuzzer \
+    stream_splitter_fuzzer
 
 mkdir -p fuzz/crashes
 failed=()
-for entry in capture_fuzzer:capture integer_fuzzer:integer hex_export_fuzzer:capture; do
+for entry in capture_fuzzer:capture integer_fuzzer:integer hex_export_fuzzer:capture stream_splitter_fuzzer:stream; do
     target=${entry%%:*}
     corpus=${entry#*:}
     work=fuzz/work/$target
     mkdir -p "$work"
     dictionary=()
-    [ "$corpus" = capture ] && dictionary=(-dict=fuzz/capture.dict)
+    case $corpus in capture | stream) dictionary=(-dict=fuzz/capture.dict) ;; esac
     echo "== $target: $seconds s"
     if ! "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="fuzz/crashes/$target-" "${dictionary[@]}" "$@" "$work" "fuzz/corpus/$corpus"; then

@@ -7,6 +7,7 @@ packages=(
     clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev libjpeg62-turbo-dev
+    direwolf sox
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
     # Reception times are shown in the user's locale: the tests check them in Japanese, Chinese,
     # Korean, Arabic, Thai, Russian, German and English, and in EUC-JP and ISO-8859-1; the window

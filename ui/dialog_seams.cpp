@@ -63,4 +63,34 @@ void MessageBoxes::showWarning(QWidget* parent, const QString& text)
         QMessageBox::warning(parent, kMessageTitle, text);
 }
 
+LogFileDialog::LogFileDialog(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("logFileDialog"));
+}
+
+std::optional<QString> LogFileDialog::execute(QWidget* parent, const QString& current)
+{
+    if (!m_answers.empty()) {
+        const std::optional<QString> answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    QFileDialog dialog(parent, QStringLiteral("Log file"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QStringLiteral("Kiss files (*.kss)"));
+    dialog.setDefaultSuffix(QStringLiteral("kss"));
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void LogFileDialog::setNextAnswer(const std::optional<QString>& answer)
+{
+    m_answers.push_back(answer);
+}
+
 } // namespace orvex::ui

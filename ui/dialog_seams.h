@@ -55,4 +55,24 @@ private:
     QStringList m_recorded;
 };
 
+// Chooses the capture a live connection logs to. An existing file is offered without asking
+// to replace it: the log is appended to. Tests queue the answers instead, so that no dialog
+// window opens.
+class LogFileDialog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LogFileDialog(QObject* parent = nullptr);
+
+    // Shows the dialog over parent, starting at current, and returns the chosen path, or
+    // nothing when cancelled.
+    std::optional<QString> execute(QWidget* parent, const QString& current);
+    // Makes a later execute() return this answer (nothing for a cancel) without a window.
+    void setNextAnswer(const std::optional<QString>& answer);
+
+private:
+    std::deque<std::optional<QString>> m_answers;
+};
+
 } // namespace orvex::ui

@@ -3,8 +3,11 @@
 #include "decode/capture_reader.h"
 #include "decode/hex_export.h"
 #include "decode/unescape.h"
+#include "ui/connect_dialog.h"
 #include "ui/dialog_seams.h"
 #include "ui/jpeg_image.h"
+#include "ui/live_controller.h"
+#include "ui/live_settings.h"
 #include "ui/loading_progress.h"
 #include "ui/slot_text.h"
 #include "ui/window_font.h"
@@ -65,14 +68,20 @@ TForm1::TForm1(QWidget* parent)
     , m_ui(std::make_unique<::Ui::TForm1>())
     , m_openDialog(new OpenDialog(this))
     , m_messages(new MessageBoxes(this))
+    , m_connectPrompt(new ConnectPrompt(this))
 {
     m_ui->setupUi(this);
+    m_live = new LiveController(m_data, m_state, statusBar(), this);
     setUpControls();
     connectHandlers();
     showState();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The session stops and flushes its log while the capture it grows is still there.
+    delete m_live;
+}
 
 void TForm1::setUpControls()
 {
@@ -114,6 +123,13 @@ void TForm1::connectHandlers()
     connect(m_ui->help, &QAction::triggered, this, &TForm1::helpClick);
     connect(m_ui->About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(m_ui->UpDown1, &UpDown::clicked, this, &TForm1::UpDown1Click);
+    connect(m_ui->Connecttomodem1, &QAction::triggered, this, &TForm1::Connecttomodem1Click);
+    connect(m_ui->Followcapture1, &QAction::triggered, this, &TForm1::Followcapture1Click);
+    connect(m_ui->Stoplive1, &QAction::triggered, this, &TForm1::Stoplive1Click);
+    connect(m_live, &LiveController::displayChanged, this, &TForm1::showState);
+    connect(m_live, &LiveController::activeChanged, m_ui->Stoplive1, &QAction::setEnabled);
+    connect(m_live, &LiveController::captureReplaced, this, &TForm1::captureReplaced);
+    connect(m_live, &LiveController::framesAdded, this, &TForm1::framesAdded);
 }
 
 void TForm1::setCompanionWindows(QWidget* about, QWidget* help)
@@ -145,7 +161,9 @@ void TForm1::OpenKSSfile1Click()
     if (m_loading)
         return;
     const MainWindowState before = m_state;
-    apaga();
+    // A live capture keeps growing on display under the dialog, and stays when it is cancelled.
+    if (!m_live->isActive())
+        apaga();
     if (const std::optional<QString> chosen = m_openDialog->execute(this))
         loadCapture(*chosen, before);
 }
@@ -160,6 +178,11 @@ void TForm1::openCapture(const QString& path)
 // cannot be read leaves the previous capture on display, as it was.
 void TForm1::loadCapture(const QString& path, MainWindowState before)
 {
+    // The opened file replaces the live capture; one that cannot be read leaves it on display.
+    if (m_live->isActive()) {
+        m_live->stop();
+        before = m_state;
+    }
     TCaptureData fresh;
     fresh.StartDir = m_data.StartDir;
     ReadResult result;
@@ -171,6 +194,7 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
         return;
     }
     m_data = std::move(fresh);
+    m_live->forget();
     if (result.outcome == ReadOutcome::EmptyFile)
         ShowInvalidFile(m_state, path);
     else if (m_data.FrameCount == 0)
@@ -178,6 +202,7 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
     else
         ShowFirstFrame(m_state, m_data);
     showState();
+    emit captureReplaced(path);
     if (result.ignoredTailBytes > 0)
         m_messages->showWarning(this, TruncatedCaptureText(path, result.ignoredTailBytes));
 }
@@ -245,6 +270,34 @@ void TForm1::helpClick()
 void TForm1::About1Click()
 {
     BringForward(m_about);
+}
+
+void TForm1::Connecttomodem1Click()
+{
+    if (m_loading)
+        return;
+    const std::optional<ConnectSettings> chosen = m_connectPrompt->execute(this, LoadConnectSettings());
+    if (!chosen)
+        return;
+    StoreConnectSettings(*chosen);
+    if (const QString failure = m_live->connectToModem(*chosen); !failure.isEmpty())
+        m_messages->showError(this, failure);
+}
+
+void TForm1::Followcapture1Click()
+{
+    if (m_loading)
+        return;
+    const std::optional<QString> chosen = m_openDialog->execute(this);
+    if (!chosen)
+        return;
+    if (const QString failure = m_live->followCapture(*chosen); !failure.isEmpty())
+        m_messages->showError(this, failure);
+}
+
+void TForm1::Stoplive1Click()
+{
+    m_live->stop();
 }
 
 bool TForm1::stepSelectorByKey(int key)

@@ -5,9 +5,11 @@
 #include "ui/display_states.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -19,6 +21,8 @@ class QLabel;
 
 namespace orvex::ui {
 
+class ConnectPrompt;
+class LiveController;
 class MessageBoxes;
 class OpenDialog;
 
@@ -49,9 +53,20 @@ public:
     void Exit1Click();
     void helpClick();
     void About1Click();
+    // Live reception: "Connect to modem…", "Follow capture…" and "Stop live".
+    void Connecttomodem1Click();
+    void Followcapture1Click();
+    void Stoplive1Click();
 
     // Puts the display in the idle state: the photograph, no slot and no selector.
     void apaga();
+
+signals:
+    // Another capture took the place of the one on display (an open, or a live source
+    // starting); shownPath is what Edit1 shows. Windows that read the capture build anew.
+    void captureReplaced(const QString& shownPath);
+    // The capture grew while received live: FrameCount is now frameCount.
+    void framesAdded(std::size_t frameCount);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +83,7 @@ private:
     // Reads path into fresh, showing the Loading state; returns the reason when it failed.
     QString readCapture(const QString& path, TCaptureData& fresh, ReadResult& result);
     void showRunningCount(std::size_t frameCount);
+    void connectLiveController();
     bool stepSelectorByKey(int key);
     void showState();
     void showLabel(int n);
@@ -81,6 +97,9 @@ private:
     QWidget* m_help = nullptr;
     TCaptureData m_data;
     MainWindowState m_state;
+    // Owned here and deleted first, while the capture and the state it writes still exist.
+    LiveController* m_live = nullptr;
+    ConnectPrompt* m_connectPrompt;
     std::chrono::milliseconds m_progressInterval{50};
     bool m_shownBefore = false;
     bool m_loading = false;

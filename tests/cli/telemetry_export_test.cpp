@@ -198,6 +198,7 @@ TEST(TelemetryExportUsage, RefusesOptionsThatDoNotGoTogether)
         {{"--json", "--frame", "2", "x.kss"}, "--frame and --hex go with the text output, not with --csv or --json"},
         {{"--csv", "obc", "--hex", "x.kss"}, "--frame and --hex go with the text output, not with --csv or --json"},
         {{"--json"}, "no capture file given"},
+        {{"--json", "--follow", "x.kss"}, "--csv and --json work on capture files, not with --connect or --follow"},
         {{"a.kss", "b.kss"}, "more than one capture file given (only --csv and --json take several)"},
     };
     for (const auto& c : cases) {

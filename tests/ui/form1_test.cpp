@@ -136,6 +136,8 @@ void TestForm1::menuHasItsCaptionsAndStates()
                 + (action->isEnabled() ? "" : " (disabled)");
     QCOMPARE(entries,
         (QStringList{QStringLiteral("OpenKSSfile1=&Open .KSS file"),
+            QStringLiteral("Connecttomodem1=&Connect to modem…"), QStringLiteral("Followcapture1=&Follow capture…"),
+            QStringLiteral("Stoplive1=&Stop live (disabled)"),
             QStringLiteral("Writehexfile1=&Write .HEX file (disabled)"), QStringLiteral("Exit1=&Exit")}));
     QCOMPARE(menuBar->actions().at(1), program.control<QAction>(QStringLiteral("help")));
     QCOMPARE(menuBar->actions().at(2), program.control<QAction>(QStringLiteral("About1")));

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "cli/text_output.h"
+#include "decode/display_slots.h"
+
+#include <cstddef>
+
+namespace orvex::cli {
+
+// Prints "Frame N" and the slots the window shows below the header for the frame just decoded.
+void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output);
+
+} // namespace orvex::cli

@@ -1,0 +1,196 @@
+#include "cli/live_mode.h"
+
+#include "cli/frame_output.h"
+#include "cli/signal_pipe.h"
+#include "cli/text_output.h"
+#include "decode/telemetry.h"
+#include "decode/unescape.h"
+#include "live/live_session.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace orvex::cli {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr const char* kProgram = "orvex-decode: ";
+
+// Prints the satellite frames of a growing capture as they come: the header and count lines
+// with the first one, as the file decoding prints them, then one block per frame.
+class FramePrinter
+{
+public:
+    FramePrinter(TCaptureData& data, CheckedOutput& out)
+        : data_(data)
+        , out_(out)
+    {
+    }
+
+    // Throws OutputError when the output cannot be written.
+    void printNewFrames()
+    {
+        if (data_.FrameCount == printed_)
+            return;
+        TextOutput output(out_);
+        if (printed_ == 0) {
+            const HeaderTexts header = HeaderSummary(data_);
+            output.line(header.header);
+            output.line(header.count);
+        }
+        for (std::size_t frame = printed_ + 1; frame <= data_.FrameCount; ++frame) {
+            data_.SelectedFrame = frame;
+            calcula(data_, slots_);
+            PrintFrame(slots_, frame, output);
+        }
+        printed_ = data_.FrameCount;
+        output.flush();
+    }
+
+    // The capture was read again from its start: so is the output.
+    void restart() { printed_ = 0; }
+
+private:
+    TCaptureData& data_;
+    CheckedOutput& out_;
+    DisplaySlots slots_;
+    std::size_t printed_ = 0;
+};
+
+// Writes each state once: "connecting" only for the first attempt, and a retry only when its
+// text differs from the last one, so that a modem that stays away gives a few lines, not one
+// per attempt.
+class StateReporter
+{
+public:
+    explicit StateReporter(std::ostream& err)
+        : err_(err)
+    {
+    }
+
+    void report(const live::LiveStatus& status)
+    {
+        if (status.phase == live::LivePhase::Stopped)
+            return;
+        if (status.phase == live::LivePhase::Connecting && !last_.isEmpty())
+            return;
+        const QString line = live::StateLine(status);
+        if (line == last_)
+            return;
+        last_ = line;
+        err_ << kProgram << line.toStdString() << std::endl;
+    }
+
+private:
+    std::ostream& err_;
+    QString last_;
+};
+
+std::string CurrentDirectory()
+{
+    std::error_code error;
+    const auto path = std::filesystem::current_path(error);
+    return error ? std::string(".") : path.string();
+}
+
+// The application object the session's sockets, timers and notifiers need; made here, so that
+// plain decoding never starts one.
+std::unique_ptr<QCoreApplication> MakeApplication()
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    static int argc = 1;
+    static char name[] = "orvex-decode";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+bool StartSession(const Options& options, live::LiveSession& session, std::ostream& err)
+{
+    QString error;
+    if (!options.followPath.empty()) {
+        if (session.followCapture(QString::fromStdString(options.followPath), &error))
+            return true;
+    } else {
+        QString logPath;
+        if (!options.logPath)
+            logPath = live::LiveSession::defaultLogPath();
+        else if (*options.logPath != "-")
+            logPath = QString::fromStdString(*options.logPath);
+        if (session.connectToModem(
+                QString::fromStdString(options.connect->host), options.connect->port, logPath, &error)) {
+            if (!logPath.isEmpty())
+                err << kProgram << "logging to " << logPath.toStdString() << std::endl;
+            return true;
+        }
+    }
+    err << kProgram << error.toStdString() << std::endl;
+    return false;
+}
+
+} // namespace
+
+int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
+{
+    const auto application = MakeApplication();
+    SignalPipe stopSignals;
+    TCaptureData data;
+    data.StartDir = CurrentDirectory();
+    live::LiveSession session(data);
+    FramePrinter printer(data, out);
+    StateReporter reporter(err);
+    int exitStatus = kExitOk;
+    bool ended = false;
+    const auto end = [&](int status) {
+        exitStatus = status;
+        ended = true;
+        session.stop();
+        QCoreApplication::exit(status);
+    };
+
+    QObject::connect(&stopSignals, &SignalPipe::stopAsked, [&] { end(kExitOk); });
+    QObject::connect(&session, &live::LiveSession::notice,
+        [&](const QString& text) { err << kProgram << text.toStdString() << std::endl; });
+    QObject::connect(&session, &live::LiveSession::captureReset, [&] {
+        err << kProgram << "'" << options.followPath << "' shrank or was replaced: reading it again from its start"
+            << std::endl;
+        printer.restart();
+    });
+    QObject::connect(&session, &live::LiveSession::framesAdded, [&] {
+        if (ended)
+            return;
+        // Caught here: an exception must not pass through the event loop.
+        try {
+            printer.printNewFrames();
+        } catch (const OutputError& error) {
+            // A reader that went away (a closed pipe) wants nothing more, not even a message.
+            if (error.errorNumber() != EPIPE)
+                err << kProgram << "cannot write the output: " << error.what() << std::endl;
+            end(kExitFailure);
+        }
+    });
+
+    if (!stopSignals.isValid()) {
+        err << kProgram << "cannot watch for Ctrl-C: " << std::strerror(errno) << std::endl;
+        return kExitFailure;
+    }
+    if (!StartSession(options, session, err))
+        return kExitFailure;
+    // From here on: the states of the start come as one line, after the log's.
+    reporter.report(session.status());
+    QObject::connect(
+        &session, &live::LiveSession::statusChanged, [&](const live::LiveStatus& status) { reporter.report(status); });
+    if (ended)
+        return exitStatus;
+    QCoreApplication::exec();
+    session.stop();
+    return exitStatus;
+}
+
+} // namespace orvex::cli

@@ -1,0 +1,216 @@
+// Following a capture that another logger is still writing.
+#include "tests/support/temp_dir.h"
+#include "tests/ui/live_window_test.h"
+#include "ui/up_down.h"
+
+#include <QSettings>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+void Follow(ProgramUnderTest& program, const std::string& path)
+{
+    program.openDialog().setNextAnswer(ShownPath(path));
+    program.choose(QStringLiteral("Followcapture1"));
+}
+
+// The count and the selector as CountShown gives them.
+QString Count(int frames, const QString& selector = {})
+{
+    return QStringLiteral("Label4:  This file contains  %1  frame%2 | %3")
+        .arg(frames)
+        .arg(frames == 1 ? "" : "s")
+        .arg(selector.isEmpty() ? QString() : QStringLiteral("UpDown1: ") + selector);
+}
+
+} // namespace
+
+void TestLiveWindow::init()
+{
+    // Each test starts from the defaults.
+    QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder")).clear();
+}
+
+// The window follows the last frame as records come, also one written in two parts.
+void TestLiveWindow::followedCaptureGrowsAndFollowsTheLastFrame()
+{
+    const TempDir dir;
+    const std::string path = dir.write("pass.kss", kiss::RawTimeRecord(1797154867999) + MessageRecord(1));
+    ProgramUnderTest program(dir.path());
+    Follow(program, path);
+
+    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
+    QCOMPARE(FrameShown(program), QStringLiteral("1: message 1"));
+    QVERIFY(program.display().contains(QStringLiteral("Label5:  AX.25 header: from ORVEX to CQ    ")));
+    QVERIFY(program.display().contains(QStringLiteral("Label3:  RX date: 12/13/26 09:41:07 UTC")));
+    QCOMPARE(StatusShown(program), QStringLiteral("following %1, 1 frame received").arg(ShownPath(path)));
+    QVERIFY(StopLiveEnabled(program));
+
+    Append(path, OtherFrameRecord() + MessageRecord(2));
+    QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 2"), kWaitMs);
+    QCOMPARE(CountShown(program), Count(2, QStringLiteral("2 of 2")));
+    QVERIFY(program.display().contains(QStringLiteral("Label3:  RX date: unknown")));
+
+    // A record cut in the middle waits for its end.
+    const std::string third = MessageRecord(3);
+    Append(path, third.substr(0, 12));
+    QTest::qWait(700);
+    QCOMPARE(FrameShown(program), QStringLiteral("2: message 2"));
+    Append(path, third.substr(12));
+    QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("3: message 3"), kWaitMs);
+    QCOMPARE(CountShown(program), Count(3, QStringLiteral("3 of 3")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        StatusShown(program), QStringLiteral("following %1, 4 frames received").arg(ShownPath(path)), kWaitMs);
+
+    // The live capture is exported like an opened one.
+    program.choose(QStringLiteral("Writehexfile1"));
+    const std::string hex = ReadFile(dir.file("pass.HEX"));
+    QCOMPARE(std::count(hex.begin(), hex.end(), '\n'), 3);
+
+    program.choose(QStringLiteral("Stoplive1"));
+    QVERIFY(!StopLiveEnabled(program));
+    QCOMPARE(StatusShown(program), QStringLiteral("stopped following %1, 4 frames received").arg(ShownPath(path)));
+    Append(path, MessageRecord(5));
+    QTest::qWait(700);
+    QCOMPARE(FrameShown(program), QStringLiteral("3: message 3"));
+    QVERIFY(program.messages().recorded().isEmpty());
+}
+
+// On an earlier frame only the count and the range grow; back on the last, it follows again.
+void TestLiveWindow::earlierFrameStaysWhileFramesArrive()
+{
+    const TempDir dir;
+    const std::string path = dir.write("pass.kss", MessageRecord(1) + SatelliteFrameRecord(kObc));
+    ProgramUnderTest program(dir.path());
+    Follow(program, path);
+    // A capture that already holds frames is shown at its end, as it is followed.
+    QCOMPARE(FrameShown(program), QStringLiteral("2: OBC reset nunber = 12"));
+
+    program.control<ui::UpDown>(QStringLiteral("UpDown1"))->stepBy(-1);
+    QCOMPARE(FrameShown(program), QStringLiteral("1: message 1"));
+    const QStringList before = program.display();
+
+    Append(path, MessageRecord(3) + SatelliteFrameRecord(kTrx));
+    QTRY_COMPARE_WITH_TIMEOUT(CountShown(program), Count(4, QStringLiteral("1 of 4")), kWaitMs);
+    QStringList after = program.display();
+    // Only the count changed.
+    QCOMPARE(after.filter(QRegularExpression("^Label4: ")).size(), 1);
+    after.replaceInStrings(QRegularExpression("^Label4: .*"), QString());
+    QStringList expected = before;
+    expected.replaceInStrings(QRegularExpression("^Label4: .*"), QString());
+    expected.replaceInStrings(QRegularExpression("^UpDown1: .*"), QStringLiteral("UpDown1: 1 of 4"));
+    QCOMPARE(after, expected);
+
+    QTest::keyClick(&program.form1(), Qt::Key_End);
+    QCOMPARE(FrameShown(program), QStringLiteral("4: Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s"));
+    Append(path, MessageRecord(5));
+    QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("5: message 5"), kWaitMs);
+}
+
+// A followed file that shrinks or is replaced (log rotation) is shown again from its start.
+void TestLiveWindow::rewrittenCaptureIsShownFromItsStart()
+{
+    const TempDir dir;
+    const std::string path = dir.write("pass.kss", MessageRecord(1) + MessageRecord(2) + MessageRecord(3));
+    ProgramUnderTest program(dir.path());
+    Follow(program, path);
+    QCOMPARE(FrameShown(program), QStringLiteral("3: message 3"));
+
+    dir.write("pass.kss", OtherFrameRecord());
+    QTRY_VERIFY_WITH_TIMEOUT(program.display().contains(QStringLiteral("Image1")), kWaitMs);
+    QCOMPARE(CountShown(program), QStringLiteral("Label4: 0 | "));
+    QVERIFY(!program.display().contains(QStringLiteral("Write .HEX file")));
+
+    Append(path, kiss::RawTimeRecord(1797154867999) + SatelliteFrameRecord(kTrx));
+    QTRY_COMPARE_WITH_TIMEOUT(CountShown(program), Count(1), kWaitMs);
+    QVERIFY2(program.display().contains(QStringLiteral("Label5:  AX.25 header: from ORVEX to CQ    ")),
+        qPrintable(program.display().join('\n')));
+    QVERIFY(program.display().contains(QStringLiteral("Label3:  RX date: 12/13/26 09:41:07 UTC")));
+    QVERIFY(!program.display().contains(QStringLiteral("Image1")));
+    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
+
+    Append(path, MessageRecord(9));
+    QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 9"), kWaitMs);
+    QCOMPARE(CountShown(program), Count(2, QStringLiteral("2 of 2")));
+}
+
+void TestLiveWindow::followingAMissingFileLeavesTheCapture()
+{
+    const TempDir dir;
+    const std::string path = dir.write("first.kss", MessageRecord(1) + MessageRecord(2));
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    const QStringList before = program.display();
+
+    Follow(program, dir.file("missing.kss"));
+    QCOMPARE(program.display(), before);
+    QCOMPARE(program.messages().recorded().size(), 1);
+    QVERIFY(program.messages().recorded().constFirst().contains(QStringLiteral("missing.kss")));
+    QVERIFY(!StopLiveEnabled(program));
+    QCOMPARE(StatusShown(program), QString());
+
+    // A cancelled dialog changes nothing either.
+    program.openDialog().setNextAnswer(std::nullopt);
+    program.choose(QStringLiteral("Followcapture1"));
+    QCOMPARE(program.display(), before);
+}
+
+// "Open .KSS file" replaces the live capture; a cancelled dialog leaves it growing.
+void TestLiveWindow::openingAFileEndsLiveReception()
+{
+    const TempDir dir;
+    const std::string followed = dir.write("pass.kss", MessageRecord(1));
+    const std::string other = dir.write("other.kss", SatelliteFrameRecord(kTrx));
+    ProgramUnderTest program(dir.path());
+    Follow(program, followed);
+
+    program.openDialog().setNextAnswer(std::nullopt);
+    program.choose(QStringLiteral("OpenKSSfile1"));
+    QCOMPARE(FrameShown(program), QStringLiteral("1: message 1"));
+    QVERIFY(StopLiveEnabled(program));
+    Append(followed, MessageRecord(2));
+    QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 2"), kWaitMs);
+
+    // A file that cannot be read ends live reception but keeps its frames on display.
+    program.openThroughMenu(ShownPath(dir.file("missing.kss")));
+    QCOMPARE(FrameShown(program), QStringLiteral("2: message 2"));
+    QVERIFY(!StopLiveEnabled(program));
+    QVERIFY(StatusShown(program).startsWith(QStringLiteral("stopped following")));
+
+    program.openThroughMenu(ShownPath(other));
+    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(other));
+    QCOMPARE(CountShown(program), Count(1));
+    QCOMPARE(StatusShown(program), QString());
+    Append(followed, MessageRecord(3));
+    QTest::qWait(700);
+    QCOMPARE(CountShown(program), Count(1));
+}
+
+// Until a satellite frame comes the photograph shows with the count; once stopped, the window
+// says what an opened capture of the same records would.
+void TestLiveWindow::stoppingWithoutSatelliteFrames()
+{
+    const TempDir dir;
+    const std::string path = dir.write("pass.kss", "");
+    ProgramUnderTest program(dir.path());
+    Follow(program, path);
+    const QString edit1 = QStringLiteral("Edit1: ") + ShownPath(path);
+    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
+
+    Append(path, OtherFrameRecord());
+    QTRY_VERIFY_WITH_TIMEOUT(StatusShown(program).endsWith(QStringLiteral(", 1 frame received")), kWaitMs);
+    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
+    program.choose(QStringLiteral("Stoplive1"));
+    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Label5:   This KSS file is not from ORVEX !  ")}));
+
+    // Nothing received at all: the photograph alone, as before the capture was chosen.
+    Follow(program, dir.write("empty.kss", ""));
+    program.choose(QStringLiteral("Stoplive1"));
+    QCOMPARE(program.display(),
+        (QStringList{QStringLiteral("Edit1: ") + ShownPath(dir.file("empty.kss")), QStringLiteral("Image1")}));
+}

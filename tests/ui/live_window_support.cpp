@@ -1,0 +1,86 @@
+// Helpers of the live reception tests, and the test program's start: the user's settings and
+// documents folder go to a temporary home, so that the tests neither read nor change the real
+// ones.
+#include "tests/support/temp_dir.h"
+#include "tests/ui/live_window_test.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+
+#include <fstream>
+
+namespace orvex::test {
+
+namespace {
+
+QString LineOf(const QStringList& shown, const QString& start)
+{
+    const QStringList found = shown.filter(QRegularExpression(QLatin1Char('^') + start));
+    return found.isEmpty() ? QString() : found.constFirst();
+}
+
+QString StatusLabel(ProgramUnderTest& program, const QString& name)
+{
+    if (!program.form1().statusBar()->isVisibleTo(&program.form1()))
+        return {};
+    const auto* label = program.form1().findChild<QLabel*>(name);
+    return label != nullptr && label->isVisibleTo(&program.form1()) ? label->text() : QString();
+}
+
+} // namespace
+
+QString FrameShown(ProgramUnderTest& program)
+{
+    const QStringList shown = program.display();
+    QString number = LineOf(shown, QStringLiteral("Label1: ")).mid(8);
+    QString line = LineOf(shown, QStringLiteral("Label7: ")).mid(9);
+    return number + QStringLiteral(": ") + line;
+}
+
+QString CountShown(ProgramUnderTest& program)
+{
+    const QStringList shown = program.display();
+    return LineOf(shown, QStringLiteral("Label4: ")) + QStringLiteral(" | ")
+        + LineOf(shown, QStringLiteral("UpDown1: "));
+}
+
+QString StatusShown(ProgramUnderTest& program)
+{
+    return StatusLabel(program, QStringLiteral("liveState"));
+}
+
+QString NoticeShown(ProgramUnderTest& program)
+{
+    return StatusLabel(program, QStringLiteral("liveNotice"));
+}
+
+bool StopLiveEnabled(ProgramUnderTest& program)
+{
+    return program.control<QAction>(QStringLiteral("Stoplive1"))->isEnabled();
+}
+
+void Append(const std::string& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        qFatal("cannot append to %s", path.c_str());
+}
+
+} // namespace orvex::test
+
+int main(int argc, char** argv)
+{
+    const orvex::test::TempDir home;
+    qputenv("HOME", QByteArray::fromStdString(home.path()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.file("config")));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.file("data")));
+    QApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    TestLiveWindow test;
+    return QTest::qExec(&test, argc, argv);
+}

@@ -1,0 +1,76 @@
+#include "ui/live_display.h"
+
+#include "decode/unescape.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace orvex::ui {
+
+namespace {
+
+constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max();
+
+bool IsWaiting(const MainWindowState& state)
+{
+    return state.image1Visible;
+}
+
+} // namespace
+
+void ShowLiveWaiting(MainWindowState& state, const QString& shownPath)
+{
+    ShowIdle(state);
+    state.edit1Text = shownPath;
+    state.selectorMaximum = 1;
+    state.selectorPosition = 1;
+    // The texts of the capture shown before would read as the new one's.
+    for (const int n : {3, 5, 6})
+        state.displaySlots.Label(n).text.clear();
+    ShowRunningCount(state, 0);
+    state.displaySlots.Label(4).visible = true;
+    state.writeHexEnabled = false;
+}
+
+bool FollowsLastFrame(const MainWindowState& state)
+{
+    return IsWaiting(state) || state.selectorPosition == state.selectorMaximum;
+}
+
+void ShowLiveFrames(MainWindowState& state, TCaptureData& data, bool followLast)
+{
+    if (data.FrameCount == 0)
+        return;
+    if (IsWaiting(state)) {
+        // As at the end of a load: the reception time and the headings show, empty until set.
+        state.displaySlots.SetVisible(3, 6, true);
+        ShowFirstFrame(state, data);
+    } else {
+        state.displaySlots.Label(4).text = HeaderSummary(data).count;
+        state.selectorMaximum = static_cast<std::int32_t>(std::min(data.FrameCount, kLastSelectable));
+        // More than one frame now: the selector group shows whatever the frame on display.
+        for (const int n : {1, 2})
+            state.displaySlots.Label(n).visible = true;
+        state.displaySlots.UpDown1Visible = true;
+    }
+    if (followLast && state.selectorPosition != state.selectorMaximum)
+        ShowFrame(state, data, state.selectorMaximum);
+}
+
+void ShowLiveStopped(MainWindowState& state, std::size_t framesReceived, std::size_t satelliteFrames)
+{
+    if (satelliteFrames > 0 || !IsWaiting(state))
+        return;
+    const QString shownPath = state.edit1Text;
+    if (framesReceived > 0) {
+        ShowNotFromSatellite(state);
+    } else {
+        ShowIdle(state);
+        state.writeHexEnabled = false;
+    }
+    state.edit1Text = shownPath;
+}
+
+} // namespace orvex::ui

@@ -1,0 +1,41 @@
+#include "ui/live_settings.h"
+
+#include "live/live_session.h"
+
+#include <QSettings>
+
+namespace orvex::ui {
+
+namespace {
+
+const QString kHost = QStringLiteral("live/host");
+const QString kPort = QStringLiteral("live/port");
+const QString kLogging = QStringLiteral("live/logging");
+
+} // namespace
+
+ConnectSettings LoadConnectSettings()
+{
+    const QSettings store(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
+    ConnectSettings settings;
+    const QString host = store.value(kHost).toString().trimmed();
+    if (!host.isEmpty())
+        settings.host = host;
+    bool isNumber = false;
+    const uint port = store.value(kPort).toUInt(&isNumber);
+    if (isNumber && port >= 1 && port <= 65535)
+        settings.port = static_cast<quint16>(port);
+    settings.logging = store.value(kLogging, true).toBool();
+    settings.logPath = live::LiveSession::defaultLogPath();
+    return settings;
+}
+
+void StoreConnectSettings(const ConnectSettings& settings)
+{
+    QSettings store(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
+    store.setValue(kHost, settings.host);
+    store.setValue(kPort, settings.port);
+    store.setValue(kLogging, settings.logging);
+}
+
+} // namespace orvex::ui
