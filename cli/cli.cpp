@@ -3,18 +3,16 @@
 #include "cli/checked_output.h"
 #include "cli/frame_output.h"
 #include "cli/live_mode.h"
+#include "cli/load_capture.h"
 #include "cli/options.h"
+#include "cli/telemetry_export.h"
 #include "cli/text_output.h"
-#include "decode/capture_reader.h"
 #include "decode/errors.h"
 #include "decode/hex_export.h"
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
-#include "decode/windows1252.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 namespace orvex::cli {
 
@@ -31,29 +29,12 @@ int UsageError(std::ostream& err, const std::string& message)
     return kExitUsage;
 }
 
-std::string CurrentDirectory()
-{
-    std::error_code error;
-    const auto path = std::filesystem::current_path(error);
-    return error ? std::string(".") : path.string();
-}
-
 int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
 {
+    const std::string& capturePath = options.capturePaths.front();
     TCaptureData data;
-    data.StartDir = CurrentDirectory();
-    const ReadResult result = ReadCaptureFile(options.capturePath, data);
-    if (result.outcome == ReadOutcome::EmptyFile) {
-        err << options.capturePath << "   is not a valid file !\n";
+    if (!LoadCapture(capturePath, data, err))
         return kExitFailure;
-    }
-    if (result.ignoredTailBytes == 1) {
-        err << kProgram << "warning: '" << options.capturePath << "' ends inside a record: the last byte was ignored\n";
-    } else if (result.ignoredTailBytes > 1) {
-        err << kProgram << "warning: '" << options.capturePath << "' ends inside a record: the last "
-            << result.ignoredTailBytes << " bytes were ignored\n";
-    }
-    UnescapeFrames(data);
 
     const HeaderTexts header = HeaderSummary(data);
     TextOutput output(out);
@@ -64,7 +45,7 @@ int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
     }
     if (options.frame > data.FrameCount) {
         return UsageError(err,
-            "--frame " + std::to_string(options.frame) + " is out of range: '" + options.capturePath + "' holds "
+            "--frame " + std::to_string(options.frame) + " is out of range: '" + capturePath + "' holds "
                 + std::to_string(data.FrameCount) + " satellite frames");
     }
 
@@ -103,6 +84,8 @@ int Run(const std::vector<std::string>& args, CheckedOutput& out, std::ostream& 
     }
     if (options.live())
         return RunLive(options, out, err);
+    if (options.format != OutputFormat::Text)
+        return ExportTelemetry(options, out, err) ? kExitOk : kExitFailure;
     return Decode(options, out, err);
 }
 

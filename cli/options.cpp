@@ -15,6 +15,17 @@ std::optional<std::size_t> ParseFrameNumber(const std::string& text)
     return value;
 }
 
+std::optional<FrameKind> ParseCsvKind(const std::string& text)
+{
+    if (text == "trx")
+        return FrameKind::Trx;
+    if (text == "obc")
+        return FrameKind::Obc;
+    if (text == "messages")
+        return FrameKind::Message;
+    return std::nullopt;
+}
+
 // Takes the value of "--name VALUE" or "--name=VALUE"; false when it is missing.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value)
 {
@@ -43,10 +54,24 @@ std::string LiveConflict(const Options& options)
         return "--log goes with --connect only";
     if (!options.live())
         return {};
-    if (!options.capturePath.empty())
+    if (!options.capturePaths.empty())
         return "a capture file cannot be given with --connect or --follow";
     if (options.frame != 0 || options.writeHex)
         return "--frame and --hex work on a capture file, not with --connect or --follow";
+    if (options.format != OutputFormat::Text)
+        return "--csv and --json work on capture files, not with --connect or --follow";
+    return {};
+}
+
+// Refuses what does not go together with the telemetry exports, or with the text output.
+std::string ExportConflict(const Options& options, bool csvAndJson)
+{
+    if (csvAndJson)
+        return "--csv and --json cannot be given together";
+    if (options.format == OutputFormat::Text && options.capturePaths.size() > 1)
+        return "more than one capture file given (only --csv and --json take several)";
+    if (options.format != OutputFormat::Text && (options.frame != 0 || options.writeHex))
+        return "--frame and --hex go with the text output, not with --csv or --json";
     return {};
 }
 
@@ -56,12 +81,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
 {
     Options options;
     bool onlyFiles = false;
+    bool csv = false;
+    bool json = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (!options.capturePath.empty())
-                return {std::nullopt, "more than one capture file given"};
-            options.capturePath = arg;
+            options.capturePaths.push_back(arg);
         } else if (arg == "--") {
             onlyFiles = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -70,27 +95,37 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             options.version = true;
         } else if (arg == "--hex") {
             options.writeHex = true;
-        } else if (arg == "--frame" || arg.starts_with("--frame=")) {
+        } else if (arg == "--json") {
+            json = true;
+            options.format = OutputFormat::Json;
+        } else if (IsOption(arg, "--frame")) {
             std::string value;
-            if (arg == "--frame") {
-                if (i + 1 == args.size())
-                    return {std::nullopt, "--frame needs a frame number"};
-                value = args[++i];
-            } else {
-                value = arg.substr(std::string("--frame=").size());
-            }
+            if (!TakeValue(args, i, "--frame", value))
+                return {std::nullopt, "--frame needs a frame number"};
             const auto frame = ParseFrameNumber(value);
             if (!frame)
                 return {std::nullopt, "--frame takes a frame number from 1 on, not '" + value + "'"};
             options.frame = *frame;
+        } else if (IsOption(arg, "--csv")) {
+            std::string value;
+            if (!TakeValue(args, i, "--csv", value))
+                return {std::nullopt, "--csv needs the kind of frame: trx, obc or messages"};
+            const auto kind = ParseCsvKind(value);
+            if (!kind)
+                return {std::nullopt, "--csv takes trx, obc or messages, not '" + value + "'"};
+            csv = true;
+            options.format = OutputFormat::Csv;
+            options.csvKind = *kind;
         } else if (IsOption(arg, "--connect")) {
             std::string value;
             if (!TakeValue(args, i, "--connect", value))
                 return {std::nullopt, "--connect needs HOST:PORT, such as 127.0.0.1:8001"};
             options.connect = ParseHostPort(value);
             if (!options.connect)
-                return {std::nullopt, "--connect takes HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:8001 "
-                                      "or [::1]:8001, not '" + value + "'"};
+                return {std::nullopt,
+                    "--connect takes HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:8001 "
+                    "or [::1]:8001, not '"
+                        + value + "'"};
         } else if (IsOption(arg, "--follow")) {
             if (!TakeValue(args, i, "--follow", options.followPath) || options.followPath.empty())
                 return {std::nullopt, "--follow needs a capture file"};
@@ -105,7 +140,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
     }
     if (const std::string conflict = LiveConflict(options); !conflict.empty())
         return {std::nullopt, conflict};
-    if (options.capturePath.empty() && !options.live() && !options.help && !options.version)
+    if (const std::string conflict = ExportConflict(options, csv && json); !conflict.empty())
+        return {std::nullopt, conflict};
+    if (options.capturePaths.empty() && !options.live() && !options.help && !options.version)
         return {std::nullopt, "no capture file given"};
     return {options, {}};
 }

@@ -59,6 +59,33 @@ TEST(CommandLine, FailureGoesToStandardErrorWithStatusOne)
     EXPECT_EQ(run.out, "orvex-decode: cannot open capture file '" + dir.file("none.kss") + "': No such file or directory\n");
 }
 
+// A user's locale with a decimal comma changes neither the numbers nor the times of the exports.
+TEST(CommandLine, ExportsAreTheSameInEveryLocale)
+{
+    for (const char* format : {"--csv obc", "--json"}) {
+        SCOPED_TRACE(format);
+        const std::string command = std::string(ORVEX_DECODE_PATH) + " " + format + " " + ORVEX_SAMPLE_PATH;
+        const ProcessResult plain = RunProgram("LC_ALL=C " + command);
+        const ProcessResult german = RunProgram("LC_ALL=de_DE.UTF-8 TZ=Europe/Berlin " + command);
+        EXPECT_EQ(plain.status, 0);
+        EXPECT_EQ(german.status, 0);
+        EXPECT_EQ(german.out, plain.out);
+        EXPECT_NE(plain.out.find("2026-12-13T09:41:42.093Z"), std::string::npos);
+        EXPECT_NE(plain.out.find("-11.58"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, ExportThatCannotBeWrittenIsReported)
+{
+    for (const char* format : {"--csv trx", "--json"}) {
+        SCOPED_TRACE(format);
+        const ProcessResult run
+            = RunProgram(std::string(ORVEX_DECODE_PATH) + " " + format + " " + ORVEX_SAMPLE_PATH + " 2>&1 >/dev/full");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "orvex-decode: cannot write the output: No space left on device\n");
+    }
+}
+
 struct UnwritableCase
 {
     const char* name;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the bash completion of orvex-decode: it offers the options --help lists, captures whose
-# extension is .kss in any letter case and folders, and nothing after --frame.
+# extension is .kss in any letter case and folders, nothing after --frame and the kinds of frame
+# after --csv.
 #   check_bash_completion.sh COMPLETION_SCRIPT ORVEX_DECODE
 set -uo pipefail
 script=$(realpath "$1")
@@ -43,4 +44,6 @@ expect "options after --h" "$(options_in_help "$program" | grep '^--h')" "$(offe
 expect "files" "$(printf '%s\n' Mixed.Kss PASS2.KSS pass.kss passes | sort)" "$(offered '')"
 expect "files after options" "$(printf '%s\n' pass.kss passes | sort)" "$(offered --hex pass)"
 expect "frame number" "" "$(offered --frame '')"
+expect "kinds after --csv" "$(printf '%s\n' messages obc trx)" "$(offered --csv '')"
+expect "kinds after --csv o" "obc" "$(offered --csv o)"
 exit $failed

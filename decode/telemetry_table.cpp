@@ -1,0 +1,213 @@
+#include "decode/telemetry_table.h"
+
+#include "decode/beacon_row_reader.h"
+#include "decode/reception_time.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace orvex {
+
+namespace {
+
+// Below this many new rows of a beacon kind a second thread costs more than it saves.
+constexpr std::size_t kParallelRows = 16384;
+
+std::int64_t FrameTime(const TCaptureData& data, std::size_t frame)
+{
+    if (frame >= data.FrameTimeRecord.size() || data.FrameTimeRecord[frame] == kNoTimeRecord)
+        return kUnknownTime;
+    return ReceptionMilliseconds(data.TimeLines[data.FrameTimeRecord[frame]]).value_or(kUnknownTime);
+}
+
+// Makes room for more elements: exactly on the first build, geometrically after, so that a table
+// extended a few frames at a time, as a live capture grows, still costs linear time.
+template <class List> void ReserveMore(List& list, std::size_t more)
+{
+    const std::size_t needed = list.size() + more;
+    if (needed > list.capacity())
+        list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
+} // namespace
+
+class TelemetryTableBuilder
+{
+public:
+    static void Extend(TelemetryTable& table, const TCaptureData& data)
+    {
+        const std::size_t first = table.kinds_.size();
+        const std::size_t trxRows = table.trx_.frames.size();
+        const std::size_t obcRows = table.obc_.frames.size();
+        AddFrames(table, data, first);
+        FillBeaconRows(table.trx_, data, 0, trxRows);
+        FillBeaconRows(table.obc_, data, kObcPrefix.size(), obcRows);
+    }
+
+    static KindTable& Table(TelemetryTable& table, FrameKind kind)
+    {
+        return const_cast<KindTable&>(std::as_const(table).table(kind));
+    }
+
+private:
+    // Gives every frame from first on its kind, its row and its reception time.
+    static void AddFrames(TelemetryTable& table, const TCaptureData& data, std::size_t first)
+    {
+        const std::size_t end = data.DecodedLines.size();
+        if (first >= end)
+            return;
+        std::size_t counts[4] = {};
+        ReserveMore(table.kinds_, end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            const FrameKind kind = ClassifyPayload(data.PayloadText(i));
+            table.kinds_.push_back(kind);
+            ++counts[static_cast<std::size_t>(kind)];
+        }
+        for (const FrameKind kind : {FrameKind::Trx, FrameKind::Obc, FrameKind::Message, FrameKind::NoPayload}) {
+            KindTable& rows = Table(table, kind);
+            ReserveMore(rows.frames, counts[static_cast<std::size_t>(kind)]);
+            ReserveMore(rows.timeMs, counts[static_cast<std::size_t>(kind)]);
+        }
+        ReserveMore(table.rows_, end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            KindTable& rows = Table(table, table.kinds_[i]);
+            table.rows_.push_back(static_cast<std::uint32_t>(rows.frames.size()));
+            rows.frames.push_back(i + 1);
+            rows.timeMs.push_back(FrameTime(data, i));
+        }
+    }
+
+    // Reads the fields of the rows from firstRow on, over two threads for a big capture.
+    static void FillBeaconRows(KindTable& rows, const TCaptureData& data, std::size_t skip, std::size_t firstRow)
+    {
+        const std::size_t endRow = rows.frames.size();
+        if (firstRow >= endRow)
+            return;
+        for (TelemetryColumn& column : rows.columns) {
+            if (column.field().type != FieldValueType::Text)
+                column.numbers_.resize(endRow);
+        }
+        const std::size_t middle = endRow - firstRow >= kParallelRows ? firstRow + (endRow - firstRow) / 2 : endRow;
+        std::vector<ColumnPart> firstPart(rows.columns.size());
+        std::vector<ColumnPart> secondPart(rows.columns.size());
+        const std::vector<FieldTarget> firstTargets = Targets(rows, firstPart);
+        const std::vector<FieldTarget> secondTargets = Targets(rows, secondPart);
+        std::exception_ptr secondError;
+        std::thread second;
+        if (middle < endRow) {
+            try {
+                second = std::thread([&] {
+                    try {
+                        ReadBeaconRows(data, rows.frames, skip, middle, endRow, secondTargets);
+                    } catch (...) {
+                        secondError = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: this one does it all.
+            }
+        }
+        try {
+            ReadBeaconRows(data, rows.frames, skip, firstRow, second.joinable() ? middle : endRow, firstTargets);
+        } catch (...) {
+            if (second.joinable())
+                second.join();
+            throw;
+        }
+        if (second.joinable()) {
+            second.join();
+            if (secondError)
+                std::rethrow_exception(secondError);
+        }
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            ReserveMore(rows.columns[c].textEnds_, firstPart[c].lengths.size() + secondPart[c].lengths.size());
+            JoinPart(firstPart[c], rows.columns[c]);
+            JoinPart(secondPart[c], rows.columns[c]);
+        }
+    }
+
+    static std::vector<FieldTarget> Targets(KindTable& rows, std::vector<ColumnPart>& parts)
+    {
+        std::vector<FieldTarget> targets;
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            TelemetryColumn& column = rows.columns[c];
+            targets.push_back({column.field().type, column.numbers_.data(), &parts[c]});
+        }
+        return targets;
+    }
+
+    static void JoinPart(const ColumnPart& part, TelemetryColumn& column)
+    {
+        column.oddRows_.insert(column.oddRows_.end(), part.oddRows.begin(), part.oddRows.end());
+        if (part.lengths.empty())
+            return;
+        column.texts_.append(part.texts);
+        ReserveMore(column.textEnds_, part.lengths.size());
+        std::uint32_t end = column.textEnds_.empty() ? 0 : column.textEnds_.back();
+        for (const std::uint32_t length : part.lengths) {
+            end += length;
+            column.textEnds_.push_back(end);
+        }
+    }
+};
+
+namespace {
+
+std::vector<TelemetryColumn> ColumnsOf(std::span<const BeaconField> fields)
+{
+    return std::vector<TelemetryColumn>(fields.begin(), fields.end());
+}
+
+} // namespace
+
+TelemetryTable::TelemetryTable()
+    : trx_{FrameKind::Trx, {}, {}, ColumnsOf(TrxBeaconFields())}
+    , obc_{FrameKind::Obc, {}, {}, ColumnsOf(ObcBeaconFields())}
+    , messages_{FrameKind::Message, {}, {}, {}}
+    , noPayload_{FrameKind::NoPayload, {}, {}, {}}
+{
+}
+
+TelemetryTable::TelemetryTable(const TCaptureData& data)
+    : TelemetryTable()
+{
+    Extend(data);
+}
+
+void TelemetryTable::Extend(const TCaptureData& data)
+{
+    TelemetryTableBuilder::Extend(*this, data);
+}
+
+std::string_view TelemetryTable::timeText(const TCaptureData& data, std::size_t i) const
+{
+    if (i >= data.FrameTimeRecord.size() || data.FrameTimeRecord[i] == kNoTimeRecord)
+        return {};
+    return ReceptionTimeText(data.TimeLines[data.FrameTimeRecord[i]]);
+}
+
+const KindTable& TelemetryTable::table(FrameKind kind) const
+{
+    switch (kind) {
+    case FrameKind::Trx:
+        return trx_;
+    case FrameKind::Obc:
+        return obc_;
+    case FrameKind::Message:
+        return messages_;
+    case FrameKind::NoPayload:
+        break;
+    }
+    return noPayload_;
+}
+
+std::string_view MessageText(const TCaptureData& data, const KindTable& messages, std::size_t row)
+{
+    return data.PayloadText(messages.frames[row] - 1);
+}
+
+} // namespace orvex

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "decode/beacon_fields.h" // BeaconField, FieldValueType, FrameKind, ClassifyPayload
+#include "decode/beacon_row_reader.h" // kNoNumber
+#include "decode/capture_data.h"
+#include "decode/telemetry.h" // FieldConversion
+#include "decode/telemetry_text.h" // AppendHundredths, AppendIsoTime
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex {
+
+// A reception time that is unknown or only in the text form.
+inline constexpr std::int64_t kUnknownTime = std::numeric_limits<std::int64_t>::min();
+
+class TelemetryTableBuilder;
+
+// One field's values over the rows of a KindTable.
+class TelemetryColumn
+{
+public:
+    explicit TelemetryColumn(const BeaconField& field)
+        : field_(&field)
+    {
+    }
+
+    const BeaconField& field() const { return *field_; }
+    std::size_t size() const { return field_->type == FieldValueType::Text ? textEnds_.size() : numbers_.size(); }
+    // Returns whether the row holds a value: false when the field is missing or not a number.
+    bool has(std::size_t row) const
+    {
+        if (field_->type == FieldValueType::Text)
+            return !isOddRow(row);
+        return numbers_[row] != kNoNumber || isOddRow(row);
+    }
+    // Returns an Integer field's value, an Rssi field's dBm, a Hundredths field's hundredths
+    // of a degree Celsius. Only for rows that has().
+    std::int64_t number(std::size_t row) const { return numbers_[row]; }
+    // Returns a Text field's text as received (Windows-1252). Only for rows that has().
+    std::string_view text(std::size_t row) const
+    {
+        const std::uint32_t start = row == 0 ? 0 : textEnds_[row - 1];
+        return std::string_view(texts_).substr(start, textEnds_[row] - start);
+    }
+
+private:
+    friend class TelemetryTableBuilder;
+
+    bool isOddRow(std::size_t row) const
+    {
+        return !oddRows_.empty() && std::binary_search(oddRows_.begin(), oddRows_.end(), row);
+    }
+
+    const BeaconField* field_;
+    // Number fields: one value per row (every value fits 32 bits), kNoNumber where none.
+    std::vector<std::int32_t> numbers_;
+    // Text fields: the rows' texts back to back, and where each row's text ends.
+    std::string texts_;
+    std::vector<std::uint32_t> textEnds_;
+    // The rows, sorted, where has() is the other way round than the storage alone says: a
+    // number field's rows holding -2147483648 itself, a text field's rows that lack the field.
+    // Both are rare, so this costs nothing for a normal capture.
+    std::vector<std::uint32_t> oddRows_;
+};
+
+// The frames of one kind, one row per frame, in file order.
+struct KindTable
+{
+    FrameKind kind = FrameKind::Trx;
+    std::vector<std::size_t> frames; // 1-based frame numbers, as in the selector
+    std::vector<std::int64_t> timeMs; // ms since 1970-01-01 UTC, or kUnknownTime
+    std::vector<TelemetryColumn> columns; // one per beacon field; empty for messages and no_payload
+};
+
+// The values of every satellite frame of a capture over time, built from its unescaped frames.
+// Text cells of messages are not copied: they are read from the TCaptureData when asked. Built
+// on request only: it costs about as much as reading the capture once more.
+class TelemetryTable
+{
+public:
+    TelemetryTable();
+    // Builds the rows of every satellite frame of data (UnescapeFrames done).
+    explicit TelemetryTable(const TCaptureData& data);
+    // Adds rows for the frames data has gained since the table was built or last extended,
+    // as a live capture grows. data is the same capture, only longer; for another capture build
+    // a new table.
+    void Extend(const TCaptureData& data);
+
+    // Number of frames in the table.
+    std::size_t frameCount() const { return kinds_.size(); }
+    // Kind, and row in that kind's table, of frame i (0-based).
+    FrameKind kind(std::size_t i) const { return kinds_[i]; }
+    std::size_t row(std::size_t i) const { return rows_[i]; }
+    // Reception time of frame i (0-based) in ms since 1970 UTC, or kUnknownTime.
+    std::int64_t timeMs(std::size_t i) const { return table(kind(i)).timeMs[row(i)]; }
+    // The text-form reception time of frame i (its first 27 bytes, Windows-1252), empty when
+    // the frame's time is not in the text form.
+    std::string_view timeText(const TCaptureData& data, std::size_t i) const;
+
+    const KindTable& trx() const { return trx_; }
+    const KindTable& obc() const { return obc_; }
+    const KindTable& messages() const { return messages_; }
+    // Trx, Obc or Message; NoPayload gives the frames without payload (no columns).
+    const KindTable& table(FrameKind kind) const;
+
+private:
+    friend class TelemetryTableBuilder;
+
+    KindTable trx_;
+    KindTable obc_;
+    KindTable messages_;
+    KindTable noPayload_;
+    std::vector<FrameKind> kinds_;
+    std::vector<std::uint32_t> rows_;
+};
+
+// Returns a message row's text (the payload of that frame, Windows-1252).
+std::string_view MessageText(const TCaptureData& data, const KindTable& messages, std::size_t row);
+
+// Returns the CSV header row of a kind ("frame,time_utc,..." or with "capture," first), LF-ended.
+std::string CsvHeader(FrameKind kind, bool withCaptureColumn);
+
+// Appends the CSV rows (RFC 4180, UTF-8, LF) of one kind's frames. capture is the value of the
+// first "capture" column, or nullptr for no such column. The window's "Save as CSV…" writes
+// CsvHeader + these rows: the same bytes as `orvex-decode --csv KIND FILE`.
+void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
+    std::string& out);
+
+// Appends the CSV rows firstRow to endRow - 1 of one kind's frames, as AppendCsvRows does, so a
+// big table can be written a piece at a time; drain, when given, takes the output piece by piece
+// (see OutputDrain).
+void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
+    std::size_t firstRow, std::size_t endRow, std::string& out, const OutputDrain& drain = {});
+
+} // namespace orvex
