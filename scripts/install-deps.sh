@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkgconf
     clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libjpeg62-turbo-dev
+    qt6-base-dev libqcustomplot-dev libjpeg62-turbo-dev
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
 )
 

@@ -6,6 +6,7 @@
 #include "ui/dialog_seams.h"
 #include "ui/jpeg_image.h"
 #include "ui/loading_progress.h"
+#include "ui/telemetry_window.h"
 #include "ui/window_font.h"
 #include "ui/windows1252_text.h"
 #include "ui_unit1.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace orvex::ui {
@@ -113,6 +115,7 @@ void TForm1::connectHandlers()
     connect(m_ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(m_ui->help, &QAction::triggered, this, &TForm1::helpClick);
     connect(m_ui->About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(m_ui->Telemetry1, &QAction::triggered, this, &TForm1::Telemetry1Click);
     connect(m_ui->UpDown1, &UpDown::clicked, this, &TForm1::UpDown1Click);
 }
 
@@ -171,6 +174,9 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
         return;
     }
     m_data = std::move(fresh);
+    m_capturePath = path;
+    if (m_telemetry != nullptr)
+        m_telemetry->captureReplaced(path);
     if (result.outcome == ReadOutcome::EmptyFile)
         ShowInvalidFile(m_state, path);
     else if (m_data.FrameCount == 0)
@@ -245,6 +251,34 @@ void TForm1::helpClick()
 void TForm1::About1Click()
 {
     BringForward(m_about);
+}
+
+void TForm1::Telemetry1Click()
+{
+    if (m_telemetry == nullptr) {
+        m_telemetry = new TelemetryWindow(m_data, *m_messages, this);
+        m_telemetry->captureReplaced(m_capturePath);
+        connect(m_telemetry, &TelemetryWindow::frameActivated, this, &TForm1::selectFrame);
+    }
+    BringForward(m_telemetry);
+}
+
+void TForm1::selectFrame(std::size_t frame)
+{
+    constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max();
+    if (m_loading || frame < 1 || frame > m_data.FrameCount || frame > kLastSelectable)
+        return;
+    // After a cancelled dialog the window is idle over a capture still loaded: it comes back
+    // as the load left it.
+    if (m_state.image1Visible) {
+        ShowLoading(m_state, m_capturePath);
+        ShowFirstFrame(m_state, m_data);
+    }
+    ShowFrame(m_state, m_data, static_cast<std::int32_t>(frame));
+    showState();
+    if (isMinimized())
+        showNormal();
+    raise();
 }
 
 bool TForm1::stepSelectorByKey(int key)
