@@ -191,6 +191,7 @@ void TelemetryPlot::countUnplotted()
 void TelemetryPlot::resetView()
 {
     rescaleAxes();
+    xAxis->scaleRange(1.04, xAxis->range().center());
     for (QCPAxis* axis : m_unitAxes) {
         // A little room above and below, so that no point sits on the frame.
         axis->scaleRange(1.1, axis->range().center());
