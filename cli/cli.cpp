@@ -1,16 +1,16 @@
 #include "cli/cli.h"
 
+#include "cli/checked_output.h"
+#include "cli/load_capture.h"
 #include "cli/options.h"
+#include "cli/telemetry_export.h"
 #include "cli/text_output.h"
-#include "decode/capture_reader.h"
 #include "decode/errors.h"
 #include "decode/hex_export.h"
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
-#include "decode/windows1252.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 namespace orvex::cli {
 
@@ -38,42 +38,26 @@ void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output
     }
 }
 
-std::string CurrentDirectory()
+int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
 {
-    std::error_code error;
-    const auto path = std::filesystem::current_path(error);
-    return error ? std::string(".") : path.string();
-}
-
-int Decode(const Options& options, std::ostream& out, std::ostream& err)
-{
+    const std::string& capturePath = options.capturePaths.front();
     TCaptureData data;
-    data.StartDir = CurrentDirectory();
-    const ReadResult result = ReadCaptureFile(options.capturePath, data);
-    if (result.outcome == ReadOutcome::EmptyFile) {
-        err << options.capturePath << "   is not a valid file !\n";
+    if (!LoadCapture(capturePath, data, err))
         return kExitFailure;
-    }
-    if (result.ignoredTailBytes == 1) {
-        err << kProgram << "warning: '" << options.capturePath << "' ends inside a record: the last byte was ignored\n";
-    } else if (result.ignoredTailBytes > 1) {
-        err << kProgram << "warning: '" << options.capturePath << "' ends inside a record: the last "
-            << result.ignoredTailBytes << " bytes were ignored\n";
-    }
-    UnescapeFrames(data);
 
     const HeaderTexts header = HeaderSummary(data);
+    TextOutput output(out);
     if (data.FrameCount == 0) {
-        out << Windows1252ToUtf8(header.header) << '\n';
+        output.line(header.header);
+        output.flush();
         return kExitOk;
     }
     if (options.frame > data.FrameCount) {
-        return UsageError(err, "--frame " + std::to_string(options.frame) + " is out of range: '"
-                              + options.capturePath + "' holds " + std::to_string(data.FrameCount)
-                              + " satellite frames");
+        return UsageError(err,
+            "--frame " + std::to_string(options.frame) + " is out of range: '" + capturePath + "' holds "
+                + std::to_string(data.FrameCount) + " satellite frames");
     }
 
-    TextOutput output(out);
     output.line(header.header);
     output.line(header.count);
     DisplaySlots slots;
@@ -91,26 +75,42 @@ int Decode(const Options& options, std::ostream& out, std::ostream& err)
     return kExitOk;
 }
 
-} // namespace
-
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int Run(const std::vector<std::string>& args, CheckedOutput& out, std::ostream& err)
 {
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.options)
         return UsageError(err, parsed.error);
     const Options& options = *parsed.options;
     if (options.help) {
-        out << kUsage;
+        out.write(kUsage);
+        out.flush();
         return kExitOk;
     }
     if (options.version) {
-        out << "orvex-decode " << ORVEX_VERSION << '\n';
+        out.write(std::string("orvex-decode ") + ORVEX_VERSION + "\n");
+        out.flush();
         return kExitOk;
     }
+    if (options.format != OutputFormat::Text)
+        return ExportTelemetry(options, out, err) ? kExitOk : kExitFailure;
+    return Decode(options, out, err);
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    CheckedOutput checkedOut(out);
     try {
-        return Decode(options, out, err);
+        return Run(args, checkedOut, err);
     } catch (const CaptureError& error) {
         err << kProgram << error.what() << '\n';
+        return kExitFailure;
+    } catch (const OutputError& error) {
+        // The reader of a pipe has gone and wants nothing more, not even a message: end quietly,
+        // as cat does when SIGPIPE does not end it first.
+        if (error.errorNumber() != EPIPE)
+            err << kProgram << "cannot write the output: " << error.what() << '\n';
         return kExitFailure;
     }
 }

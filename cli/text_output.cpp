@@ -14,7 +14,7 @@ constexpr std::size_t kSliceSize = std::size_t{64} << 10;
 
 } // namespace
 
-TextOutput::TextOutput(std::ostream& out)
+TextOutput::TextOutput(CheckedOutput& out)
     : out_(out)
 {
     pending_.reserve(kWriteSize + 3 * kSliceSize);
@@ -42,16 +42,16 @@ void TextOutput::frameHeading(std::size_t frame)
 
 void TextOutput::flush()
 {
-    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-    out_.flush();
+    out_.write(pending_);
     pending_.clear();
+    out_.flush();
 }
 
 void TextOutput::writeWhenFull()
 {
     if (pending_.size() < kWriteSize)
         return;
-    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    out_.write(pending_);
     pending_.clear();
 }
 

@@ -1,31 +1,33 @@
 #pragma once
 
+#include "cli/checked_output.h"
+
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 namespace orvex::cli {
 
-// Collects the decoder's output lines and hands them to a stream in large pieces: decoding a big
-// capture prints millions of short lines, and one stream insertion per line would cost more than
-// the decoding.
+// Collects the decoder's output lines and hands them to the output in large pieces: decoding a
+// big capture prints millions of short lines, and one stream insertion per line would cost more
+// than the decoding. Each piece is a checked write, so a failure in the middle of a long output
+// throws OutputError there.
 class TextOutput
 {
 public:
-    explicit TextOutput(std::ostream& out);
+    explicit TextOutput(CheckedOutput& out);
 
     // Adds a Windows-1252 text converted to UTF-8, then a line break.
     void line(std::string_view windows1252);
     // Adds an empty line, then "Frame N".
     void frameHeading(std::size_t frame);
-    // Writes what was collected to the stream and flushes it.
+    // Writes what was collected and flushes the output.
     void flush();
 
 private:
     void writeWhenFull();
 
-    std::ostream& out_;
+    CheckedOutput& out_;
     std::string pending_;
 };
 

@@ -17,23 +17,37 @@ constexpr std::size_t kTextZoneOffset = 24;
 // neither form.
 bool WriteReceptionRecord(std::string_view record, std::string& text)
 {
-    if (record.size() == kBinaryRecordSize) {
-        std::int64_t milliseconds = 0;
-        for (std::size_t i = 2; i < kBinaryRecordSize; ++i)
-            milliseconds = (milliseconds << 8) | static_cast<unsigned char>(record[i]);
+    if (const auto milliseconds = ReceptionMilliseconds(record)) {
         text.assign(kPrefix);
-        AppendLocaleDateTime(milliseconds / 1000, text);
+        AppendLocaleDateTime(*milliseconds / 1000, text);
         text.append(" UTC");
         return true;
     }
-    if (record.size() >= kTextRecordSize && record.substr(kTextZoneOffset, 3) == "UTC") {
-        text.assign(kPrefix).append(record.substr(0, kTextRecordSize));
+    if (const std::string_view timeText = ReceptionTimeText(record); !timeText.empty()) {
+        text.assign(kPrefix).append(timeText);
         return true;
     }
     return false;
 }
 
 } // namespace
+
+std::optional<std::int64_t> ReceptionMilliseconds(std::string_view record)
+{
+    if (record.size() != kBinaryRecordSize)
+        return std::nullopt;
+    std::int64_t milliseconds = 0;
+    for (std::size_t i = 2; i < kBinaryRecordSize; ++i)
+        milliseconds = (milliseconds << 8) | static_cast<unsigned char>(record[i]);
+    return milliseconds;
+}
+
+std::string_view ReceptionTimeText(std::string_view record)
+{
+    if (record.size() >= kTextRecordSize && record.substr(kTextZoneOffset, 3) == "UTC")
+        return record.substr(0, kTextRecordSize);
+    return {};
+}
 
 std::optional<std::string> FormatReceptionRecord(std::string_view record)
 {

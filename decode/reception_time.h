@@ -2,6 +2,7 @@
 
 #include "decode/capture_data.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,14 @@
 namespace orvex {
 
 inline constexpr std::string_view kUnknownReceptionTime = " RX date: unknown";
+
+// Returns the milliseconds since 1970-01-01 00:00:00 UTC of a reception-time record in the
+// eight-byte form (bytes 2 to 7, big-endian), or nothing for a record of another form.
+std::optional<std::int64_t> ReceptionMilliseconds(std::string_view record);
+
+// Returns the time text of a reception-time record in the text form (its first 27 bytes, whose
+// bytes 24 to 26 are "UTC"), or the empty text for a record of another form.
+std::string_view ReceptionTimeText(std::string_view record);
 
 // Returns the " RX date: " text of one reception-time record, or nothing when it has neither
 // form the logger writes:

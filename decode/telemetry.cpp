@@ -12,57 +12,7 @@ namespace orvex {
 
 namespace {
 
-struct FieldRule
-{
-    std::string_view before;
-    FieldConversion conversion;
-    std::string_view after;
-};
-
-// Beacon texts are Windows-1252: 0xB0 is the degree sign, 0x92 the right single quote.
-constexpr std::string_view kDegrees = " \xB0"
-                                      "C";
-
-// The radio board's beacon: twelve comma-separated fields shown in Label7 to Label18.
-constexpr FieldRule kTrxFields[] = {
-    {" Uptime since start = ", FieldConversion::Uptime, ""},
-    {" Uptime total = ", FieldConversion::Uptime, ""},
-    {" Radio DL resets = ", FieldConversion::Plain, ""},
-    {" Radio DL MCU act. temperature = ", FieldConversion::Temperature, kDegrees},
-    {" RF chip act. temperature = ", FieldConversion::Temperature, kDegrees},
-    {" RF power amplifier act. temperature = ", FieldConversion::Temperature, kDegrees},
-    {" Digipeater forwarded message count = ", FieldConversion::Plain, ""},
-    {" Last digipeater user sender\x92s callsign  = ", FieldConversion::Plain, ""},
-    {" RX data packets  = ", FieldConversion::Plain, ""},
-    {" TX data packets  = ", FieldConversion::Plain, ""},
-    {" Actual RSSI = ", FieldConversion::Rssi, " dBm"},
-    {" Value of RSSI when carrier detected = ", FieldConversion::Rssi, " dBm"},
-};
-
-// The on-board computer's beacon: "OBC," then fifteen comma-separated fields shown in Label7
-// to Label21.
-constexpr FieldRule kObcFields[] = {
-    {" OBC reset nunber = ", FieldConversion::Plain, ""},
-    {" Current uptime since last reset = ", FieldConversion::Uptime, ""},
-    {" Measured battery voltage = ", FieldConversion::Plain, " mV"},
-    {" OBC temperature = ", FieldConversion::Temperature, kDegrees},
-    {" Solar panel Z- temperature = ", FieldConversion::Temperature, kDegrees},
-    {" Solar panel X+ temperature = ", FieldConversion::Temperature, kDegrees},
-    {" Solar panel Y+ temperature = ", FieldConversion::Temperature, kDegrees},
-    {" Solar panel Y- temperature = ", FieldConversion::Temperature, kDegrees},
-    {" Solar panel X- temperature = ", FieldConversion::Temperature, kDegrees},
-    {" OBC free memory = ", FieldConversion::Plain, " [512B]"},
-    {" Payload state = ", FieldConversion::Plain, ""},
-    {" Payload program number = ", FieldConversion::Plain, ""},
-    {" Payload hardware state = ", FieldConversion::Plain, ""},
-    {" Uptime of Power Supply Unit = ", FieldConversion::Uptime, ""},
-    {" CRC code = ", FieldConversion::Plain, ""},
-};
-
-constexpr std::string_view kObcPrefix = "OBC,";
 constexpr int kFirstTelemetrySlot = 7;
-// Payload bytes from 0x40 up (every letter among them) start a free-text message.
-constexpr unsigned kFirstTextClass = 4;
 
 void AppendInteger(std::int64_t value, std::string& out)
 {
@@ -102,9 +52,9 @@ void AppendTemperature(std::string_view hundredths, std::string& out)
 
 // Replaces text with one telemetry line, reusing its storage: the slots keep their buffers
 // from frame to frame, so stepping through a capture allocates nothing.
-void WriteField(const FieldRule& rule, std::string_view field, std::string& text)
+void WriteField(const BeaconField& rule, std::string_view field, std::string& text)
 {
-    text.assign(rule.before);
+    text.assign(rule.labelBefore);
     switch (rule.conversion) {
     case FieldConversion::Plain:
         text.append(field);
@@ -128,7 +78,7 @@ void WriteField(const FieldRule& rule, std::string_view field, std::string& text
         break;
     }
     }
-    text.append(rule.after);
+    text.append(rule.labelAfter);
 }
 
 void ClearSlot(DisplaySlot& slot)
@@ -137,18 +87,17 @@ void ClearSlot(DisplaySlot& slot)
     slot.visible = false;
 }
 
-// Fills one slot per rule from the comma-separated fields of the payload from cursor on; the
-// last rule takes the rest of the payload. A payload that ends early ends its field there, and
+// Fills one slot per field from the comma-separated fields of the payload from cursor on; the
+// last field takes the rest of the payload. A payload that ends early ends its field there, and
 // the slots of the fields it lacks stay hidden.
-void ShowFields(std::span<const FieldRule> rules, std::string_view payload, std::size_t cursor,
-                DisplaySlots& slots)
+void ShowFields(std::span<const BeaconField> rules, std::string_view payload, std::size_t cursor, DisplaySlots& slots)
 {
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const bool last = i + 1 == rules.size();
         const std::string_view rest = cursor < payload.size() ? payload.substr(cursor) : std::string_view();
         const std::size_t comma = last ? std::string_view::npos : rest.find(',');
         const std::string_view field = rest.substr(0, comma);
-        DisplaySlot& slot = slots.Label(kFirstTelemetrySlot + static_cast<int>(i));
+        DisplaySlot& slot = slots.Label(rules[i].slot);
         WriteField(rules[i], field, slot.text);
         slot.visible = true;
         if (comma == std::string_view::npos)
@@ -173,11 +122,11 @@ void ShowTestMessage(std::string_view payload, DisplaySlots& slots)
 
 } // namespace
 
-std::string FormatField(std::string_view before, FieldConversion conversion, std::string_view field,
-                        std::string_view after)
+std::string FormatField(
+    std::string_view before, FieldConversion conversion, std::string_view field, std::string_view after)
 {
     std::string text;
-    WriteField({before, conversion, after}, field, text);
+    WriteField({"", before, conversion, after, FieldValueType::Text, "", 0}, field, text);
     return text;
 }
 
@@ -189,23 +138,22 @@ void calcula(const TCaptureData& data, DisplaySlots& slots)
     slots.Label(6).visible = true;
 
     const std::size_t frame = data.SelectedFrame - 1;
-    const std::string_view decoded = data.DecodedLines[frame];
-    if (decoded.size() <= kPayloadStart) {
+    const std::string_view payload = data.PayloadText(frame);
+    const FrameKind kind = ClassifyPayload(payload);
+    if (kind == FrameKind::NoPayload) {
         slots.Label(6).text = " Frame without payload";
         return;
     }
-    const std::string_view payload = data.PayloadText(frame);
-    const unsigned payloadClass = static_cast<unsigned char>(payload[0]) >> 4;
-    if (payloadClass < kFirstTextClass) {
+    if (kind == FrameKind::Trx) {
         slots.Label(6).text = " TRX beacon packet:";
-        ShowFields(kTrxFields, payload, 0, slots);
+        ShowFields(TrxBeaconFields(), payload, 0, slots);
         return;
     }
     ShowTestMessage(payload, slots);
-    if (payload.starts_with(kObcPrefix)) {
+    if (kind == FrameKind::Obc) {
         slots.Label(6).text = " OBC beacon packet:";
         ClearSlot(slots.Label(7));
-        ShowFields(kObcFields, payload, kObcPrefix.size(), slots);
+        ShowFields(ObcBeaconFields(), payload, kObcPrefix.size(), slots);
     }
 }
 

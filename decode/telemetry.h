@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decode/beacon_fields.h"
 #include "decode/capture_data.h"
 #include "decode/display_slots.h"
 
@@ -8,18 +9,10 @@
 
 namespace orvex {
 
-// How a beacon field is turned into its display value.
-enum class FieldConversion {
-    Plain,       // as received
-    Uptime,      // seconds, followed by " s = D d H h M mn S s"
-    Temperature, // hundredths of a degree: a point goes before the last two characters
-    Rssi,        // raw receiver value n shown as n / 2 - 134 (dBm)
-};
-
 // Returns one telemetry line: the text before the value, the converted field and the text after
 // it. An uptime or RSSI field that is not an integer shows as received with " (not a number)".
-std::string FormatField(std::string_view before, FieldConversion conversion, std::string_view field,
-                        std::string_view after);
+std::string FormatField(
+    std::string_view before, FieldConversion conversion, std::string_view field, std::string_view after);
 
 // Decodes the selected frame (data.SelectedFrame, 1-based) into the display slots: Label3 gets
 // its reception time, Label6 the payload class and Label7 to Label21 its telemetry lines. The

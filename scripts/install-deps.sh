@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkgconf
     clang libclang-rt-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev libqcustomplot-dev libjpeg62-turbo-dev
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
 )

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <sys/wait.h>
@@ -54,6 +55,88 @@ TEST(CommandLine, FailureGoesToStandardErrorWithStatusOne)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "orvex-decode: cannot open capture file '" + dir.file("none.kss") + "': No such file or directory\n");
 }
+
+// A user's locale with a decimal comma changes neither the numbers nor the times of the exports.
+TEST(CommandLine, ExportsAreTheSameInEveryLocale)
+{
+    for (const char* format : {"--csv obc", "--json"}) {
+        SCOPED_TRACE(format);
+        const std::string command = std::string(ORVEX_DECODE_PATH) + " " + format + " " + ORVEX_SAMPLE_PATH;
+        const ProcessResult plain = RunProgram("LC_ALL=C " + command);
+        const ProcessResult german = RunProgram("LC_ALL=de_DE.UTF-8 TZ=Europe/Berlin " + command);
+        EXPECT_EQ(plain.status, 0);
+        EXPECT_EQ(german.status, 0);
+        EXPECT_EQ(german.out, plain.out);
+        EXPECT_NE(plain.out.find("2026-12-13T09:41:42.093Z"), std::string::npos);
+        EXPECT_NE(plain.out.find("-11.58"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, ExportThatCannotBeWrittenIsReported)
+{
+    for (const char* format : {"--csv trx", "--json"}) {
+        SCOPED_TRACE(format);
+        const ProcessResult run
+            = RunProgram(std::string(ORVEX_DECODE_PATH) + " " + format + " " + ORVEX_SAMPLE_PATH + " 2>&1 >/dev/full");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "orvex-decode: cannot write the output: No space left on device\n");
+    }
+}
+
+struct UnwritableCase
+{
+    const char* name;
+    const char* redirection;
+    const char* reason;
+};
+
+class UnwritableStandardOutput : public testing::TestWithParam<UnwritableCase>
+{
+};
+
+TEST_P(UnwritableStandardOutput, IsReportedWithStatusOne)
+{
+    const ProcessResult run
+        = RunProgram(std::string(ORVEX_DECODE_PATH) + " " + ORVEX_SAMPLE_PATH + " 2>&1 " + GetParam().redirection);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, std::string("orvex-decode: cannot write the output: ") + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, UnwritableStandardOutput,
+    testing::Values(UnwritableCase{"DevFull", ">/dev/full", "No space left on device"},
+        UnwritableCase{"Closed", ">&-", "Bad file descriptor"}),
+    [](const testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+
+struct ClosedPipeCase
+{
+    const char* name;
+    // Shell commands run before the pipeline; the program inherits an ignored SIGPIPE.
+    const char* setup;
+    int status;
+};
+
+class PipeClosedEarly : public testing::TestWithParam<ClosedPipeCase>
+{
+};
+
+// orvex-decode big.kss | head: the program ends at the closed pipe without a message, like cat.
+TEST_P(PipeClosedEarly, EndsTheProgramQuietly)
+{
+    const test::TempDir dir;
+    // Megabytes of text: far more than the pipe holds, so the program is still writing when head ends.
+    const std::string capture = dir.write("big.kss", kiss::GenerateCapture({.minimumBytes = 2 << 20}));
+    const ProcessResult run = RunProgram(std::string(GetParam().setup) + "{ " + ORVEX_DECODE_PATH + " " + capture
+        + " 2>" + dir.file("err") + "; echo $? >" + dir.file("status") + "; } | head -c 100 >/dev/null");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(test::ReadFile(dir.file("status")), std::to_string(GetParam().status) + "\n");
+    EXPECT_EQ(test::ReadFile(dir.file("err")), "");
+}
+
+// The shell gives 128 + 13 for a program that SIGPIPE ended.
+INSTANTIATE_TEST_SUITE_P(CommandLine, PipeClosedEarly,
+    testing::Values(ClosedPipeCase{"SigpipeAtItsDefault", "", 128 + SIGPIPE},
+        ClosedPipeCase{"SigpipeIgnored", "trap '' PIPE; ", 1}),
+    [](const testing::TestParamInfo<ClosedPipeCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace orvex

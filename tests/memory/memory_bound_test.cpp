@@ -67,10 +67,20 @@ void LoadAsTheWindowDoes(const std::string& path, const std::string& startDir)
         calcula(data, slots);
 }
 
-// Decodes and prints every frame, as orvex-decode does; the output goes nowhere.
+// Takes every byte and keeps none.
+class DiscardingBuffer : public std::streambuf
+{
+protected:
+    std::streamsize xsputn(const char*, std::streamsize size) override { return size; }
+    int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
+};
+
+// Decodes and prints every frame, as orvex-decode does; the output goes nowhere. A stream without
+// a buffer would not do: orvex-decode stops at the first write that fails.
 void DecodeAsTheCommandLineDoes(const std::string& path)
 {
-    std::ostream nowhere(nullptr);
+    DiscardingBuffer discard;
+    std::ostream nowhere(&discard);
     cli::RunCli({path}, nowhere, nowhere);
 }
 

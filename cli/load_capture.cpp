@@ -1,0 +1,42 @@
+#include "cli/load_capture.h"
+
+#include "decode/capture_reader.h"
+#include "decode/unescape.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace orvex::cli {
+
+namespace {
+
+constexpr const char* kProgram = "orvex-decode: ";
+
+std::string CurrentDirectory()
+{
+    std::error_code error;
+    const auto path = std::filesystem::current_path(error);
+    return error ? std::string(".") : path.string();
+}
+
+} // namespace
+
+bool LoadCapture(const std::string& path, TCaptureData& data, std::ostream& err)
+{
+    data.StartDir = CurrentDirectory();
+    const ReadResult result = ReadCaptureFile(path, data);
+    if (result.outcome == ReadOutcome::EmptyFile) {
+        err << path << "   is not a valid file !\n";
+        return false;
+    }
+    if (result.ignoredTailBytes == 1) {
+        err << kProgram << "warning: '" << path << "' ends inside a record: the last byte was ignored\n";
+    } else if (result.ignoredTailBytes > 1) {
+        err << kProgram << "warning: '" << path << "' ends inside a record: the last " << result.ignoredTailBytes
+            << " bytes were ignored\n";
+    }
+    UnescapeFrames(data);
+    return true;
+}
+
+} // namespace orvex::cli

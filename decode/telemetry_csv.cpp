@@ -1,0 +1,118 @@
+#include "decode/telemetry_table.h"
+#include "decode/windows1252.h"
+
+namespace orvex {
+
+namespace {
+
+constexpr std::string_view kCaptureColumn = "capture,";
+constexpr std::string_view kFrameColumns = "frame,time_utc";
+constexpr std::string_view kMessageColumns = ",text";
+
+// A cell holding a comma, a double quote, CR or LF is quoted, its quotes doubled (RFC 4180).
+bool NeedsQuotes(std::string_view text)
+{
+    return text.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+void AppendQuoted(std::string_view utf8, std::string& out)
+{
+    if (!NeedsQuotes(utf8)) {
+        out.append(utf8);
+        return;
+    }
+    out.push_back('"');
+    for (std::size_t start = 0;;) {
+        const std::size_t quote = utf8.find('"', start);
+        out.append(utf8.substr(start, quote == std::string_view::npos ? quote : quote + 1 - start));
+        if (quote == std::string_view::npos)
+            break;
+        out.push_back('"');
+        start = quote + 1;
+    }
+    out.push_back('"');
+}
+
+// Windows-1252 bytes as one UTF-8 cell. The quote characters are ASCII, so they can be looked
+// for before the conversion.
+void AppendTextCell(std::string_view windows1252, std::string& out)
+{
+    if (!NeedsQuotes(windows1252)) {
+        AppendWindows1252AsUtf8(windows1252, out);
+        return;
+    }
+    AppendQuoted(Windows1252ToUtf8(windows1252), out);
+}
+
+void AppendCell(const TelemetryColumn& column, std::size_t row, std::string& out)
+{
+    if (!column.has(row))
+        return;
+    switch (column.field().type) {
+    case FieldValueType::Integer:
+    case FieldValueType::Rssi:
+        AppendDecimal(column.number(row), out);
+        break;
+    case FieldValueType::Hundredths:
+        AppendHundredths(column.number(row), out);
+        break;
+    case FieldValueType::Text:
+        AppendTextCell(column.text(row), out);
+        break;
+    }
+}
+
+std::string QuotedCapture(const std::string& capture)
+{
+    std::string utf8;
+    AppendAsValidUtf8(capture, utf8);
+    std::string cell;
+    AppendQuoted(utf8, cell);
+    return cell.append(",");
+}
+
+} // namespace
+
+std::string CsvHeader(FrameKind kind, bool withCaptureColumn)
+{
+    std::string header(withCaptureColumn ? kCaptureColumn : std::string_view());
+    header.append(kFrameColumns);
+    if (kind == FrameKind::Message)
+        header.append(kMessageColumns);
+    if (kind == FrameKind::Trx || kind == FrameKind::Obc) {
+        for (const BeaconField& field : kind == FrameKind::Trx ? TrxBeaconFields() : ObcBeaconFields())
+            header.append(",").append(field.column);
+    }
+    return header.append("\n");
+}
+
+void AppendCsvRows(
+    const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture, std::string& out)
+{
+    AppendCsvRows(data, table, kind, capture, 0, table.table(kind).frames.size(), out);
+}
+
+void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
+    std::size_t firstRow, std::size_t endRow, std::string& out)
+{
+    const KindTable& rows = table.table(kind);
+    const std::string captureCell = capture ? QuotedCapture(*capture) : std::string();
+    for (std::size_t row = firstRow; row < endRow; ++row) {
+        out.append(captureCell);
+        AppendDecimal(static_cast<std::int64_t>(rows.frames[row]), out);
+        out.push_back(',');
+        if (rows.timeMs[row] != kUnknownTime)
+            AppendIsoTime(rows.timeMs[row], out);
+        if (kind == FrameKind::Message) {
+            out.push_back(',');
+            AppendTextCell(MessageText(data, rows, row), out);
+        }
+        for (const TelemetryColumn& column : rows.columns) {
+            out.push_back(',');
+            AppendCell(column, row, out);
+        }
+        out.push_back('\n');
+    }
+}
+
+} // namespace orvex

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvex {
+
+// Appends a whole number in decimal, '-' before a negative one, whatever the locale.
+void AppendDecimal(std::int64_t value, std::string& out);
+
+// Appends hundredths with exactly two decimals and a '.' whatever the locale: 2350 "23.50",
+// -512 "-5.12", 5 "0.05", -5 "-0.05".
+void AppendHundredths(std::int64_t hundredths, std::string& out);
+
+// Appends ISO 8601 UTC with milliseconds: "2022-04-23T12:34:58.258Z". For times from year 0
+// on; years past 9999 get their fifth digit.
+void AppendIsoTime(std::int64_t milliseconds, std::string& out);
+
+// Appends text that should be UTF-8 (a path given on the command line): valid sequences as they
+// are, every byte that is not part of one as U+FFFD, so the output stays UTF-8.
+void AppendAsValidUtf8(std::string_view text, std::string& out);
+
+} // namespace orvex

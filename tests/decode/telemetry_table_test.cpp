@@ -1,0 +1,280 @@
+#include "decode/telemetry.h"
+#include "decode/telemetry_table.h"
+#include "tests/decode/load_capture.h"
+#include "tools/kiss_builder/kiss_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace orvex {
+namespace {
+
+constexpr std::uint64_t kTime = 1797154867258; // 2026-12-13T09:41:07.258Z
+
+std::string SatelliteFrame(std::string_view payload)
+{
+    return kiss::FrameRecord(kiss::UiFrame("CQ", kiss::kSatelliteCall, payload));
+}
+
+std::string TimedFrame(std::string_view payload, std::uint64_t milliseconds = kTime)
+{
+    return kiss::RawTimeRecord(milliseconds) + SatelliteFrame(payload);
+}
+
+// A cell as the table holds it: no value, a number or a text.
+using Cell = std::variant<std::monostate, std::int64_t, std::string>;
+
+Cell CellOf(const TelemetryColumn& column, std::size_t row)
+{
+    if (!column.has(row))
+        return {};
+    if (column.field().type == FieldValueType::Text)
+        return std::string(column.text(row));
+    return column.number(row);
+}
+
+std::vector<Cell> RowOf(const KindTable& table, std::size_t row)
+{
+    std::vector<Cell> cells;
+    for (const TelemetryColumn& column : table.columns)
+        cells.push_back(CellOf(column, row));
+    return cells;
+}
+
+std::vector<std::string_view> ColumnNames(std::span<const BeaconField> fields)
+{
+    std::vector<std::string_view> names;
+    for (const BeaconField& field : fields)
+        names.push_back(field.column);
+    return names;
+}
+
+using N = std::int64_t;
+using S = std::string;
+const Cell kNone;
+
+TEST(BeaconFields, NameTheColumnsScriptsRelyOn)
+{
+    EXPECT_EQ(ColumnNames(TrxBeaconFields()),
+        (std::vector<std::string_view>{"uptime_s", "uptime_total_s", "radio_resets", "mcu_temperature_C",
+            "rf_chip_temperature_C", "pa_temperature_C", "digipeated_count", "last_digipeated_callsign", "rx_packets",
+            "tx_packets", "rssi_dBm", "carrier_rssi_dBm"}));
+    EXPECT_EQ(ColumnNames(ObcBeaconFields()),
+        (std::vector<std::string_view>{"obc_resets", "obc_uptime_s", "battery_mV", "obc_temperature_C",
+            "panel_z_minus_temperature_C", "panel_x_plus_temperature_C", "panel_y_plus_temperature_C",
+            "panel_y_minus_temperature_C", "panel_x_minus_temperature_C", "free_memory_512B", "payload_state",
+            "payload_program", "payload_hardware_state", "psu_uptime_s", "crc"}));
+}
+
+TEST(BeaconFields, GoToConsecutiveSlotsWithUnitsMatchingTheirLabels)
+{
+    for (const auto fields : {TrxBeaconFields(), ObcBeaconFields()}) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const BeaconField& field = fields[i];
+            SCOPED_TRACE(field.column);
+            EXPECT_EQ(field.slot, 7 + static_cast<int>(i));
+            const bool degrees = field.conversion == FieldConversion::Temperature;
+            EXPECT_EQ(degrees, field.type == FieldValueType::Hundredths);
+            EXPECT_EQ(degrees,
+                field.unit
+                    == "\xC2\xB0"
+                       "C");
+            EXPECT_EQ(field.conversion == FieldConversion::Rssi, field.unit == "dBm");
+            EXPECT_EQ(field.conversion == FieldConversion::Uptime, field.unit == "s");
+        }
+    }
+}
+
+TEST(ClassifyPayload, FollowsTheDisplayRules)
+{
+    const struct
+    {
+        std::string payload;
+        FrameKind kind;
+    } cases[] = {
+        {"", FrameKind::NoPayload},
+        {"1,2,3", FrameKind::Trx},
+        {"\x3F", FrameKind::Trx},
+        {std::string(1, '\0'), FrameKind::Trx},
+        {"OBC,1", FrameKind::Obc},
+        {"OBC,", FrameKind::Obc},
+        {"OBC:1", FrameKind::Message},
+        {"OBC", FrameKind::Message},
+        {"obc,1", FrameKind::Message},
+        {"\x40", FrameKind::Message},
+        {"\xFF", FrameKind::Message},
+        {"Hello", FrameKind::Message},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        EXPECT_EQ(ClassifyPayload(c.payload), c.kind);
+    }
+    EXPECT_EQ(FrameKindName(FrameKind::NoPayload), "no_payload");
+    EXPECT_EQ(FrameKindName(FrameKind::Message), "message");
+}
+
+class TelemetryTableTest : public testing::Test
+{
+protected:
+    const TCaptureData& load(const std::string& bytes)
+    {
+        test::Load(bytes, capture_);
+        return capture_.data;
+    }
+
+    test::LoadedCapture capture_;
+};
+
+TEST_F(TelemetryTableTest, SortsFramesIntoKindsWithNumbersAndTimes)
+{
+    const std::string noPayload
+        = kiss::RawRecord('\0', kiss::Address("CQ") + kiss::Address(kiss::kSatelliteCall, 0, true) + "\x03\xF0");
+    const TCaptureData& data = load(TimedFrame("1,2,3,4,5,6,7,QB2ABC,9,10,100,120") // 1
+        + kiss::FrameRecord(kiss::UiFrame("CQ", "QB2ABC", "1,2,3")) // not counted
+        + kiss::TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteFrame("OBC,1") // 2
+        + SatelliteFrame("Hello") // 3, no time
+        + kiss::RawTimeRecord(0) + noPayload // 4
+        + TimedFrame("5,6", kTime + 1000)); // 5
+    const TelemetryTable table(data);
+
+    ASSERT_EQ(table.frameCount(), 5u);
+    const FrameKind kinds[]
+        = {FrameKind::Trx, FrameKind::Obc, FrameKind::Message, FrameKind::NoPayload, FrameKind::Trx};
+    const std::size_t rows[] = {0, 0, 0, 0, 1};
+    const std::int64_t times[] = {kTime, kUnknownTime, kUnknownTime, 0, kTime + 1000};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table.kind(i), kinds[i]);
+        EXPECT_EQ(table.row(i), rows[i]);
+        EXPECT_EQ(table.timeMs(i), times[i]);
+        EXPECT_EQ(table.table(kinds[i]).frames[rows[i]], i + 1);
+    }
+    EXPECT_EQ(table.trx().frames, (std::vector<std::size_t>{1, 5}));
+    EXPECT_EQ(table.trx().timeMs, (std::vector<std::int64_t>{kTime, kTime + 1000}));
+    EXPECT_EQ(table.obc().frames, (std::vector<std::size_t>{2}));
+    EXPECT_EQ(table.messages().frames, (std::vector<std::size_t>{3}));
+    EXPECT_TRUE(table.messages().columns.empty());
+    EXPECT_EQ(table.timeText(data, 1), "2026-12-14 05:10:34.123 UTC");
+    EXPECT_EQ(table.timeText(data, 0), "");
+    EXPECT_EQ(table.timeText(data, 2), "");
+    EXPECT_EQ(MessageText(data, table.messages(), 0), "Hello");
+}
+
+TEST_F(TelemetryTableTest, ConvertsEveryTrxField)
+{
+    const TelemetryTable table(load(TimedFrame("90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3")));
+    EXPECT_EQ(RowOf(table.trx(), 0),
+        (std::vector<Cell>{
+            N{90061}, N{59}, N{3}, N{2350}, N{-512}, N{5}, N{7}, S{"QB2ABC"}, N{10}, N{11}, N{-84}, N{-135}}));
+}
+
+TEST_F(TelemetryTableTest, ConvertsEveryObcField)
+{
+    const TelemetryTable table(load(TimedFrame("OBC,42,90061,4104,1646,-607,1450,416,-1158,721,182,1,3,0,59,C7DC")));
+    EXPECT_EQ(RowOf(table.obc(), 0),
+        (std::vector<Cell>{N{42}, N{90061}, N{4104}, N{1646}, N{-607}, N{1450}, N{416}, N{-1158}, N{721}, N{182}, N{1},
+            N{3}, N{0}, N{59}, S{"C7DC"}}));
+}
+
+TEST_F(TelemetryTableTest, ReadsNumbersAsTheIntegerConversionDoes)
+{
+    // Field 1 is an uptime, 4 a temperature, 11 an RSSI value.
+    const TelemetryTable table(load(TimedFrame("$FF,-2147483648,2147483647, -5,5,+5,0x10,,0,0,101,-2147483648")
+        + TimedFrame("12 ,1e3,9999999999,5.5,--1,-, 5,C,0,0,abc,$100000000")));
+    EXPECT_EQ(RowOf(table.trx(), 0),
+        (std::vector<Cell>{N{255}, N{-2147483648}, N{2147483647}, N{-5}, N{5}, N{5}, N{16}, S{""}, N{0}, N{0}, N{-84},
+            N{-1073741958}}));
+    EXPECT_EQ(RowOf(table.trx(), 1),
+        (std::vector<Cell>{kNone, kNone, kNone, kNone, kNone, kNone, N{5}, S{"C"}, N{0}, N{0}, kNone, kNone}));
+}
+
+TEST_F(TelemetryTableTest, MarksFieldsThatAreMissingOrNotNumbers)
+{
+    const TelemetryTable table(load(TimedFrame("5,6,7") + TimedFrame("1,2,3,4,5,6,7,QB2ABC,9,10,100,120,7")
+        + TimedFrame("OBC,1,2") + TimedFrame("OBC,") + TimedFrame("1,2,3,4,5,6,7,")));
+    EXPECT_EQ(RowOf(table.trx(), 0),
+        (std::vector<Cell>{N{5}, N{6}, N{7}, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}));
+    EXPECT_EQ(RowOf(table.trx(), 1)[11], kNone) << "the last field takes the extra commas and is no number";
+    EXPECT_EQ(RowOf(table.trx(), 2)[7], Cell{S{""}}) << "an empty call sign is there, a missing one is not";
+    EXPECT_EQ(RowOf(table.trx(), 2)[8], kNone);
+    const std::vector<Cell> obc = RowOf(table.obc(), 0);
+    EXPECT_EQ(obc[0], Cell{N{1}});
+    EXPECT_EQ(obc[1], Cell{N{2}});
+    for (std::size_t i = 2; i < obc.size(); ++i)
+        EXPECT_EQ(obc[i], kNone) << ObcBeaconFields()[i].column;
+    EXPECT_EQ(RowOf(table.obc(), 1)[0], kNone) << "an empty field is no number";
+    EXPECT_EQ(RowOf(table.obc(), 1)[14], kNone);
+}
+
+TEST_F(TelemetryTableTest, KeepsTextFieldsAsReceived)
+{
+    const TelemetryTable table(load(TimedFrame("1,2,3,4,5,6,7,QB2\xE9\x01\"x,9,10,100,120")
+        + TimedFrame("OBC,1,2,3,4,5,6,7,8,9,10,11,12,13,14,"
+                     "C7,D\"C\r\n")));
+    EXPECT_EQ(table.trx().columns[7].text(0), "QB2\xE9\x01\"x");
+    EXPECT_EQ(table.obc().columns[14].text(0), "C7,D\"C\r\n") << "the last field runs to the end, commas and all";
+}
+
+// A capture of many beacons of each kind, so that the table is read over more than one thread.
+TEST_F(TelemetryTableTest, BigCaptureGivesEveryRowItsOwnValues)
+{
+    constexpr std::size_t kFrames = 80000;
+    std::string bytes;
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 2 == 0)
+            bytes += TimedFrame(n + ",1,2,3,4,5,6,C" + n + ",8,9,10," + (i % 1000 == 0 ? "x" : n), kTime + i);
+        else
+            bytes += TimedFrame("OBC," + n + (i % 777 == 1 ? "" : ",2,3,4,5,6,7,8,9,10,11,12,13,14,K" + n));
+    }
+    const TCaptureData& data = load(bytes);
+    const TelemetryTable table(data);
+    ASSERT_EQ(table.trx().frames.size(), kFrames / 2);
+    ASSERT_EQ(table.obc().frames.size(), kFrames / 2);
+    for (std::size_t row = 0; row < kFrames / 2; ++row) {
+        const std::size_t trxFrame = 2 * row;
+        const std::size_t obcFrame = 2 * row + 1;
+        ASSERT_EQ(table.trx().columns[0].number(row), static_cast<std::int64_t>(trxFrame));
+        ASSERT_EQ(table.trx().columns[7].text(row), "C" + std::to_string(trxFrame));
+        ASSERT_EQ(table.trx().columns[11].has(row), trxFrame % 1000 != 0) << row;
+        ASSERT_EQ(table.trx().timeMs[row], static_cast<std::int64_t>(kTime + trxFrame));
+        ASSERT_EQ(table.obc().columns[0].number(row), static_cast<std::int64_t>(obcFrame));
+        const bool shortBeacon = obcFrame % 777 == 1;
+        ASSERT_EQ(table.obc().columns[14].has(row), !shortBeacon) << row;
+        if (!shortBeacon) {
+            ASSERT_EQ(table.obc().columns[14].text(row), "K" + std::to_string(obcFrame));
+        }
+    }
+}
+
+TEST_F(TelemetryTableTest, ExtendAddsTheFramesACaptureGained)
+{
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += TimedFrame(i % 3 == 0 ? "OBC,1,2,3,4,5,6,7,8,9,10,11,12,13,14,CRC" + std::to_string(i)
+                                       : std::to_string(i) + ",2,3,4,5,6,7,C" + std::to_string(i) + ",9,10,11,12");
+    test::LoadedCapture start;
+    test::Load(bytes.substr(0, bytes.size() / 2), start);
+    TelemetryTable table(start.data);
+    ASSERT_LT(table.frameCount(), 40u);
+    const TCaptureData& data = load(bytes);
+    table.Extend(data);
+    const TelemetryTable whole(data);
+    ASSERT_EQ(table.frameCount(), whole.frameCount());
+    for (std::size_t i = 0; i < whole.frameCount(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(table.kind(i), whole.kind(i));
+        ASSERT_EQ(table.row(i), whole.row(i));
+        ASSERT_EQ(table.timeMs(i), whole.timeMs(i));
+        if (whole.kind(i) != FrameKind::Message) {
+            EXPECT_EQ(RowOf(table.table(table.kind(i)), table.row(i)), RowOf(whole.table(whole.kind(i)), whole.row(i)));
+        }
+    }
+}
+
+} // namespace
+} // namespace orvex
