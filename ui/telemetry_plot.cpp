@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace orvex::ui {
 
@@ -16,6 +17,9 @@ constexpr double kPickRadius = 6.0;
 // The most points looked at per graph for one pick: when zoomed far out a few pixels hold
 // thousands of points, and any of them is as good as the nearest.
 constexpr int kMostPointsPicked = 50000;
+// Points are marked with dots only while this few are in view: on a line of thousands the dots
+// would only hide it, and drawing them costs most of a redraw.
+constexpr int kMostPointsMarked = 2000;
 
 const QColor kColours[] = {
     QColor(31, 119, 180),
@@ -28,12 +32,26 @@ const QColor kColours[] = {
     QColor(23, 190, 207),
 };
 
-struct PlotPoint
+// Sorts points by time, oldest first, keeping each frame with its point and frames of one
+// time in file order.
+void SortByTime(QVector<QCPGraphData>& points, std::vector<std::size_t>& frames)
 {
-    double key;
-    double value;
-    std::size_t frame;
-};
+    std::vector<std::size_t> order(frames.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&points](std::size_t a, std::size_t b) {
+        return points[static_cast<qsizetype>(a)].key < points[static_cast<qsizetype>(b)].key;
+    });
+    QVector<QCPGraphData> sortedPoints;
+    std::vector<std::size_t> sortedFrames;
+    sortedPoints.reserve(points.size());
+    sortedFrames.reserve(frames.size());
+    for (const std::size_t i : order) {
+        sortedPoints.append(points[static_cast<qsizetype>(i)]);
+        sortedFrames.push_back(frames[i]);
+    }
+    points = std::move(sortedPoints);
+    frames = std::move(sortedFrames);
+}
 
 double SecondsOf(std::int64_t milliseconds)
 {
@@ -58,6 +76,22 @@ TelemetryPlot::TelemetryPlot(QWidget* parent)
     legend->setVisible(true);
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     setMouseTracking(true);
+    connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &TelemetryPlot::markPointsInView);
+}
+
+void TelemetryPlot::markPointsInView()
+{
+    const QCPRange view = xAxis->range();
+    for (Series& series : m_series) {
+        const auto data = series.graph->data();
+        const auto inView = data->findEnd(view.upper, false) - data->findBegin(view.lower, false);
+        const bool marked = inView <= kMostPointsMarked;
+        if (marked != !series.graph->scatterStyle().isNone()) {
+            series.graph->setScatterStyle(marked
+                    ? QCPScatterStyle(QCPScatterStyle::ssDisc, series.graph->pen().color(), 4.0)
+                    : QCPScatterStyle());
+        }
+    }
 }
 
 void TelemetryPlot::setTable(const TelemetryTable* table)
@@ -95,7 +129,6 @@ void TelemetryPlot::rebuild()
         series.graph->setName(id.title());
         const QColor colour = kColours[(m_series.size() - 1) % std::size(kColours)];
         series.graph->setPen(QPen(colour, 1.0));
-        series.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, 3.0));
         series.graph->setAdaptiveSampling(true);
         readRows(series);
     }
@@ -131,17 +164,23 @@ void TelemetryPlot::readRows(Series& series)
         return;
     const KindTable& rows = m_table->table(series.id.kind);
     const TelemetryColumn& column = rows.columns[series.id.field];
-    std::vector<PlotPoint> points;
-    points.reserve(rows.frames.size() - series.rowsRead);
+    QVector<QCPGraphData> points;
+    std::vector<std::size_t> frames;
+    points.reserve(static_cast<qsizetype>(rows.frames.size() - series.rowsRead));
+    frames.reserve(rows.frames.size() - series.rowsRead);
+    bool inOrder = true;
     for (std::size_t row = series.rowsRead; row < rows.frames.size(); ++row) {
         if (rows.timeMs[row] == kUnknownTime)
             continue;
-        if (const std::optional<double> value = CellValue(column, row))
-            points.push_back({SecondsOf(rows.timeMs[row]), *value, rows.frames[row]});
+        if (const std::optional<double> value = CellValue(column, row)) {
+            const double key = SecondsOf(rows.timeMs[row]);
+            inOrder = inOrder && (points.isEmpty() || points.constLast().key <= key);
+            points.append(QCPGraphData(key, *value));
+            frames.push_back(rows.frames[row]);
+        }
     }
-    const auto byTime = [](const PlotPoint& a, const PlotPoint& b) { return a.key < b.key; };
     const bool continues = series.graph->data()->isEmpty() || points.empty()
-        || points.front().key >= (series.graph->data()->constEnd() - 1)->key;
+        || points.constFirst().key >= (series.graph->data()->constEnd() - 1)->key;
     if (!continues) {
         series.rowsRead = 0;
         series.frames.clear();
@@ -150,19 +189,10 @@ void TelemetryPlot::readRows(Series& series)
         return;
     }
     series.rowsRead = rows.frames.size();
-    if (!std::is_sorted(points.begin(), points.end(), byTime))
-        std::stable_sort(points.begin(), points.end(), byTime);
-    QVector<double> keys;
-    QVector<double> values;
-    keys.reserve(static_cast<qsizetype>(points.size()));
-    values.reserve(static_cast<qsizetype>(points.size()));
-    series.frames.reserve(series.frames.size() + points.size());
-    for (const PlotPoint& point : points) {
-        keys.push_back(point.key);
-        values.push_back(point.value);
-        series.frames.push_back(point.frame);
-    }
-    series.graph->addData(keys, values, true);
+    if (!inOrder)
+        SortByTime(points, frames);
+    series.frames.insert(series.frames.end(), frames.begin(), frames.end());
+    series.graph->data()->add(points, true);
 }
 
 void TelemetryPlot::appendRows()
@@ -170,6 +200,7 @@ void TelemetryPlot::appendRows()
     for (Series& series : m_series)
         readRows(series);
     countUnplotted();
+    markPointsInView();
     replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -196,6 +227,7 @@ void TelemetryPlot::resetView()
         // A little room above and below, so that no point sits on the frame.
         axis->scaleRange(1.1, axis->range().center());
     }
+    markPointsInView();
     replot();
 }
 

@@ -71,6 +71,8 @@ private:
     void readRows(Series& series);
     QCPAxis* axisForUnit(const QString& unit);
     void countUnplotted();
+    // Marks the points with dots when few enough are in view.
+    void markPointsInView();
 
     const TelemetryTable* m_table = nullptr;
     std::vector<SeriesId> m_chosen;

@@ -30,7 +30,7 @@ namespace {
 constexpr std::array kTabKinds{FrameKind::Trx, FrameKind::Obc, FrameKind::Message};
 constexpr int kSeriesRole = Qt::UserRole;
 // Column widths are measured on this many rows, not on a million.
-constexpr int kRowsMeasured = 200;
+constexpr int kRowsMeasured = 50;
 
 QString FramesText(std::size_t count, const char* what)
 {
