@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace orvex::ui {
@@ -31,6 +32,41 @@ const QColor kColours[] = {
     QColor(227, 119, 194),
     QColor(23, 190, 207),
 };
+
+// Points further apart than this are not joined by a line: between two passes of the satellite
+// nothing was received, and a line would show values that were never measured.
+constexpr double kLongestJoinedGap = 10 * 60.0;
+
+// Breaks the line wherever the time between neighbours is longer than kLongestJoinedGap: a point
+// without a value (frame 0) goes into the gap. previousKey is the key of the point before the
+// first, or NaN.
+void BreakLongGaps(QVector<QCPGraphData>& points, std::vector<std::size_t>& frames, const double keyBefore)
+{
+    double previousKey = keyBefore;
+    qsizetype gaps = 0;
+    for (const QCPGraphData& point : std::as_const(points)) {
+        gaps += point.key - previousKey > kLongestJoinedGap ? 1 : 0;
+        previousKey = point.key;
+    }
+    if (gaps == 0)
+        return;
+    QVector<QCPGraphData> broken;
+    std::vector<std::size_t> brokenFrames;
+    broken.reserve(points.size() + gaps);
+    brokenFrames.reserve(frames.size() + static_cast<std::size_t>(gaps));
+    previousKey = keyBefore;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (points[i].key - previousKey > kLongestJoinedGap) {
+            broken.append(QCPGraphData((points[i].key + previousKey) / 2, std::numeric_limits<double>::quiet_NaN()));
+            brokenFrames.push_back(0);
+        }
+        previousKey = points[i].key;
+        broken.append(points[i]);
+        brokenFrames.push_back(frames[static_cast<std::size_t>(i)]);
+    }
+    points = std::move(broken);
+    frames = std::move(brokenFrames);
+}
 
 // Sorts points by time, oldest first, keeping each frame with its point and frames of one
 // time in file order.
@@ -191,6 +227,9 @@ void TelemetryPlot::readRows(Series& series)
     series.rowsRead = rows.frames.size();
     if (!inOrder)
         SortByTime(points, frames);
+    BreakLongGaps(points, frames,
+        series.graph->data()->isEmpty() ? std::numeric_limits<double>::quiet_NaN()
+                                        : (series.graph->data()->constEnd() - 1)->key);
     series.frames.insert(series.frames.end(), frames.begin(), frames.end());
     series.graph->data()->add(points, true);
 }

@@ -20,6 +20,7 @@ private slots:
     void hoveredPointTellsValueTimeAndFrame();
     void chosenValuesAreRemembered();
     void addedFramesExtendTablesAndPlot();
+    void grabShowsTheChosenValuesDrawn();
 
     // Exports (telemetry_export_test.cpp).
     void savedCsvHasTheCommandLineBytes_data();

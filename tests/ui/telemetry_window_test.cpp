@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <cmath>
+
 using namespace orvex;
 using namespace orvex::test;
 
@@ -226,4 +228,40 @@ void TestTelemetry::addedFramesExtendTablesAndPlot()
     QCOMPARE(plot.pointNear(plot.pixelOf({0, 1, 0}))->frame, std::size_t{6});
     // The view the user chose stays.
     QCOMPARE(plot.xAxis->range().lower, SecondsOf(kReceptionTime));
+}
+
+void TestTelemetry::grabShowsTheChosenValuesDrawn()
+{
+    // Two passes of a hundred OBC beacons, half an hour apart, the battery slowly draining.
+    std::string capture;
+    for (int i = 0; i < 200; ++i) {
+        const std::uint64_t time = kReceptionTime + static_cast<std::uint64_t>(i) * 5000 + (i >= 100 ? 1800000 : 0);
+        const std::string payload = "OBC,12,3600," + std::to_string(4100 - i) + ","
+            + std::to_string(2000 + (i % 20) * 25) + ",2200,2300,2400,2500,2600,300,1,2,3,86400,ABCD";
+        capture += kiss::RawTimeRecord(time) + SatelliteRecord(payload);
+    }
+    TelemetryUnderTest telemetry(capture);
+    ChooseValue(telemetry.window(), QStringLiteral("OBC obc temperature (°C)"));
+    telemetry.window().resize(1000, 760);
+    ui::TelemetryPlot& plot = telemetry.window().plot();
+    plot.replot();
+
+    const QImage grab = telemetry.window().grab().toImage();
+    // Look at it: ORVEX_TEST_GRABS=folder keeps the picture.
+    if (const QByteArray folder = qgetenv("ORVEX_TEST_GRABS"); !folder.isEmpty())
+        QVERIFY(grab.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("telemetry-window.png"))));
+    const QImage plotGrab = plot.grab().toImage();
+    QHash<QRgb, int> pixelsOf;
+    for (int y = 0; y < plotGrab.height(); ++y) {
+        for (int x = 0; x < plotGrab.width(); ++x)
+            ++pixelsOf[plotGrab.pixel(x, y)];
+    }
+    // Each graph's line shows in its own colour.
+    for (int g = 0; g < plot.graphCount(); ++g)
+        QVERIFY2(pixelsOf.value(plot.graph(g)->pen().color().rgb()) > 100, qPrintable(plot.graph(g)->name()));
+    QCOMPARE(plot.legend->itemCount(), 2);
+    // No line joins the two passes: a point without a value breaks it between them.
+    QCOMPARE(plot.graph(0)->dataCount(), 201);
+    QVERIFY(std::isnan(plot.graph(0)->data()->at(100)->value));
+    QCOMPARE(plot.pointNear(plot.pixelOf({0, 101, 0}))->frame, std::size_t{101});
 }
