@@ -4,6 +4,7 @@
 #include "bench/process_benchmarks.h"
 #include "bench/process_launcher.h"
 #include "bench/summary_reporter.h"
+#include "bench/telemetry_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     context.workDir = workDir;
 
     orvex::bench::RegisterCoreBenchmarks(context);
+    orvex::bench::RegisterTelemetryBenchmarks(context);
     orvex::bench::RegisterProcessBenchmarks(context, launcher);
     orvex::bench::SummaryReporter reporter(context);
     benchmark::RunSpecifiedBenchmarks(&reporter);

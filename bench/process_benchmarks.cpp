@@ -46,6 +46,8 @@ void RegisterProcessBenchmarks(const BenchContext& context, ProcessLauncher& lau
     const std::string decoder = ORVEX_DECODE_PATH;
     RegisterDecoderRun(kDecodeAllBenchmark, context, launcher, {decoder, context.capturePath});
     RegisterDecoderRun(kDecodeFirstBenchmark, context, launcher, {decoder, "--frame", "1", context.capturePath});
+    RegisterDecoderRun(kCsvObcBenchmark, context, launcher, {decoder, "--csv", "obc", context.capturePath});
+    RegisterDecoderRun(kJsonBenchmark, context, launcher, {decoder, "--json", context.capturePath});
 }
 
 } // namespace orvex::bench

@@ -2,6 +2,7 @@
 
 #include "bench/core_benchmarks.h"
 #include "bench/process_benchmarks.h"
+#include "bench/telemetry_benchmarks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -132,6 +133,10 @@ void SummaryReporter::printGoals(double limitSeconds) const
         {"calcula below 2 us per frame", kStepBenchmark, Measure::MicrosecondsPerFrame, 2, true, "us/frame"},
         {"full decode at 150 MB/s or more", kDecodeAllBenchmark, Measure::MegabytesPerSecond, 150, false, "MB/s"},
         {"--frame 1 peak below 2.5 x the file", kDecodeFirstBenchmark, Measure::PeakTimesFile, 2.5, true, "x file"},
+        {"opening + table within 4 x the limit", kOpenTableBenchmark, Measure::TimesLimit, 4, true, "x limit"},
+        {"telemetry table at most 1 x the file", kTableBenchmark, Measure::PeakTimesFile, 1, true, "x file"},
+        {"--csv obc at 150 MB/s or more", kCsvObcBenchmark, Measure::MegabytesPerSecond, 150, false, "MB/s"},
+        {"--json at 100 MB/s or more", kJsonBenchmark, Measure::MegabytesPerSecond, 100, false, "MB/s"},
     };
     std::printf("\nGoals\n");
     for (const Goal& goal : kGoals) {

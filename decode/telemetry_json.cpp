@@ -2,6 +2,10 @@
 
 #include "decode/windows1252.h"
 
+#include <array>
+#include <cstring>
+#include <vector>
+
 namespace orvex {
 
 namespace {
@@ -52,16 +56,34 @@ void AppendJsonUtf8(std::string_view utf8, std::string& out)
     }
 }
 
+// The two hex digits of every byte: the whole frame goes out as hex, so a byte costs one copy.
+constexpr auto kHexPairs = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t byte = 0; byte < pairs.size(); ++byte)
+        pairs[byte] = {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+    return pairs;
+}();
+
 void AppendHex(std::string_view bytes, std::string& out)
 {
     const std::size_t start = out.size();
     out.resize(start + 2 * bytes.size());
     char* hex = out.data() + start;
     for (const char c : bytes) {
-        const auto digits = ByteToHex(static_cast<unsigned char>(c));
-        *hex++ = digits[0];
-        *hex++ = digits[1];
+        std::memcpy(hex, kHexPairs[static_cast<unsigned char>(c)].data(), 2);
+        hex += 2;
     }
+}
+
+// The member names of a kind's fields with what stands before their values: "\"uptime_s\":",
+// then ",\"uptime_total_s\":" and so on.
+std::vector<std::string> FieldKeys(const KindTable& rows)
+{
+    std::vector<std::string> keys;
+    for (const TelemetryColumn& column : rows.columns)
+        keys.push_back((keys.empty() ? "\"" : ",\"") + std::string(column.field().column) + "\":");
+    return keys;
 }
 
 void AppendValue(const TelemetryColumn& column, std::size_t row, std::string& out)
@@ -86,7 +108,8 @@ void AppendValue(const TelemetryColumn& column, std::size_t row, std::string& ou
     }
 }
 
-void AppendFields(const TCaptureData& data, const KindTable& rows, std::size_t row, std::string& out)
+void AppendFields(const TCaptureData& data, const KindTable& rows, const std::vector<std::string>& keys,
+    std::size_t row, std::string& out)
 {
     out.append("\"fields\":{");
     if (rows.kind == FrameKind::Message) {
@@ -94,15 +117,9 @@ void AppendFields(const TCaptureData& data, const KindTable& rows, std::size_t r
         AppendJsonText(MessageText(data, rows, row), out);
         out.push_back('"');
     }
-    bool first = true;
-    for (const TelemetryColumn& column : rows.columns) {
-        if (!first)
-            out.push_back(',');
-        first = false;
-        out.push_back('"');
-        out.append(column.field().column);
-        out.append("\":");
-        AppendValue(column, row, out);
+    for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+        out.append(keys[c]);
+        AppendValue(rows.columns[c], row, out);
     }
     out.append("},");
 }
@@ -128,19 +145,17 @@ void AppendTime(const TCaptureData& data, const TelemetryTable& table, std::size
 
 void AppendJsonText(std::string_view windows1252, std::string& out)
 {
+    // Runs between the bytes that need an escape are converted in one piece.
     std::size_t start = 0;
     for (std::size_t i = 0; i < windows1252.size(); ++i) {
         const auto byte = static_cast<unsigned char>(windows1252[i]);
-        if (IsPlainByte(byte))
+        if (byte >= 0x80 || IsPlainByte(byte))
             continue;
-        out.append(windows1252.substr(start, i - start));
-        if (byte >= 0x80)
-            AppendWindows1252AsUtf8(windows1252.substr(i, 1), out);
-        else
-            AppendEscape(byte, out);
+        AppendWindows1252AsUtf8(windows1252.substr(start, i - start), out);
+        AppendEscape(byte, out);
         start = i + 1;
     }
-    out.append(windows1252.substr(start));
+    AppendWindows1252AsUtf8(windows1252.substr(start), out);
 }
 
 void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
@@ -151,6 +166,9 @@ void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std:
     std::string captureMember = "{\"capture\":\"";
     AppendJsonUtf8(validCapture, captureMember);
     captureMember.append("\",\"frame\":");
+    const std::vector<std::string> trxKeys = FieldKeys(table.trx());
+    const std::vector<std::string> obcKeys = FieldKeys(table.obc());
+    const std::vector<std::string> noKeys;
 
     for (std::size_t frame = firstFrame; frame < endFrame; ++frame) {
         const FrameKind kind = table.kind(frame);
@@ -159,7 +177,9 @@ void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std:
         out.push_back(',');
         AppendTime(data, table, frame, out);
         out.append("\"kind\":\"").append(FrameKindName(kind)).append("\",");
-        AppendFields(data, table.table(kind), table.row(frame), out);
+        const std::vector<std::string>& keys
+            = kind == FrameKind::Trx ? trxKeys : (kind == FrameKind::Obc ? obcKeys : noKeys);
+        AppendFields(data, table.table(kind), keys, table.row(frame), out);
         out.append("\"hex\":\"");
         AppendHex(data.DecodedLines[frame], out);
         out.append("\"}\n");

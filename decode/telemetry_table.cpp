@@ -1,6 +1,6 @@
 #include "decode/telemetry_table.h"
 
-#include "decode/integer_text.h"
+#include "decode/beacon_row_reader.h"
 #include "decode/reception_time.h"
 
 #include <exception>
@@ -16,40 +16,12 @@ namespace {
 // Below this many new rows of a beacon kind a second thread costs more than it saves.
 constexpr std::size_t kParallelRows = 16384;
 
-// Returns the integer a field spells, as ParseInteger reads it. Almost every field is a short
-// decimal number: those are read here, the table being built over millions of fields, and every
-// other form is left to ParseInteger.
-std::optional<std::int32_t> FieldInteger(std::string_view field)
-{
-    const bool negative = field.starts_with('-');
-    const std::size_t digits = field.size() - (negative ? 1 : 0);
-    if (digits == 0 || digits > 9) // nine digits cannot overflow
-        return ParseInteger(field);
-    std::int32_t value = 0;
-    for (std::size_t i = negative ? 1 : 0; i < field.size(); ++i) {
-        const unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
-        if (digit > 9)
-            return ParseInteger(field);
-        value = value * 10 + static_cast<std::int32_t>(digit);
-    }
-    return negative ? -value : value;
-}
-
 std::int64_t FrameTime(const TCaptureData& data, std::size_t frame)
 {
     if (frame >= data.FrameTimeRecord.size() || data.FrameTimeRecord[frame] == kNoTimeRecord)
         return kUnknownTime;
     return ReceptionMilliseconds(data.TimeLines[data.FrameTimeRecord[frame]]).value_or(kUnknownTime);
 }
-
-// What one thread gathers for one column beside the numbers it writes in place: texts, and the
-// rows with the has() rule turned round. Joined to the column in row order afterwards.
-struct ColumnPart
-{
-    std::string texts;
-    std::vector<std::uint32_t> lengths;
-    std::vector<std::uint32_t> oddRows;
-};
 
 } // namespace
 
@@ -112,13 +84,15 @@ private:
         const std::size_t middle = endRow - firstRow >= kParallelRows ? firstRow + (endRow - firstRow) / 2 : endRow;
         std::vector<ColumnPart> firstPart(rows.columns.size());
         std::vector<ColumnPart> secondPart(rows.columns.size());
+        const std::vector<FieldTarget> firstTargets = Targets(rows, firstPart);
+        const std::vector<FieldTarget> secondTargets = Targets(rows, secondPart);
         std::exception_ptr secondError;
         std::thread second;
         if (middle < endRow) {
             try {
                 second = std::thread([&] {
                     try {
-                        FillRows(rows, data, skip, middle, endRow, secondPart);
+                        ReadBeaconRows(data, rows.frames, skip, middle, endRow, secondTargets);
                     } catch (...) {
                         secondError = std::current_exception();
                     }
@@ -128,7 +102,7 @@ private:
             }
         }
         try {
-            FillRows(rows, data, skip, firstRow, second.joinable() ? middle : endRow, firstPart);
+            ReadBeaconRows(data, rows.frames, skip, firstRow, second.joinable() ? middle : endRow, firstTargets);
         } catch (...) {
             if (second.joinable())
                 second.join();
@@ -145,57 +119,14 @@ private:
         }
     }
 
-    // Reads the beacon fields of rows firstRow to endRow - 1 as calcula scans them: comma fields
-    // after skip bytes, the last taking the rest; the fields after a payload's end are missing.
-    static void FillRows(KindTable& rows, const TCaptureData& data, std::size_t skip, std::size_t firstRow,
-        std::size_t endRow, std::vector<ColumnPart>& parts)
+    static std::vector<FieldTarget> Targets(KindTable& rows, std::vector<ColumnPart>& parts)
     {
-        const std::size_t fieldCount = rows.columns.size();
-        for (std::size_t row = firstRow; row < endRow; ++row) {
-            const std::string_view payload = data.PayloadText(rows.frames[row] - 1);
-            std::size_t cursor = skip;
-            std::size_t i = 0;
-            for (; i < fieldCount; ++i) {
-                const std::string_view rest = cursor < payload.size() ? payload.substr(cursor) : std::string_view();
-                const std::size_t comma = i + 1 == fieldCount ? std::string_view::npos : rest.find(',');
-                Store(rest.substr(0, comma), row, rows.columns[i], parts[i]);
-                if (comma == std::string_view::npos)
-                    break;
-                cursor += comma + 1;
-            }
-            for (++i; i < fieldCount; ++i)
-                StoreMissing(row, rows.columns[i], parts[i]);
+        std::vector<FieldTarget> targets;
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            TelemetryColumn& column = rows.columns[c];
+            targets.push_back({column.field().type, column.numbers_.data(), &parts[c]});
         }
-    }
-
-    static void Store(std::string_view field, std::size_t row, TelemetryColumn& column, ColumnPart& part)
-    {
-        const FieldValueType type = column.field().type;
-        if (type == FieldValueType::Text) {
-            part.texts.append(field);
-            part.lengths.push_back(static_cast<std::uint32_t>(field.size()));
-            return;
-        }
-        const auto value = FieldInteger(field);
-        if (!value) {
-            column.numbers_[row] = TelemetryColumn::kNoNumber;
-            return;
-        }
-        // n / 2 - 134 stays far inside 32 bits for every 32-bit n.
-        const std::int32_t number = type == FieldValueType::Rssi ? *value / 2 - 134 : *value;
-        column.numbers_[row] = number;
-        if (number == TelemetryColumn::kNoNumber)
-            part.oddRows.push_back(static_cast<std::uint32_t>(row));
-    }
-
-    static void StoreMissing(std::size_t row, TelemetryColumn& column, ColumnPart& part)
-    {
-        if (column.field().type == FieldValueType::Text) {
-            part.lengths.push_back(0);
-            part.oddRows.push_back(static_cast<std::uint32_t>(row));
-        } else {
-            column.numbers_[row] = TelemetryColumn::kNoNumber;
-        }
+        return targets;
     }
 
     static void JoinPart(const ColumnPart& part, TelemetryColumn& column)

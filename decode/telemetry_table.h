@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/beacon_fields.h" // BeaconField, FieldValueType, FrameKind, ClassifyPayload
+#include "decode/beacon_row_reader.h" // kNoNumber
 #include "decode/capture_data.h"
 #include "decode/telemetry.h" // FieldConversion
 #include "decode/telemetry_text.h" // AppendHundredths, AppendIsoTime
@@ -51,10 +52,6 @@ public:
 private:
     friend class TelemetryTableBuilder;
 
-    // What a number field holds where it has no value; a field that really is -2147483648 is
-    // listed in oddRows_.
-    static constexpr std::int32_t kNoNumber = std::numeric_limits<std::int32_t>::min();
-
     bool isOddRow(std::size_t row) const
     {
         return !oddRows_.empty() && std::binary_search(oddRows_.begin(), oddRows_.end(), row);
@@ -91,7 +88,8 @@ public:
     // Builds the rows of every satellite frame of data (UnescapeFrames done).
     explicit TelemetryTable(const TCaptureData& data);
     // Adds rows for the frames data has gained since the table was built or last extended,
-    // as a live capture grows.
+    // as a live capture grows. data is the same capture, only longer; for another capture build
+    // a new table.
     void Extend(const TCaptureData& data);
 
     // Number of frames in the table.

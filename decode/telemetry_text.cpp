@@ -9,14 +9,14 @@ namespace {
 
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
-// Appends value with at least width digits, zeros in front.
-void AppendPadded(std::int64_t value, int width, std::string& out)
+// Writes value (0 to 10^width - 1) as exactly width digits, zeros in front; returns the end.
+char* WriteDigits(std::uint64_t value, int width, char* at)
 {
-    char digits[24];
-    const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
-    for (auto length = result.ptr - digits; length < width; ++length)
-        out.push_back('0');
-    out.append(digits, result.ptr);
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
 }
 
 struct CivilDate
@@ -77,23 +77,25 @@ std::size_t Utf8SequenceLength(std::string_view text)
 
 void AppendDecimal(std::int64_t value, std::string& out)
 {
-    AppendPadded(value, 1, out);
+    char digits[24];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, result.ptr);
 }
 
 void AppendHundredths(std::int64_t hundredths, std::string& out)
 {
     // The sign is written apart: -5 is "-0.05", whose whole part alone would lose it.
+    char text[32];
+    char* at = text;
     std::uint64_t magnitude = static_cast<std::uint64_t>(hundredths);
     if (hundredths < 0) {
-        out.push_back('-');
+        *at++ = '-';
         magnitude = 0 - magnitude;
     }
-    char digits[24];
-    const auto whole = std::to_chars(std::begin(digits), std::end(digits), magnitude / 100);
-    out.append(digits, whole.ptr).push_back('.');
-    const auto cents = static_cast<char>(magnitude % 100);
-    out.push_back(static_cast<char>('0' + cents / 10));
-    out.push_back(static_cast<char>('0' + cents % 10));
+    at = std::to_chars(at, std::end(text), magnitude / 100).ptr;
+    *at++ = '.';
+    at = WriteDigits(magnitude % 100, 2, at);
+    out.append(text, at);
 }
 
 void AppendIsoTime(std::int64_t milliseconds, std::string& out)
@@ -105,20 +107,28 @@ void AppendIsoTime(std::int64_t milliseconds, std::string& out)
         --days;
     }
     const CivilDate date = DateOfDays(days);
-    AppendPadded(date.year, 4, out);
-    out.push_back('-');
-    AppendPadded(date.month, 2, out);
-    out.push_back('-');
-    AppendPadded(date.day, 2, out);
-    out.push_back('T');
-    AppendPadded(rest / 3'600'000, 2, out);
-    out.push_back(':');
-    AppendPadded(rest / 60'000 % 60, 2, out);
-    out.push_back(':');
-    AppendPadded(rest / 1000 % 60, 2, out);
-    out.push_back('.');
-    AppendPadded(rest % 1000, 3, out);
-    out.push_back('Z');
+    const auto ms = static_cast<std::uint64_t>(rest);
+    // Written into one buffer and appended at once: an export writes a time on every row.
+    char text[48];
+    char* at = text;
+    if (date.year >= 0 && date.year <= 9999)
+        at = WriteDigits(static_cast<std::uint64_t>(date.year), 4, at);
+    else
+        at = std::to_chars(at, std::end(text), date.year).ptr;
+    *at++ = '-';
+    at = WriteDigits(static_cast<std::uint64_t>(date.month), 2, at);
+    *at++ = '-';
+    at = WriteDigits(static_cast<std::uint64_t>(date.day), 2, at);
+    *at++ = 'T';
+    at = WriteDigits(ms / 3'600'000, 2, at);
+    *at++ = ':';
+    at = WriteDigits(ms / 60'000 % 60, 2, at);
+    *at++ = ':';
+    at = WriteDigits(ms / 1000 % 60, 2, at);
+    *at++ = '.';
+    at = WriteDigits(ms % 1000, 3, at);
+    *at++ = 'Z';
+    out.append(text, at);
 }
 
 void AppendAsValidUtf8(std::string_view text, std::string& out)

@@ -1,10 +1,13 @@
 // Takes any bytes as a capture file and checks what must hold for every capture: reading the
 // file gives what parsing the bytes in any chunks gives, the frame lists stay parallel,
-// unescaping never lengthens a frame, and decoding a frame twice, or after another frame,
-// gives the same slots.
+// unescaping never lengthens a frame, decoding a frame twice, or after another frame, gives the
+// same slots, and the telemetry table sorts and times every frame as the display does, its
+// JSON Lines one line per frame with no raw control character.
 #include "decode/capture_reader.h"
 #include "decode/reception_time.h"
 #include "decode/telemetry.h"
+#include "decode/telemetry_json.h"
+#include "decode/telemetry_table.h"
 #include "decode/unescape.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/parsed_capture.h"
@@ -117,8 +120,59 @@ void CheckSameDecoding(const DisplaySlots& a, const DisplaySlots& b)
         CheckSameSlot(a.Label(n), b.Label(n));
 }
 
+std::string_view HeadingOf(FrameKind kind)
+{
+    switch (kind) {
+    case FrameKind::Trx:
+        return " TRX beacon packet:";
+    case FrameKind::Obc:
+        return " OBC beacon packet:";
+    case FrameKind::Message:
+        return " Test message for radio amateurs:";
+    case FrameKind::NoPayload:
+        break;
+    }
+    return " Frame without payload";
+}
+
+// The table's row of a frame against what calcula showed for it.
+void CheckTableRow(const TCaptureData& data, const TelemetryTable& table, std::size_t frame, const DisplaySlots& shown)
+{
+    const std::size_t i = frame - 1;
+    const FrameKind kind = table.kind(i);
+    ORVEX_FUZZ_CHECK(shown.Label(6).text == HeadingOf(kind));
+    const KindTable& rows = table.table(kind);
+    ORVEX_FUZZ_CHECK(rows.frames[table.row(i)] == frame);
+    for (const TelemetryColumn& column : rows.columns)
+        ORVEX_FUZZ_CHECK(column.size() == rows.frames.size());
+    const std::string_view timeText = table.timeText(data, i);
+    if (table.timeMs(i) != kUnknownTime)
+        ORVEX_FUZZ_CHECK(timeText.empty() && shown.Label(3).text.ends_with(" UTC"));
+    else if (!timeText.empty())
+        ORVEX_FUZZ_CHECK(shown.Label(3).text == " RX date: " + std::string(timeText));
+    else
+        ORVEX_FUZZ_CHECK(shown.Label(3).text == kUnknownReceptionTime);
+}
+
+void CheckJsonLines(const TCaptureData& data, const TelemetryTable& table)
+{
+    std::string json;
+    AppendJsonLines(data, table, "capture.kss", 0, table.frameCount(), json);
+    std::size_t lines = 0;
+    for (const char c : json) {
+        if (c == '\n')
+            ++lines;
+        else
+            ORVEX_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20);
+    }
+    ORVEX_FUZZ_CHECK(lines == data.FrameCount);
+}
+
 void CheckEveryFrameDecodes(TCaptureData& data)
 {
+    const TelemetryTable table(data);
+    ORVEX_FUZZ_CHECK(table.frameCount() == data.FrameCount);
+    CheckJsonLines(data, table);
     DisplaySlots afterOthers;
     for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
         data.SelectedFrame = frame;
@@ -132,6 +186,7 @@ void CheckEveryFrameDecodes(TCaptureData& data)
         CheckSameDecoding(fresh, afterOthers);
         ORVEX_FUZZ_CHECK(fresh.Label(3).text.starts_with(" RX date: "));
         ORVEX_FUZZ_CHECK(fresh.Label(6).visible && !fresh.Label(6).text.empty());
+        CheckTableRow(data, table, frame, fresh);
     }
     for (std::size_t i = 0; i < data.TimeLines.size(); ++i) {
         const auto text = FormatReceptionRecord(data.TimeLines[i]);

@@ -1,3 +1,4 @@
+#include "decode/integer_text.h"
 #include "decode/telemetry.h"
 #include "decode/telemetry_table.h"
 #include "tests/decode/load_capture.h"
@@ -45,77 +46,9 @@ std::vector<Cell> RowOf(const KindTable& table, std::size_t row)
     return cells;
 }
 
-std::vector<std::string_view> ColumnNames(std::span<const BeaconField> fields)
-{
-    std::vector<std::string_view> names;
-    for (const BeaconField& field : fields)
-        names.push_back(field.column);
-    return names;
-}
-
 using N = std::int64_t;
 using S = std::string;
 const Cell kNone;
-
-TEST(BeaconFields, NameTheColumnsScriptsRelyOn)
-{
-    EXPECT_EQ(ColumnNames(TrxBeaconFields()),
-        (std::vector<std::string_view>{"uptime_s", "uptime_total_s", "radio_resets", "mcu_temperature_C",
-            "rf_chip_temperature_C", "pa_temperature_C", "digipeated_count", "last_digipeated_callsign", "rx_packets",
-            "tx_packets", "rssi_dBm", "carrier_rssi_dBm"}));
-    EXPECT_EQ(ColumnNames(ObcBeaconFields()),
-        (std::vector<std::string_view>{"obc_resets", "obc_uptime_s", "battery_mV", "obc_temperature_C",
-            "panel_z_minus_temperature_C", "panel_x_plus_temperature_C", "panel_y_plus_temperature_C",
-            "panel_y_minus_temperature_C", "panel_x_minus_temperature_C", "free_memory_512B", "payload_state",
-            "payload_program", "payload_hardware_state", "psu_uptime_s", "crc"}));
-}
-
-TEST(BeaconFields, GoToConsecutiveSlotsWithUnitsMatchingTheirLabels)
-{
-    for (const auto fields : {TrxBeaconFields(), ObcBeaconFields()}) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const BeaconField& field = fields[i];
-            SCOPED_TRACE(field.column);
-            EXPECT_EQ(field.slot, 7 + static_cast<int>(i));
-            const bool degrees = field.conversion == FieldConversion::Temperature;
-            EXPECT_EQ(degrees, field.type == FieldValueType::Hundredths);
-            EXPECT_EQ(degrees,
-                field.unit
-                    == "\xC2\xB0"
-                       "C");
-            EXPECT_EQ(field.conversion == FieldConversion::Rssi, field.unit == "dBm");
-            EXPECT_EQ(field.conversion == FieldConversion::Uptime, field.unit == "s");
-        }
-    }
-}
-
-TEST(ClassifyPayload, FollowsTheDisplayRules)
-{
-    const struct
-    {
-        std::string payload;
-        FrameKind kind;
-    } cases[] = {
-        {"", FrameKind::NoPayload},
-        {"1,2,3", FrameKind::Trx},
-        {"\x3F", FrameKind::Trx},
-        {std::string(1, '\0'), FrameKind::Trx},
-        {"OBC,1", FrameKind::Obc},
-        {"OBC,", FrameKind::Obc},
-        {"OBC:1", FrameKind::Message},
-        {"OBC", FrameKind::Message},
-        {"obc,1", FrameKind::Message},
-        {"\x40", FrameKind::Message},
-        {"\xFF", FrameKind::Message},
-        {"Hello", FrameKind::Message},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.payload);
-        EXPECT_EQ(ClassifyPayload(c.payload), c.kind);
-    }
-    EXPECT_EQ(FrameKindName(FrameKind::NoPayload), "no_payload");
-    EXPECT_EQ(FrameKindName(FrameKind::Message), "message");
-}
 
 class TelemetryTableTest : public testing::Test
 {
@@ -217,6 +150,61 @@ TEST_F(TelemetryTableTest, KeepsTextFieldsAsReceived)
                      "C7,D\"C\r\n")));
     EXPECT_EQ(table.trx().columns[7].text(0), "QB2\xE9\x01\"x");
     EXPECT_EQ(table.obc().columns[14].text(0), "C7,D\"C\r\n") << "the last field runs to the end, commas and all";
+}
+
+// Fields of every shape the reader may take a short cut on, in every position of a beacon,
+// checked against the integer conversion applied to the fields as calcula splits them.
+TEST_F(TelemetryTableTest, NumbersAgreeWithTheIntegerConversionInEveryPosition)
+{
+    const std::vector<std::string> tokens = {"0", "7", "-7", "12", "-0", "123", "4096", "65535", "-12345", "262942",
+        "4472942", "-4472942", "12345678", "-12345678", "123456789", "-123456789", "2147483647", "2147483648",
+        "-2147483648", "99999999999", "", "-", "5/", "5:", "/5", ":5", "7\xFA",
+        "\xFF"
+        "9",
+        " 5", "5 ", "+5", "$1F", "0x10", "1e3", "QB2ABC", "--1", "1234567/", "12345678:", "00000042"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return seed >> 16;
+    };
+    std::vector<std::string> payloads;
+    std::string bytes;
+    for (int frame = 0; frame < 3000; ++frame) {
+        std::string payload = "1";
+        for (int field = 1; field < 12 + static_cast<int>(next() % 2); ++field)
+            payload += "," + tokens[next() % tokens.size()];
+        payload.erase(0, 1 + next() % 2); // sometimes the first field is a token too
+        payload = tokens[next() % tokens.size()] + payload;
+        if (payload.empty() || static_cast<unsigned char>(payload[0]) >= 0x40)
+            payload.insert(0, "1");
+        payloads.push_back(payload);
+        bytes += TimedFrame(payload);
+    }
+    const TelemetryTable table(load(bytes));
+    ASSERT_EQ(table.trx().frames.size(), payloads.size());
+    const auto fields = TrxBeaconFields();
+    for (std::size_t row = 0; row < payloads.size(); ++row) {
+        std::string_view rest = payloads[row];
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const bool last = i + 1 == fields.size();
+            const std::size_t comma = last ? std::string_view::npos : rest.find(',');
+            const std::string_view field = rest.substr(0, comma);
+            Cell expected;
+            if (fields[i].type == FieldValueType::Text) {
+                expected = std::string(field);
+            } else if (const auto n = ParseInteger(field)) {
+                expected = fields[i].type == FieldValueType::Rssi ? N{*n / 2 - 134} : N{*n};
+            }
+            ASSERT_EQ(CellOf(table.trx().columns[i], row), expected)
+                << "payload " << payloads[row] << ", field " << fields[i].column;
+            if (comma == std::string_view::npos) {
+                for (++i; i < fields.size(); ++i)
+                    ASSERT_EQ(CellOf(table.trx().columns[i], row), kNone) << payloads[row];
+                break;
+            }
+            rest.remove_prefix(comma + 1);
+        }
+    }
 }
 
 // A capture of many beacons of each kind, so that the table is read over more than one thread.

@@ -1,0 +1,89 @@
+#include "bench/telemetry_benchmarks.h"
+
+#include "bench/summary_reporter.h"
+
+#include "decode/capture_reader.h"
+#include "decode/errors.h"
+#include "decode/telemetry_table.h"
+#include "decode/unescape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <memory>
+
+namespace orvex::bench {
+
+namespace {
+
+// Bytes the program holds on its heap, small blocks and mapped ones alike.
+std::uint64_t HeapBytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void OpenAndBuildTable(benchmark::State& state, const BenchContext& context)
+{
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        auto data = std::make_unique<TCaptureData>();
+        data->StartDir = context.workDir;
+        try {
+            ReadCaptureFile(context.capturePath, *data);
+        } catch (const CaptureError& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        UnescapeFrames(*data);
+        auto table = std::make_unique<TelemetryTable>(*data);
+        frames = table->frameCount();
+        benchmark::DoNotOptimize(table->obc().frames.data());
+        // Giving the memory back is not part of opening.
+        state.PauseTiming();
+        table.reset();
+        data.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.captureBytes));
+    state.counters["frames"] = static_cast<double>(frames);
+}
+
+void BuildTable(benchmark::State& state, const BenchContext& context)
+{
+    const TCaptureData& data = LoadedCapture(context);
+    std::uint64_t tableBytes = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = HeapBytes();
+        auto table = std::make_unique<TelemetryTable>(data);
+        tableBytes = HeapBytes() - before;
+        benchmark::DoNotOptimize(table->obc().frames.data());
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.captureBytes));
+    state.counters["frames"] = static_cast<double>(data.FrameCount);
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.FrameCount),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Shown in the summary's memory column: what the table adds, not a process's peak.
+    state.counters["peak_MB"] = MegabytesOf(tableBytes);
+    state.counters["peak_x_file"] = static_cast<double>(tableBytes) / static_cast<double>(context.captureBytes);
+}
+
+void Register(const char* name, void (*function)(benchmark::State&, const BenchContext&), const BenchContext& context)
+{
+    auto* registered = benchmark::RegisterBenchmark(name, function, context);
+    registered->Unit(benchmark::kMillisecond)->UseRealTime();
+    AddSummaryStatistics(registered);
+}
+
+} // namespace
+
+void RegisterTelemetryBenchmarks(const BenchContext& context)
+{
+    Register(kOpenTableBenchmark, OpenAndBuildTable, context);
+    Register(kTableBenchmark, BuildTable, context);
+}
+
+} // namespace orvex::bench

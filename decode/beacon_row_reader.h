@@ -1,0 +1,44 @@
+#pragma once
+
+#include "decode/beacon_fields.h"
+#include "decode/capture_data.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orvex {
+
+// What a number field holds where it has no value. A field that really is -2147483648 is listed
+// among its column's odd rows.
+inline constexpr std::int32_t kNoNumber = std::numeric_limits<std::int32_t>::min();
+
+// What reading rows gathers for one column beside the numbers it writes in place: texts, and the
+// rows with the has() rule turned round (a number field's real -2147483648, a text field that is
+// missing). A thread fills its own, joined to the column in row order afterwards.
+struct ColumnPart
+{
+    std::string texts;
+    std::vector<std::uint32_t> lengths;
+    std::vector<std::uint32_t> oddRows;
+};
+
+// Where the values of one beacon field go.
+struct FieldTarget
+{
+    FieldValueType type;
+    std::int32_t* numbers; // one per row, for number fields
+    ColumnPart* part;
+};
+
+// Reads the beacon fields of rows firstRow to endRow - 1 (frames[row] is the row's 1-based frame)
+// as calcula splits them: comma fields after skip bytes, the last field taking the rest of the
+// payload; the fields after a payload's end are missing. Numbers as ParseInteger reads them, RSSI
+// values turned into dBm.
+void ReadBeaconRows(const TCaptureData& data, std::span<const std::size_t> frames, std::size_t skip,
+    std::size_t firstRow, std::size_t endRow, std::span<const FieldTarget> targets);
+
+} // namespace orvex
