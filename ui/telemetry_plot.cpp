@@ -1,5 +1,6 @@
 #include "ui/telemetry_plot.h"
 
+#include "ui/telemetry_points.h"
 #include "ui/telemetry_text.h"
 
 #include <QToolTip>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace orvex::ui {
 
@@ -32,62 +32,6 @@ const QColor kColours[] = {
     QColor(227, 119, 194),
     QColor(23, 190, 207),
 };
-
-// Points further apart than this are not joined by a line: between two passes of the satellite
-// nothing was received, and a line would show values that were never measured.
-constexpr double kLongestJoinedGap = 10 * 60.0;
-
-// Breaks the line wherever the time between neighbours is longer than kLongestJoinedGap: a point
-// without a value (frame 0) goes into the gap. previousKey is the key of the point before the
-// first, or NaN.
-void BreakLongGaps(QVector<QCPGraphData>& points, std::vector<std::size_t>& frames, const double keyBefore)
-{
-    double previousKey = keyBefore;
-    qsizetype gaps = 0;
-    for (const QCPGraphData& point : std::as_const(points)) {
-        gaps += point.key - previousKey > kLongestJoinedGap ? 1 : 0;
-        previousKey = point.key;
-    }
-    if (gaps == 0)
-        return;
-    QVector<QCPGraphData> broken;
-    std::vector<std::size_t> brokenFrames;
-    broken.reserve(points.size() + gaps);
-    brokenFrames.reserve(frames.size() + static_cast<std::size_t>(gaps));
-    previousKey = keyBefore;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        if (points[i].key - previousKey > kLongestJoinedGap) {
-            broken.append(QCPGraphData((points[i].key + previousKey) / 2, std::numeric_limits<double>::quiet_NaN()));
-            brokenFrames.push_back(0);
-        }
-        previousKey = points[i].key;
-        broken.append(points[i]);
-        brokenFrames.push_back(frames[static_cast<std::size_t>(i)]);
-    }
-    points = std::move(broken);
-    frames = std::move(brokenFrames);
-}
-
-// Sorts points by time, oldest first, keeping each frame with its point and frames of one
-// time in file order.
-void SortByTime(QVector<QCPGraphData>& points, std::vector<std::size_t>& frames)
-{
-    std::vector<std::size_t> order(frames.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&points](std::size_t a, std::size_t b) {
-        return points[static_cast<qsizetype>(a)].key < points[static_cast<qsizetype>(b)].key;
-    });
-    QVector<QCPGraphData> sortedPoints;
-    std::vector<std::size_t> sortedFrames;
-    sortedPoints.reserve(points.size());
-    sortedFrames.reserve(frames.size());
-    for (const std::size_t i : order) {
-        sortedPoints.append(points[static_cast<qsizetype>(i)]);
-        sortedFrames.push_back(frames[i]);
-    }
-    points = std::move(sortedPoints);
-    frames = std::move(sortedFrames);
-}
 
 double SecondsOf(std::int64_t milliseconds)
 {

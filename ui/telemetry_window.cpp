@@ -207,8 +207,13 @@ void TelemetryWindow::buildTable()
     m_built = true;
     for (TelemetryModel* model : m_models)
         model->setTable(&m_data, &m_table);
-    for (int tab = 0; tab < m_tabs->count(); ++tab)
-        static_cast<QTableView*>(m_tabs->widget(tab))->resizeColumnsToContents();
+    for (int tab = 0; tab < m_tabs->count(); ++tab) {
+        auto* view = static_cast<QTableView*>(m_tabs->widget(tab));
+        view->resizeColumnsToContents();
+        // Widths are measured on the first rows; the last frames have the longest numbers.
+        const int frameWidth = view->fontMetrics().horizontalAdvance(QString::number(m_data.FrameCount)) + 16;
+        view->setColumnWidth(0, std::max(view->columnWidth(0), frameWidth));
+    }
     m_plot->setTable(&m_table);
     showCounts();
     QApplication::restoreOverrideCursor();
