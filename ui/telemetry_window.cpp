@@ -58,7 +58,11 @@ TelemetryWindow::TelemetryWindow(const TCaptureData& data, MessageBoxes& message
     restoreSettings();
 }
 
-TelemetryWindow::~TelemetryWindow() = default;
+TelemetryWindow::~TelemetryWindow()
+{
+    // The program can end with the window open, and then it is never closed.
+    saveSettings();
+}
 
 QWidget* TelemetryWindow::createTablePane()
 {

@@ -74,7 +74,11 @@ TForm1::TForm1(QWidget* parent)
     showState();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Before the capture it reads goes.
+    delete m_telemetry;
+}
 
 void TForm1::setUpControls()
 {

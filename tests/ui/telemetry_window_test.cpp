@@ -38,8 +38,8 @@ double SecondsOf(std::uint64_t milliseconds)
 
 void TestTelemetry::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(SettingsHome().path()));
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(SettingsHome().path()));
 }
 
 void TestTelemetry::init()
