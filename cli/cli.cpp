@@ -31,10 +31,10 @@ int UsageError(std::ostream& err, const std::string& message)
 void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output)
 {
     output.frameHeading(frame);
-    output.line(slots.Label(3).text);
+    output.line(slots.Label(3));
     for (int n = 6; n <= DisplaySlots::kLast; ++n) {
         if (slots.Label(n).visible)
-            output.line(slots.Label(n).text);
+            output.line(slots.Label(n));
     }
 }
 

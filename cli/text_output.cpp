@@ -32,6 +32,12 @@ void TextOutput::line(std::string_view windows1252)
     writeWhenFull();
 }
 
+void TextOutput::utf8Line(std::string_view utf8)
+{
+    pending_.append(utf8).push_back('\n');
+    writeWhenFull();
+}
+
 void TextOutput::frameHeading(std::size_t frame)
 {
     char digits[24];

@@ -2,14 +2,25 @@
 
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <string>
 
 namespace orvex {
 
-// One text output of the main window: a label's text (Windows-1252 bytes) and whether it shows.
+// The character set of a slot's text. The core's own texts and the bytes of a capture are
+// Windows-1252; a reception time written by the C library in the user's locale is carried as UTF-8,
+// since the locale's character set may be one Windows-1252 cannot hold (Japanese, Korean, Thai...).
+enum class TextEncoding : std::uint8_t {
+    Windows1252,
+    Utf8,
+};
+
+// One text output of the main window: a label's text, the character set it is in, and whether
+// it shows.
 struct DisplaySlot
 {
     std::string text;
+    TextEncoding encoding = TextEncoding::Windows1252;
     bool visible = false;
 };
 

@@ -1,5 +1,7 @@
 #include "decode/locale_time.h"
 
+#include "decode/locale_charset.h"
+
 #include <ctime>
 #include <langinfo.h>
 
@@ -56,13 +58,14 @@ void AppendDigits(std::int64_t value, int digits, std::string& out)
 }
 
 // Appends what strftime writes for a locale format made only of literal bytes and the numeric
-// conversions below. Returns false on any other conversion (a name, a flag, a width, an
-// alternative form), and the caller then asks strftime.
-bool AppendNumericFormat(const char* format, const CivilTime& time, std::string& out)
+// conversions below, and ORs the literal bytes into literalBits. Returns false on any other
+// conversion (a name, a flag, a width, an alternative form), and the caller then asks strftime.
+bool AppendNumericFormat(const char* format, const CivilTime& time, std::string& out, unsigned char& literalBits)
 {
     for (const char* at = format; *at != '\0'; ++at) {
         if (*at != '%') {
             out.push_back(*at);
+            literalBits |= static_cast<unsigned char>(*at);
             continue;
         }
         switch (*++at) {
@@ -97,16 +100,16 @@ bool AppendNumericFormat(const char* format, const CivilTime& time, std::string&
     return true;
 }
 
-bool AppendDirectly(std::int64_t seconds, bool withTime, std::string& out)
+bool AppendDirectly(std::int64_t seconds, bool withTime, std::string& out, unsigned char& literalBits)
 {
     const CivilTime time = ToCivil(seconds);
     if (time.year < kFirstPlainYear || time.year > kLastPlainYear)
         return false;
     const std::size_t start = out.size();
-    bool done = AppendNumericFormat(::nl_langinfo(D_FMT), time, out);
+    bool done = AppendNumericFormat(::nl_langinfo(D_FMT), time, out, literalBits);
     if (done && withTime) {
         out.push_back(' ');
-        done = AppendNumericFormat(::nl_langinfo(T_FMT), time, out);
+        done = AppendNumericFormat(::nl_langinfo(T_FMT), time, out, literalBits);
     }
     if (!done)
         out.resize(start);
@@ -126,13 +129,31 @@ void AppendWithStrftime(std::int64_t seconds, bool withTime, std::string& out)
     out.append(text, length);
 }
 
+// Does what AppendLocaleDateTime does and returns whether the text may hold bytes from 0x80, in
+// the locale's own character set: false when it was built directly from ASCII literals only.
+bool AppendInLocaleCharset(std::int64_t seconds, std::string& out)
+{
+    const bool withTime = seconds % kSecondsPerDay != 0;
+    unsigned char literalBits = 0;
+    if (AppendDirectly(seconds, withTime, out, literalBits))
+        return literalBits >= 0x80;
+    AppendWithStrftime(seconds, withTime, out);
+    return true;
+}
+
 } // namespace
 
 void AppendLocaleDateTime(std::int64_t seconds, std::string& out)
 {
-    const bool withTime = seconds % kSecondsPerDay != 0;
-    if (!AppendDirectly(seconds, withTime, out))
-        AppendWithStrftime(seconds, withTime, out);
+    AppendInLocaleCharset(seconds, out);
+}
+
+void AppendLocaleDateTimeAsUtf8(std::int64_t seconds, std::string& out)
+{
+    const std::size_t start = out.size();
+    // Numbers and ASCII literals, as in the C locale, need no conversion.
+    if (AppendInLocaleCharset(seconds, out))
+        TimeLocaleTextToUtf8(out, start);
 }
 
 } // namespace orvex

@@ -12,4 +12,8 @@ namespace orvex {
 // it is built directly, since strftime would cost more than the rest of a frame's decoding.
 void AppendLocaleDateTime(std::int64_t seconds, std::string& out);
 
+// Appends what AppendLocaleDateTime writes, converted from the time locale's character set
+// (EUC-JP, ISO-8859-1...) to UTF-8; bytes that are not characters of that set become '?'.
+void AppendLocaleDateTimeAsUtf8(std::int64_t seconds, std::string& out);
+
 } // namespace orvex

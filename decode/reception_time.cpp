@@ -3,6 +3,7 @@
 #include "decode/locale_time.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace orvex {
 
@@ -13,21 +14,21 @@ constexpr std::size_t kBinaryRecordSize = 8;
 constexpr std::size_t kTextRecordSize = 27;
 constexpr std::size_t kTextZoneOffset = 24;
 
-// Replaces text with the " RX date: " text of a record, or returns false when the record has
-// neither form.
-bool WriteReceptionRecord(std::string_view record, std::string& text)
+// Replaces text with the " RX date: " text of a record and returns its encoding, or returns
+// nothing when the record has neither form.
+std::optional<TextEncoding> WriteReceptionRecord(std::string_view record, std::string& text)
 {
     if (const auto milliseconds = ReceptionMilliseconds(record)) {
         text.assign(kPrefix);
-        AppendLocaleDateTime(*milliseconds / 1000, text);
+        AppendLocaleDateTimeAsUtf8(*milliseconds / 1000, text);
         text.append(" UTC");
-        return true;
+        return TextEncoding::Utf8;
     }
     if (const std::string_view timeText = ReceptionTimeText(record); !timeText.empty()) {
         text.assign(kPrefix).append(timeText);
-        return true;
+        return TextEncoding::Windows1252;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -59,17 +60,22 @@ std::optional<std::string> FormatReceptionRecord(std::string_view record)
 
 std::string DecodeReceptionTime(const TCaptureData& data)
 {
-    std::string text;
-    DecodeReceptionTime(data, text);
-    return text;
+    DisplaySlot slot;
+    DecodeReceptionTime(data, slot);
+    return std::move(slot.text);
 }
 
-void DecodeReceptionTime(const TCaptureData& data, std::string& text)
+void DecodeReceptionTime(const TCaptureData& data, DisplaySlot& slot)
 {
     const std::size_t frame = data.SelectedFrame - 1;
-    if (frame >= data.FrameTimeRecord.size() || data.FrameTimeRecord[frame] == kNoTimeRecord
-        || !WriteReceptionRecord(data.TimeLines[data.FrameTimeRecord[frame]], text))
-        text.assign(kUnknownReceptionTime);
+    std::optional<TextEncoding> encoding;
+    if (frame < data.FrameTimeRecord.size() && data.FrameTimeRecord[frame] != kNoTimeRecord)
+        encoding = WriteReceptionRecord(data.TimeLines[data.FrameTimeRecord[frame]], slot.text);
+    if (!encoding) {
+        slot.text.assign(kUnknownReceptionTime);
+        encoding = TextEncoding::Windows1252;
+    }
+    slot.encoding = *encoding;
 }
 
 } // namespace orvex

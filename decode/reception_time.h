@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/capture_data.h"
+#include "decode/display_slots.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,15 +24,17 @@ std::string_view ReceptionTimeText(std::string_view record);
 // form the logger writes:
 //  - eight bytes: bytes 2 to 7 are milliseconds since 1970-01-01 00:00:00 UTC, big-endian,
 //    shown in UTC to the second (cut, not rounded) as the C library's locale writes a short
-//    date (%x) and a time (%X), the time left out at exactly midnight;
-//  - a text of 27 bytes or more whose bytes 24 to 26 are "UTC": its first 27 bytes as they are.
+//    date (%x) and a time (%X), the time left out at exactly midnight; the text is UTF-8;
+//  - a text of 27 bytes or more whose bytes 24 to 26 are "UTC": its first 27 bytes as they are,
+//    Windows-1252 like every other byte of the capture.
 std::optional<std::string> FormatReceptionRecord(std::string_view record);
 
 // Returns the Label3 text of the selected frame: its reception-time record (the one right
 // before it in the file) formatted, or " RX date: unknown" when it has none or it cannot be read.
 std::string DecodeReceptionTime(const TCaptureData& data);
 
-// Does what DecodeReceptionTime(data) does into text, reusing its storage.
-void DecodeReceptionTime(const TCaptureData& data, std::string& text);
+// Does what DecodeReceptionTime(data) does into slot's text, reusing its storage, and sets the
+// slot's encoding: UTF-8 for a time written in the user's locale, Windows-1252 otherwise.
+void DecodeReceptionTime(const TCaptureData& data, DisplaySlot& slot);
 
 } // namespace orvex

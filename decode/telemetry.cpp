@@ -132,7 +132,7 @@ std::string FormatField(
 
 void calcula(const TCaptureData& data, DisplaySlots& slots)
 {
-    DecodeReceptionTime(data, slots.Label(3).text);
+    DecodeReceptionTime(data, slots.Label(3));
     for (int n = kFirstTelemetrySlot; n <= DisplaySlots::kLast; ++n)
         ClearSlot(slots.Label(n));
     slots.Label(6).visible = true;

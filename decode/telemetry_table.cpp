@@ -3,6 +3,7 @@
 #include "decode/beacon_row_reader.h"
 #include "decode/reception_time.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -21,6 +22,15 @@ std::int64_t FrameTime(const TCaptureData& data, std::size_t frame)
     if (frame >= data.FrameTimeRecord.size() || data.FrameTimeRecord[frame] == kNoTimeRecord)
         return kUnknownTime;
     return ReceptionMilliseconds(data.TimeLines[data.FrameTimeRecord[frame]]).value_or(kUnknownTime);
+}
+
+// Makes room for more elements: exactly on the first build, geometrically after, so that a table
+// extended a few frames at a time, as a live capture grows, still costs linear time.
+template <class List> void ReserveMore(List& list, std::size_t more)
+{
+    const std::size_t needed = list.size() + more;
+    if (needed > list.capacity())
+        list.reserve(std::max(needed, 2 * list.capacity()));
 }
 
 } // namespace
@@ -51,7 +61,7 @@ private:
         if (first >= end)
             return;
         std::size_t counts[4] = {};
-        table.kinds_.reserve(end);
+        ReserveMore(table.kinds_, end - first);
         for (std::size_t i = first; i < end; ++i) {
             const FrameKind kind = ClassifyPayload(data.PayloadText(i));
             table.kinds_.push_back(kind);
@@ -59,10 +69,10 @@ private:
         }
         for (const FrameKind kind : {FrameKind::Trx, FrameKind::Obc, FrameKind::Message, FrameKind::NoPayload}) {
             KindTable& rows = Table(table, kind);
-            rows.frames.reserve(rows.frames.size() + counts[static_cast<std::size_t>(kind)]);
-            rows.timeMs.reserve(rows.timeMs.size() + counts[static_cast<std::size_t>(kind)]);
+            ReserveMore(rows.frames, counts[static_cast<std::size_t>(kind)]);
+            ReserveMore(rows.timeMs, counts[static_cast<std::size_t>(kind)]);
         }
-        table.rows_.reserve(end);
+        ReserveMore(table.rows_, end - first);
         for (std::size_t i = first; i < end; ++i) {
             KindTable& rows = Table(table, table.kinds_[i]);
             table.rows_.push_back(static_cast<std::uint32_t>(rows.frames.size()));
@@ -114,6 +124,7 @@ private:
                 std::rethrow_exception(secondError);
         }
         for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            ReserveMore(rows.columns[c].textEnds_, firstPart[c].lengths.size() + secondPart[c].lengths.size());
             JoinPart(firstPart[c], rows.columns[c]);
             JoinPart(secondPart[c], rows.columns[c]);
         }
@@ -135,7 +146,7 @@ private:
         if (part.lengths.empty())
             return;
         column.texts_.append(part.texts);
-        column.textEnds_.reserve(column.textEnds_.size() + part.lengths.size());
+        ReserveMore(column.textEnds_, part.lengths.size());
         std::uint32_t end = column.textEnds_.empty() ? 0 : column.textEnds_.back();
         for (const std::uint32_t length : part.lengths) {
             end += length;

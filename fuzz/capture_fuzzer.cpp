@@ -116,6 +116,7 @@ void CheckSameSlot(const DisplaySlot& a, const DisplaySlot& b)
 void CheckSameDecoding(const DisplaySlots& a, const DisplaySlots& b)
 {
     ORVEX_FUZZ_CHECK(a.Label(3).text == b.Label(3).text);
+    ORVEX_FUZZ_CHECK(a.Label(3).encoding == b.Label(3).encoding);
     for (int n = 6; n <= DisplaySlots::kLast; ++n)
         CheckSameSlot(a.Label(n), b.Label(n));
 }

@@ -8,6 +8,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev libqcustomplot-dev libjpeg62-turbo-dev
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+    # Reception times are shown in the user's locale: the tests check them in Japanese, Chinese,
+    # Korean, Arabic, Thai, Russian, German and English, and in EUC-JP and ISO-8859-1; the window
+    # needs a font with the Chinese, Japanese and Korean characters.
+    locales-all fonts-noto-cjk
+    dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+    man-db mandoc
 )
 
 missing=()

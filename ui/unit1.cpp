@@ -6,9 +6,9 @@
 #include "ui/dialog_seams.h"
 #include "ui/jpeg_image.h"
 #include "ui/loading_progress.h"
+#include "ui/slot_text.h"
 #include "ui/telemetry_window.h"
 #include "ui/window_font.h"
-#include "ui/windows1252_text.h"
 #include "ui_unit1.h"
 
 #include <QApplication>
@@ -341,7 +341,7 @@ void TForm1::showLabel(int n)
 {
     const DisplaySlot& slot = m_state.displaySlots.Label(n);
     QLabel* slotLabel = label(n);
-    slotLabel->setText(FromWindows1252(slot.text));
+    slotLabel->setText(SlotText(slot));
     slotLabel->adjustSize();
     // An empty label sizes itself to a sliver of background that would stand out over the
     // photograph; with no text it takes no room at all.

@@ -1,5 +1,7 @@
 // The installed programs and the bundled sample, run as a user runs them.
+#include "tests/support/locale_texts.h"
 #include "tests/support/temp_dir.h"
+#include "tools/kiss_builder/kiss_builder.h"
 #include "tools/make_capture/capture_generator.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace orvex {
@@ -137,6 +140,57 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, PipeClosedEarly,
     testing::Values(ClosedPipeCase{"SigpipeAtItsDefault", "", 128 + SIGPIPE},
         ClosedPipeCase{"SigpipeIgnored", "trap '' PIPE; ", 1}),
     [](const testing::TestParamInfo<ClosedPipeCase>& info) { return info.param.name; });
+// Returns the lines of text that do not start with prefix.
+std::string LinesWithout(const std::string& text, const std::string& prefix)
+{
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(prefix))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+class CommandLineInLocale : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(CommandLineInLocale, WritesTheReceptionTimeInUtf8)
+{
+    using namespace orvex::kiss;
+    constexpr std::int64_t kSeconds = 1797154867;
+    constexpr std::int64_t kMidnight = 1797120000;
+    std::string expectedTime;
+    std::string expectedMidnight;
+    {
+        const test::ScopedLocale locale(GetParam());
+        ASSERT_TRUE(locale.ok()) << locale.message();
+        expectedTime = test::StrftimeAsUtf8(kSeconds);
+        expectedMidnight = test::StrftimeAsUtf8(kMidnight);
+    }
+    const std::string frame
+        = FrameRecord(UiFrame("CQ", kSatelliteCall, "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3"));
+    const test::TempDir dir;
+    // A text stamp is shown as recorded, Windows-1252 (0xB0 the degree sign), in any locale.
+    const std::string capture = dir.write("capture.kss",
+        RawTimeRecord(kSeconds * 1000 + 999) + frame + RawTimeRecord(kMidnight * 1000) + frame
+            + TextTimeRecord("2026-12-14 05:10:34.123\xB0UTC") + frame);
+    const std::string command = std::string(ORVEX_DECODE_PATH) + " " + capture + " 2>&1";
+
+    const ProcessResult run = RunProgram("LC_ALL=" + std::string(GetParam()) + " " + command);
+    const ProcessResult inC = RunProgram("LC_ALL=C " + command);
+
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\nFrame 1\n RX date: " + expectedTime + " UTC\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nFrame 2\n RX date: " + expectedMidnight + " UTC\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nFrame 3\n RX date: 2026-12-14 05:10:34.123\xC2\xB0UTC\n"), std::string::npos) << run.out;
+    EXPECT_EQ(LinesWithout(run.out, " RX date: "), LinesWithout(inC.out, " RX date: "))
+        << "only the reception times depend on the locale";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CommandLineInLocale, testing::ValuesIn(test::kReceptionTimeLocales),
+    [](const testing::TestParamInfo<const char*>& info) { return test::LocaleTestName(info.param); });
 
 } // namespace
 } // namespace orvex

@@ -1,6 +1,7 @@
 // Reception times are written without strftime when the locale's formats are plain numbers; the
 // text must be strftime's to the byte.
 #include "decode/locale_time.h"
+#include "tests/support/locale_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,68 @@ TEST(AppendLocaleDateTime, MatchesStrftimeInEveryLocaleAvailable)
             ASSERT_EQ(Appended(seconds), "kept " + WithStrftime(seconds)) << seconds;
     }
     std::setlocale(LC_TIME, saved.c_str());
+}
+
+class LocaleDateTime : public testing::TestWithParam<const char*>
+{
+};
+
+// 2026-12-13 09:41:07, that day's midnight (date only), and the last second of 29 February 2000.
+constexpr std::int64_t kKnownTimes[] = {1797154867, 1797120000, 951868799};
+
+TEST_P(LocaleDateTime, IsStrftimesTextInUtf8)
+{
+    const test::ScopedLocale locale(GetParam());
+    ASSERT_TRUE(locale.ok()) << locale.message();
+    for (const std::int64_t seconds : kKnownTimes) {
+        SCOPED_TRACE(seconds);
+        std::string text = "kept ";
+        AppendLocaleDateTimeAsUtf8(seconds, text);
+        EXPECT_EQ(text, "kept " + test::StrftimeAsUtf8(seconds));
+    }
+}
+
+// The direct build of numeric formats is taken in many of these locales (their literal bytes in
+// the locale's own character set, as in "%Y年%m月%d日"); wherever it is, it must write strftime's
+// bytes.
+TEST_P(LocaleDateTime, InTheLocalesOwnBytesIsStrftimes)
+{
+    const test::ScopedLocale locale(GetParam());
+    ASSERT_TRUE(locale.ok()) << locale.message();
+    std::vector<std::int64_t> times;
+    for (std::int64_t day = 0; day < 146097; day += 5)
+        times.push_back(day * 86400 + (day % 4 == 0 ? 0 : day * 7919 % 86400));
+    times.push_back(253402300799);
+    times.push_back(253402300800);
+    for (const std::int64_t seconds : times) {
+        std::string text;
+        AppendLocaleDateTime(seconds, text);
+        ASSERT_EQ(text, test::StrftimeBytes(seconds)) << seconds;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleDateTime, testing::ValuesIn(test::kReceptionTimeLocales),
+    [](const testing::TestParamInfo<const char*>& info) { return test::LocaleTestName(info.param); });
+
+TEST(AppendLocaleDateTimeAsUtf8, FollowsTheTimeLocaleWhenCharacterTypesDiffer)
+{
+    constexpr std::int64_t kSeconds = 1797154867;
+    std::string expected;
+    {
+        const test::ScopedLocale japanese("ja_JP.EUC-JP");
+        ASSERT_TRUE(japanese.ok()) << japanese.message();
+        expected = test::StrftimeAsUtf8(kSeconds);
+    }
+    // LC_TIME set on its own, as a user may do: strftime writes that locale's character set.
+    for (const char* ctype : {"C", "ja_JP.UTF-8"}) {
+        SCOPED_TRACE(ctype);
+        const test::ScopedLocale locale(ctype);
+        ASSERT_TRUE(locale.ok()) << locale.message();
+        ASSERT_NE(std::setlocale(LC_TIME, "ja_JP.EUC-JP"), nullptr);
+        std::string text;
+        AppendLocaleDateTimeAsUtf8(kSeconds, text);
+        EXPECT_EQ(text, expected);
+    }
 }
 
 } // namespace

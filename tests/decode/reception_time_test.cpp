@@ -1,5 +1,6 @@
 #include "decode/reception_time.h"
 #include "tests/decode/load_capture.h"
+#include "tests/support/locale_texts.h"
 #include "tools/kiss_builder/kiss_builder.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,39 @@ TEST(DecodeReceptionTime, ShowsTheFramesOwnRecordOrUnknown)
         SCOPED_TRACE(frameNumber);
         capture.data.SelectedFrame = frameNumber;
         EXPECT_EQ(DecodeReceptionTime(capture.data), expected[frameNumber - 1]);
+    }
+}
+
+TEST(DecodeReceptionTime, SlotSaysWhichEncodingItsTextIsIn)
+{
+    using namespace orvex::kiss;
+    const test::ScopedLocale locale("ja_JP.EUC-JP");
+    ASSERT_TRUE(locale.ok()) << locale.message();
+    const std::string frame = FrameRecord(UiFrame("CQ", kSatelliteCall, "hello"));
+    // Windows-1252 0xB0, the degree sign, in a text stamp.
+    const std::string stamp = "2026-12-14 05:10:34.123\xB0UTC";
+    test::LoadedCapture capture;
+    test::Load(RawTimeRecord(1797154867000) + frame + TextTimeRecord(stamp) + frame + frame, capture);
+    ASSERT_EQ(capture.data.FrameCount, 3u);
+
+    struct Expected
+    {
+        std::string text;
+        TextEncoding encoding;
+    };
+    const Expected expected[] = {
+        {" RX date: " + test::StrftimeAsUtf8(1797154867) + " UTC", TextEncoding::Utf8},
+        {" RX date: " + stamp, TextEncoding::Windows1252},
+        {" RX date: unknown", TextEncoding::Windows1252},
+    };
+    // One slot for every frame, in an order where each outcome follows each other one.
+    DisplaySlot slot;
+    for (const std::size_t frameNumber : {1u, 2u, 3u, 1u, 3u, 2u, 1u}) {
+        SCOPED_TRACE(frameNumber);
+        capture.data.SelectedFrame = frameNumber;
+        DecodeReceptionTime(capture.data, slot);
+        EXPECT_EQ(slot.text, expected[frameNumber - 1].text);
+        EXPECT_EQ(slot.encoding, expected[frameNumber - 1].encoding);
     }
 }
 

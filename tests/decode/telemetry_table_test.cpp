@@ -245,9 +245,14 @@ TEST_F(TelemetryTableTest, ExtendAddsTheFramesACaptureGained)
     for (int i = 0; i < 40; ++i)
         bytes += TimedFrame(i % 3 == 0 ? "OBC,1,2,3,4,5,6,7,8,9,10,11,12,13,14,CRC" + std::to_string(i)
                                        : std::to_string(i) + ",2,3,4,5,6,7,C" + std::to_string(i) + ",9,10,11,12");
-    test::LoadedCapture start;
-    test::Load(bytes.substr(0, bytes.size() / 2), start);
-    TelemetryTable table(start.data);
+    // The capture as a live session sees it: cut anywhere, the last record maybe incomplete.
+    TelemetryTable table;
+    for (const std::size_t cut : {bytes.size() / 5, bytes.size() / 2, bytes.size() / 2 + 1, bytes.size() * 4 / 5}) {
+        test::LoadedCapture part;
+        test::Load(bytes.substr(0, cut), part);
+        table.Extend(part.data);
+        ASSERT_EQ(table.frameCount(), part.data.FrameCount);
+    }
     ASSERT_LT(table.frameCount(), 40u);
     const TCaptureData& data = load(bytes);
     table.Extend(data);

@@ -1,11 +1,19 @@
-# Redraws the photograph and the icon and fails when they differ from the committed files.
+# Redraws the photograph and the icons and fails when they differ from the committed files, or when
+# either side has a file the other lacks.
 file(REMOVE_RECURSE ${OUTPUT})
 file(MAKE_DIRECTORY ${OUTPUT})
 execute_process(COMMAND ${TOOL} ${OUTPUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${TOOL} failed: ${status}")
 endif()
-foreach(name satellite.jpg orvex-icon.png)
+file(GLOB_RECURSE drawn RELATIVE ${OUTPUT} ${OUTPUT}/*)
+file(GLOB committed RELATIVE ${RESOURCES} ${RESOURCES}/*.jpg ${RESOURCES}/*.png ${RESOURCES}/icons/*)
+list(SORT drawn)
+list(SORT committed)
+if(NOT drawn STREQUAL committed)
+    message(FATAL_ERROR "resources/ holds ${committed}\nbut tools/make_images draws ${drawn}: run orvex-make-images resources")
+endif()
+foreach(name ${drawn})
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT}/${name} ${RESOURCES}/${name} RESULT_VARIABLE differ)
     if(NOT differ EQUAL 0)
         message(FATAL_ERROR "resources/${name} is not what tools/make_images draws: run orvex-make-images resources")

@@ -1,5 +1,7 @@
 #include "tools/make_images/satellite_scene.h"
 
+#include "tools/make_images/cube_model.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,65 +42,6 @@ public:
 private:
     std::uint32_t m_state;
 };
-
-struct Vec3
-{
-    double x, y, z;
-};
-
-Vec3 operator+(Vec3 a, Vec3 b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec3 operator*(Vec3 a, double k)
-{
-    return {a.x * k, a.y * k, a.z * k};
-}
-double Dot(Vec3 a, Vec3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// Turns the satellite's body axes into view space: z points towards the viewer.
-class Pose
-{
-public:
-    Pose(double yawDegrees, double pitchDegrees, double rollDegrees)
-    {
-        const double yaw = yawDegrees * kPi / 180, pitch = pitchDegrees * kPi / 180, roll = rollDegrees * kPi / 180;
-        m_axes[0] = rotate({1, 0, 0}, yaw, pitch, roll);
-        m_axes[1] = rotate({0, 1, 0}, yaw, pitch, roll);
-        m_axes[2] = rotate({0, 0, 1}, yaw, pitch, roll);
-    }
-    Vec3 apply(Vec3 body) const { return m_axes[0] * body.x + m_axes[1] * body.y + m_axes[2] * body.z; }
-
-private:
-    static Vec3 rotate(Vec3 v, double yaw, double pitch, double roll)
-    {
-        Vec3 a{v.x * std::cos(yaw) + v.z * std::sin(yaw), v.y, -v.x * std::sin(yaw) + v.z * std::cos(yaw)};
-        Vec3 b{a.x, a.y * std::cos(pitch) - a.z * std::sin(pitch), a.y * std::sin(pitch) + a.z * std::cos(pitch)};
-        return {b.x * std::cos(roll) - b.y * std::sin(roll), b.x * std::sin(roll) + b.y * std::cos(roll), b.z};
-    }
-    std::array<Vec3, 3> m_axes{};
-};
-
-// A mild perspective centred on the satellite.
-struct Camera
-{
-    QPointF centre;
-    double scale;
-    double focal = 900;
-    QPointF project(Vec3 v) const
-    {
-        const double k = focal / (focal - v.z * scale);
-        return {centre.x() + v.x * scale * k, centre.y() - v.y * scale * k};
-    }
-};
-
-const Vec3 kSunDirection = [] {
-    const Vec3 v{0.62, 0.48, 0.62};
-    return v * (1 / std::sqrt(Dot(v, v)));
-}();
 
 void DrawSky(QPainter& painter, const QRectF& area, Sequence& random)
 {
@@ -181,21 +124,6 @@ void DrawEarth(QPainter& painter, QPointF centre, double radius, Sequence& rando
     painter.restore();
 }
 
-struct Face
-{
-    Vec3 normal;
-    std::array<Vec3, 4> corners; // body coordinates, unit cube from -1 to 1
-};
-
-constexpr std::array<Face, 6> kFaces{{
-    {{1, 0, 0}, {{{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}}}},
-    {{-1, 0, 0}, {{{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}}},
-    {{0, 1, 0}, {{{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}}}},
-    {{0, -1, 0}, {{{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}}},
-    {{0, 0, 1}, {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}}},
-    {{0, 0, -1}, {{{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}}}},
-}};
-
 // Draws one solar cell in face coordinates (the face is the unit square).
 void DrawSolarCell(QPainter& painter, const QRectF& cell, double light)
 {
@@ -249,21 +177,6 @@ void DrawFace(QPainter& painter, const Face& face, const Pose& pose, const Camer
     painter.restore();
 }
 
-struct Antenna
-{
-    Vec3 root;
-    Vec3 direction;
-};
-
-// Four tape antennas unrolled from the corners of the top face, and a short whip below.
-constexpr std::array<Antenna, 5> kAntennas{{
-    {{1, 0.94, 0}, {1, 0.3, 0}},
-    {{-1, 0.94, 0}, {-1, 0.3, 0}},
-    {{0, 0.94, 1}, {0, 0.3, 1}},
-    {{0, 0.94, -1}, {0, 0.3, -1}},
-    {{0.5, -1, 0.5}, {0.1, -1, 0.1}},
-}};
-
 void DrawAntennas(QPainter& painter, const Pose& pose, const Camera& camera, double length, bool front)
 {
     for (const Antenna& antenna : kAntennas) {
@@ -281,7 +194,7 @@ void DrawAntennas(QPainter& painter, const Pose& pose, const Camera& camera, dou
 
 void DrawCubeSat(QPainter& painter, QPointF centre, double halfSize, double antennaLength)
 {
-    const Pose pose(38, 24, -9);
+    const Pose pose = SatellitePose();
     const Camera camera{centre, halfSize};
     painter.setRenderHint(QPainter::Antialiasing);
     DrawAntennas(painter, pose, camera, antennaLength, false);
@@ -307,24 +220,6 @@ QImage DrawSatellitePhotograph(int width, int height)
     DrawEarth(painter, QPointF(width * 0.3, height * 0.72 + earthRadius), earthRadius, random);
     DrawCubeSat(painter, QPointF(width * 0.5, height * 0.42), height * 0.16, 2.3);
     return image;
-}
-
-QImage DrawApplicationIcon(int size)
-{
-    constexpr int kDrawSize = 256;
-    QImage large(kDrawSize, kDrawSize, QImage::Format_ARGB32_Premultiplied);
-    large.fill(Qt::transparent);
-    QPainter painter(&large);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(QPointF(0, 0), QPointF(0, kDrawSize));
-    sky.setColorAt(0, QColor(10, 16, 44));
-    sky.setColorAt(1, QColor(24, 52, 110));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(sky);
-    painter.drawRoundedRect(QRectF(4, 4, kDrawSize - 8, kDrawSize - 8), 40, 40);
-    DrawCubeSat(painter, QPointF(kDrawSize * 0.5, kDrawSize * 0.52), kDrawSize * 0.22, 1.7);
-    painter.end();
-    return large.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace orvex::images

@@ -9,7 +9,4 @@ namespace orvex::images {
 // fixed-seed generator, so every run gives the same pixels.
 QImage DrawSatellitePhotograph(int width, int height);
 
-// Returns the application icon: the same satellite on a dark rounded square.
-QImage DrawApplicationIcon(int size);
-
 } // namespace orvex::images

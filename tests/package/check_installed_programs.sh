@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks the programs as unpacked from the package: they start with the system's libraries alone,
+# orvex-decode decodes the sample exactly as the built one does, and both report the package's
+# version.
+#   check_installed_programs.sh PACKAGE.deb ROOT SAMPLE.kss BUILT_ORVEX_DECODE
+set -uo pipefail
+deb=$1
+root=$2
+sample=$3
+built=$4
+failed=0
+version=$(dpkg-deb -f "$deb" Version)
+
+unset LD_LIBRARY_PATH
+for program in orvex-decode orvex-decoder; do
+    missing=$(ldd "$root/usr/bin/$program" | grep 'not found')
+    if [ -n "$missing" ]; then
+        echo "$program needs libraries the system does not have:"$'\n'"$missing"
+        failed=1
+    fi
+    reported=$("$root/usr/bin/$program" --version 2>/dev/null)
+    if [ "$reported" != "$program $version" ]; then
+        echo "$program --version says '$reported', the package's version is $version"
+        failed=1
+    fi
+done
+
+installed_output=$("$root/usr/bin/orvex-decode" "$sample") || {
+    echo "the installed orvex-decode failed on $sample"
+    failed=1
+}
+built_output=$("$built" "$sample")
+if [ -z "$installed_output" ] || [ "$installed_output" != "$built_output" ]; then
+    echo "the installed orvex-decode decodes $sample differently from the built one:"
+    diff <(printf '%s\n' "$built_output") <(printf '%s\n' "$installed_output") | head -20
+    failed=1
+fi
+exit $failed
