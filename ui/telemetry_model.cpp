@@ -105,7 +105,7 @@ QVariant TelemetryModel::data(const QModelIndex& index, int role) const
     case kValueRole:
         return rawValue(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        if (index.column() == kTimeColumn || m_kind == FrameKind::Message)
+        if (index.column() == kTimeColumn || (m_kind == FrameKind::Message && index.column() >= kFirstFieldColumn))
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ToolTipRole:

@@ -54,6 +54,8 @@ TelemetryPlot::TelemetryPlot(QWidget* parent)
     setPlottingHint(QCP::phFastPolylines, true);
     setNoAntialiasingOnDrag(true);
     legend->setVisible(true);
+    // Points behind the legend still show through it.
+    legend->setBrush(QColor(255, 255, 255, 190));
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     setMouseTracking(true);
     connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &TelemetryPlot::markPointsInView);
