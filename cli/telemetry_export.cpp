@@ -14,7 +14,7 @@ namespace {
 
 // Output is built in pieces of about this size, each written at once: one write per row would
 // cost more than building the rows.
-constexpr std::size_t kWriteSize = std::size_t{1} << 20;
+constexpr std::size_t kWriteSize = kDrainBytes;
 // Rows or frames formatted between two looks at the piece's size.
 constexpr std::size_t kBatch = 512;
 
@@ -28,6 +28,12 @@ public:
     }
 
     std::string& piece() { return piece_; }
+
+    // For the core's formatting: writes the piece once it is full, in the middle of a long frame too.
+    OutputDrain drain()
+    {
+        return [this](std::string&) { writeWhenFull(); };
+    }
 
     void writeWhenFull()
     {
@@ -50,8 +56,9 @@ void WriteCsv(const TCaptureData& data, const TelemetryTable& table, FrameKind k
     PieceWriter& writer)
 {
     const std::size_t rows = table.table(kind).frames.size();
+    const OutputDrain drain = writer.drain();
     for (std::size_t row = 0; row < rows; row += kBatch) {
-        AppendCsvRows(data, table, kind, capture, row, std::min(row + kBatch, rows), writer.piece());
+        AppendCsvRows(data, table, kind, capture, row, std::min(row + kBatch, rows), writer.piece(), drain);
         writer.writeWhenFull();
     }
 }
@@ -59,8 +66,9 @@ void WriteCsv(const TCaptureData& data, const TelemetryTable& table, FrameKind k
 void WriteJson(const TCaptureData& data, const TelemetryTable& table, const std::string& capture, PieceWriter& writer)
 {
     const std::size_t frames = table.frameCount();
+    const OutputDrain drain = writer.drain();
     for (std::size_t frame = 0; frame < frames; frame += kBatch) {
-        AppendJsonLines(data, table, capture, frame, std::min(frame + kBatch, frames), writer.piece());
+        AppendJsonLines(data, table, capture, frame, std::min(frame + kBatch, frames), writer.piece(), drain);
         writer.writeWhenFull();
     }
 }

@@ -15,6 +15,19 @@ bool NeedsQuotes(std::string_view text)
     return text.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
+// Appends text with its double quotes doubled.
+void AppendQuotesDoubled(std::string_view text, std::string& out)
+{
+    for (std::size_t start = 0;;) {
+        const std::size_t quote = text.find('"', start);
+        out.append(text.substr(start, quote == std::string_view::npos ? quote : quote + 1 - start));
+        if (quote == std::string_view::npos)
+            return;
+        out.push_back('"');
+        start = quote + 1;
+    }
+}
+
 void AppendQuoted(std::string_view utf8, std::string& out)
 {
     if (!NeedsQuotes(utf8)) {
@@ -22,29 +35,34 @@ void AppendQuoted(std::string_view utf8, std::string& out)
         return;
     }
     out.push_back('"');
-    for (std::size_t start = 0;;) {
-        const std::size_t quote = utf8.find('"', start);
-        out.append(utf8.substr(start, quote == std::string_view::npos ? quote : quote + 1 - start));
-        if (quote == std::string_view::npos)
-            break;
-        out.push_back('"');
-        start = quote + 1;
-    }
+    AppendQuotesDoubled(utf8, out);
     out.push_back('"');
 }
 
-// Windows-1252 bytes as one UTF-8 cell. The quote characters are ASCII, so they can be looked
-// for before the conversion.
-void AppendTextCell(std::string_view windows1252, std::string& out)
+// Windows-1252 bytes as one UTF-8 cell, a slice at a time: a message may be as long as the
+// capture. The quote characters are ASCII, so they can be looked for before the conversion.
+void AppendTextCell(std::string_view windows1252, std::string& out, const OutputDrain& drain)
 {
-    if (!NeedsQuotes(windows1252)) {
-        AppendWindows1252AsUtf8(windows1252, out);
-        return;
+    const bool quoted = NeedsQuotes(windows1252);
+    if (quoted)
+        out.push_back('"');
+    std::string utf8;
+    for (std::size_t start = 0; start < windows1252.size(); start += kSliceBytes) {
+        const std::string_view slice = windows1252.substr(start, kSliceBytes);
+        if (quoted) {
+            utf8.clear();
+            AppendWindows1252AsUtf8(slice, utf8);
+            AppendQuotesDoubled(utf8, out);
+        } else {
+            AppendWindows1252AsUtf8(slice, out);
+        }
+        DrainWhenFull(out, drain);
     }
-    AppendQuoted(Windows1252ToUtf8(windows1252), out);
+    if (quoted)
+        out.push_back('"');
 }
 
-void AppendCell(const TelemetryColumn& column, std::size_t row, std::string& out)
+void AppendCell(const TelemetryColumn& column, std::size_t row, std::string& out, const OutputDrain& drain)
 {
     if (!column.has(row))
         return;
@@ -57,7 +75,7 @@ void AppendCell(const TelemetryColumn& column, std::size_t row, std::string& out
         AppendHundredths(column.number(row), out);
         break;
     case FieldValueType::Text:
-        AppendTextCell(column.text(row), out);
+        AppendTextCell(column.text(row), out, drain);
         break;
     }
 }
@@ -93,7 +111,7 @@ void AppendCsvRows(
 }
 
 void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
-    std::size_t firstRow, std::size_t endRow, std::string& out)
+    std::size_t firstRow, std::size_t endRow, std::string& out, const OutputDrain& drain)
 {
     const KindTable& rows = table.table(kind);
     const std::string captureCell = capture ? QuotedCapture(*capture) : std::string();
@@ -105,11 +123,11 @@ void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameK
             AppendIsoTime(rows.timeMs[row], out);
         if (kind == FrameKind::Message) {
             out.push_back(',');
-            AppendTextCell(MessageText(data, rows, row), out);
+            AppendTextCell(MessageText(data, rows, row), out, drain);
         }
         for (const TelemetryColumn& column : rows.columns) {
             out.push_back(',');
-            AppendCell(column, row, out);
+            AppendCell(column, row, out, drain);
         }
         out.push_back('\n');
     }

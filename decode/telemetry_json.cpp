@@ -65,7 +65,7 @@ constexpr auto kHexPairs = [] {
     return pairs;
 }();
 
-void AppendHex(std::string_view bytes, std::string& out)
+void AppendHexSlice(std::string_view bytes, std::string& out)
 {
     const std::size_t start = out.size();
     out.resize(start + 2 * bytes.size());
@@ -73,6 +73,23 @@ void AppendHex(std::string_view bytes, std::string& out)
     for (const char c : bytes) {
         std::memcpy(hex, kHexPairs[static_cast<unsigned char>(c)].data(), 2);
         hex += 2;
+    }
+}
+
+void AppendHex(std::string_view bytes, std::string& out, const OutputDrain& drain)
+{
+    for (std::size_t start = 0; start < bytes.size(); start += kSliceBytes) {
+        AppendHexSlice(bytes.substr(start, kSliceBytes), out);
+        DrainWhenFull(out, drain);
+    }
+}
+
+void AppendLongJsonText(std::string_view windows1252, std::string& out, const OutputDrain& drain)
+{
+    // Every byte is converted on its own, so the text can be cut anywhere.
+    for (std::size_t start = 0; start < windows1252.size(); start += kSliceBytes) {
+        AppendJsonText(windows1252.substr(start, kSliceBytes), out);
+        DrainWhenFull(out, drain);
     }
 }
 
@@ -86,7 +103,7 @@ std::vector<std::string> FieldKeys(const KindTable& rows)
     return keys;
 }
 
-void AppendValue(const TelemetryColumn& column, std::size_t row, std::string& out)
+void AppendValue(const TelemetryColumn& column, std::size_t row, std::string& out, const OutputDrain& drain)
 {
     if (!column.has(row)) {
         out.append("null");
@@ -102,24 +119,24 @@ void AppendValue(const TelemetryColumn& column, std::size_t row, std::string& ou
         break;
     case FieldValueType::Text:
         out.push_back('"');
-        AppendJsonText(column.text(row), out);
+        AppendLongJsonText(column.text(row), out, drain);
         out.push_back('"');
         break;
     }
 }
 
 void AppendFields(const TCaptureData& data, const KindTable& rows, const std::vector<std::string>& keys,
-    std::size_t row, std::string& out)
+    std::size_t row, std::string& out, const OutputDrain& drain)
 {
     out.append("\"fields\":{");
     if (rows.kind == FrameKind::Message) {
         out.append("\"text\":\"");
-        AppendJsonText(MessageText(data, rows, row), out);
+        AppendLongJsonText(MessageText(data, rows, row), out, drain);
         out.push_back('"');
     }
     for (std::size_t c = 0; c < rows.columns.size(); ++c) {
         out.append(keys[c]);
-        AppendValue(rows.columns[c], row, out);
+        AppendValue(rows.columns[c], row, out, drain);
     }
     out.append("},");
 }
@@ -159,7 +176,7 @@ void AppendJsonText(std::string_view windows1252, std::string& out)
 }
 
 void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
-    std::size_t firstFrame, std::size_t endFrame, std::string& out)
+    std::size_t firstFrame, std::size_t endFrame, std::string& out, const OutputDrain& drain)
 {
     std::string validCapture;
     AppendAsValidUtf8(capture, validCapture);
@@ -179,9 +196,9 @@ void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std:
         out.append("\"kind\":\"").append(FrameKindName(kind)).append("\",");
         const std::vector<std::string>& keys
             = kind == FrameKind::Trx ? trxKeys : (kind == FrameKind::Obc ? obcKeys : noKeys);
-        AppendFields(data, table.table(kind), keys, table.row(frame), out);
+        AppendFields(data, table.table(kind), keys, table.row(frame), out, drain);
         out.append("\"hex\":\"");
-        AppendHex(data.DecodedLines[frame], out);
+        AppendHex(data.DecodedLines[frame], out, drain);
         out.append("\"}\n");
     }
 }

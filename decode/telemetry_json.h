@@ -15,9 +15,10 @@ namespace orvex {
 // fields holds the kind's columns without frame and time_utc (numbers as numbers, texts as
 // strings, null where a field is missing or not a number), a message's "text", nothing for a
 // frame without payload. Texts are Windows-1252 converted to UTF-8, control characters escaped;
-// capture is the path as given, with bytes that are not UTF-8 replaced.
+// capture is the path as given, with bytes that are not UTF-8 replaced. drain, when given, takes
+// the output piece by piece (see OutputDrain).
 void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
-    std::size_t firstFrame, std::size_t endFrame, std::string& out);
+    std::size_t firstFrame, std::size_t endFrame, std::string& out, const OutputDrain& drain = {});
 
 // Appends a Windows-1252 text as the contents of a JSON string (without its quotes).
 void AppendJsonText(std::string_view windows1252, std::string& out);

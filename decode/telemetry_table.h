@@ -133,8 +133,9 @@ void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameK
     std::string& out);
 
 // Appends the CSV rows firstRow to endRow - 1 of one kind's frames, as AppendCsvRows does, so a
-// big table can be written a piece at a time.
+// big table can be written a piece at a time; drain, when given, takes the output piece by piece
+// (see OutputDrain).
 void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
-    std::size_t firstRow, std::size_t endRow, std::string& out);
+    std::size_t firstRow, std::size_t endRow, std::string& out, const OutputDrain& drain = {});
 
 } // namespace orvex

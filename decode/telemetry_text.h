@@ -1,10 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace orvex {
+
+// Takes the output built so far once it has grown to a piece worth writing, also in the middle of
+// a long cell: it may write the text away and clear it, so that a frame as long as the capture
+// never stands whole in memory as text. Without one everything stays in the string.
+using OutputDrain = std::function<void(std::string&)>;
+
+// Output size from which a drain is handed the output.
+inline constexpr std::size_t kDrainBytes = std::size_t{1} << 20;
+// Long texts are converted this many bytes at a time, the drain given a chance after each.
+inline constexpr std::size_t kSliceBytes = std::size_t{64} << 10;
+
+inline void DrainWhenFull(std::string& out, const OutputDrain& drain)
+{
+    if (drain && out.size() >= kDrainBytes)
+        drain(out);
+}
 
 // Appends a whole number in decimal, '-' before a negative one, whatever the locale.
 void AppendDecimal(std::int64_t value, std::string& out);
