@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkgconf
     clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    qt6-base-dev libjpeg62-turbo-dev
+    qt6-base-dev libqcustomplot-dev libjpeg62-turbo-dev
     direwolf sox
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
     # Reception times are shown in the user's locale: the tests check them in Japanese, Chinese,

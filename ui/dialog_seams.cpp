@@ -1,6 +1,7 @@
 #include "ui/dialog_seams.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace orvex::ui {
@@ -37,6 +38,38 @@ std::optional<QString> OpenDialog::execute(QWidget* parent)
 }
 
 void OpenDialog::setNextAnswer(const std::optional<QString>& answer)
+{
+    m_answers.push_back(answer);
+}
+
+SaveDialog::SaveDialog(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("saveDialog"));
+}
+
+std::optional<QString> SaveDialog::execute(
+    QWidget* parent, const QString& caption, const QString& suggested, const QStringList& filters)
+{
+    m_lastSuggested = suggested;
+    if (!m_answers.empty()) {
+        const std::optional<QString> answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.selectFile(suggested);
+    // A name typed without a suffix gets the suggested one.
+    dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void SaveDialog::setNextAnswer(const std::optional<QString>& answer)
 {
     m_answers.push_back(answer);
 }

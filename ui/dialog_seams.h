@@ -33,6 +33,30 @@ private:
     std::deque<std::optional<QString>> m_answers;
 };
 
+// A file-save dialog (for the Telemetry window's exports). It asks before replacing a file.
+// Tests queue the answers instead, so that no dialog window opens.
+class SaveDialog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SaveDialog(QObject* parent = nullptr);
+
+    // Shows the dialog over parent, starting at suggested, and returns the chosen path, or
+    // nothing when cancelled. filters are name filters such as "CSV files (*.csv)".
+    std::optional<QString> execute(
+        QWidget* parent, const QString& caption, const QString& suggested, const QStringList& filters);
+    // Makes a later execute() return this answer (nothing for a cancel) without a window.
+    void setNextAnswer(const std::optional<QString>& answer);
+
+    // The arguments of the last execute(), for tests.
+    QString lastSuggested() const { return m_lastSuggested; }
+
+private:
+    std::deque<std::optional<QString>> m_answers;
+    QString m_lastSuggested;
+};
+
 // The message boxes of the main window. Tests switch them to recording, so that no modal
 // box waits for a click.
 class MessageBoxes : public QObject

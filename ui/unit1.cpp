@@ -10,6 +10,7 @@
 #include "ui/live_settings.h"
 #include "ui/loading_progress.h"
 #include "ui/slot_text.h"
+#include "ui/telemetry_window.h"
 #include "ui/window_font.h"
 #include "ui_unit1.h"
 
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace orvex::ui {
@@ -79,8 +81,10 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
-    // The session stops and flushes its log while the capture it grows is still there.
+    // The session stops and flushes its log while the capture it grows is still there; the
+    // Telemetry window goes before the capture it reads.
     delete m_live;
+    delete m_telemetry;
 }
 
 void TForm1::setUpControls()
@@ -122,6 +126,7 @@ void TForm1::connectHandlers()
     connect(m_ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(m_ui->help, &QAction::triggered, this, &TForm1::helpClick);
     connect(m_ui->About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(m_ui->Telemetry1, &QAction::triggered, this, &TForm1::Telemetry1Click);
     connect(m_ui->UpDown1, &UpDown::clicked, this, &TForm1::UpDown1Click);
     connect(m_ui->Connecttomodem1, &QAction::triggered, this, &TForm1::Connecttomodem1Click);
     connect(m_ui->Followcapture1, &QAction::triggered, this, &TForm1::Followcapture1Click);
@@ -130,6 +135,8 @@ void TForm1::connectHandlers()
     connect(m_live, &LiveController::activeChanged, m_ui->Stoplive1, &QAction::setEnabled);
     connect(m_live, &LiveController::captureReplaced, this, &TForm1::captureReplaced);
     connect(m_live, &LiveController::framesAdded, this, &TForm1::framesAdded);
+    // Opened files and live sources alike: the Telemetry window titles its capture with this.
+    connect(this, &TForm1::captureReplaced, this, [this](const QString& shownPath) { m_capturePath = shownPath; });
 }
 
 void TForm1::setCompanionWindows(QWidget* about, QWidget* help)
@@ -298,6 +305,37 @@ void TForm1::Followcapture1Click()
 void TForm1::Stoplive1Click()
 {
     m_live->stop();
+}
+
+void TForm1::Telemetry1Click()
+{
+    if (m_telemetry == nullptr) {
+        m_telemetry = new TelemetryWindow(m_data, *m_messages, this);
+        m_telemetry->captureReplaced(m_capturePath);
+        connect(m_telemetry, &TelemetryWindow::frameActivated, this, &TForm1::selectFrame);
+        // It follows every load and, while a live source runs, every frame that arrives.
+        connect(this, &TForm1::captureReplaced, m_telemetry, &TelemetryWindow::captureReplaced);
+        connect(this, &TForm1::framesAdded, m_telemetry, &TelemetryWindow::framesAdded);
+    }
+    BringForward(m_telemetry);
+}
+
+void TForm1::selectFrame(std::size_t frame)
+{
+    constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max();
+    if (m_loading || frame < 1 || frame > m_data.FrameCount || frame > kLastSelectable)
+        return;
+    // After a cancelled dialog the window is idle over a capture still loaded: it comes back
+    // as the load left it.
+    if (m_state.image1Visible) {
+        ShowLoading(m_state, m_capturePath);
+        ShowFirstFrame(m_state, m_data);
+    }
+    ShowFrame(m_state, m_data, static_cast<std::int32_t>(frame));
+    showState();
+    if (isMinimized())
+        showNormal();
+    raise();
 }
 
 bool TForm1::stepSelectorByKey(int key)

@@ -25,6 +25,7 @@ class ConnectPrompt;
 class LiveController;
 class MessageBoxes;
 class OpenDialog;
+class TelemetryWindow;
 
 // The main window (Form1): opens a capture, steps through its satellite frames with UpDown1,
 // writes the .HEX file and shows the Help and About windows. It owns the loaded capture; the
@@ -57,6 +58,14 @@ public:
     void Connecttomodem1Click();
     void Followcapture1Click();
     void Stoplive1Click();
+    // " Telemetry": shows the Telemetry window of the loaded capture, creating it the first time.
+    void Telemetry1Click();
+
+    // Shows frame (1-based) as if the selector had been moved there; a frame the loaded
+    // capture does not hold is ignored.
+    void selectFrame(std::size_t frame);
+    // The Telemetry window, or nullptr before " Telemetry" was first chosen.
+    TelemetryWindow* telemetryWindow() const { return m_telemetry; }
 
     // Puts the display in the idle state: the photograph, no slot and no selector.
     void apaga();
@@ -95,6 +104,8 @@ private:
     MessageBoxes* m_messages;
     QWidget* m_about = nullptr;
     QWidget* m_help = nullptr;
+    TelemetryWindow* m_telemetry = nullptr;
+    QString m_capturePath;
     TCaptureData m_data;
     MainWindowState m_state;
     // Owned here and deleted first, while the capture and the state it writes still exist.

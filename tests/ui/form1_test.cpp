@@ -129,7 +129,9 @@ void TestForm1::menuHasItsCaptionsAndStates()
     QStringList top;
     for (const QAction* action : menuBar->actions())
         top << action->text();
-    QCOMPARE(top, (QStringList{QStringLiteral(" &File"), QStringLiteral(" &Help"), QStringLiteral(" &About")}));
+    QCOMPARE(top,
+        (QStringList{QStringLiteral(" &File"), QStringLiteral(" &Help"), QStringLiteral(" &About"),
+            QStringLiteral(" &Telemetry")}));
     QStringList entries;
     for (const QAction* action : file->actions())
         entries << action->objectName() + QLatin1Char('=') + action->text()

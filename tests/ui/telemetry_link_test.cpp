@@ -1,0 +1,166 @@
+// The Telemetry window with the main window: " Telemetry", following loads, double-clicks.
+#include "tests/ui/telemetry_test.h"
+
+#include "tests/ui/program_under_test.h"
+#include "tests/ui/telemetry_fixture.h"
+#include "ui/telemetry_plot.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+ui::TelemetryWindow& OpenTelemetry(ProgramUnderTest& program)
+{
+    program.choose(QStringLiteral("Telemetry1"));
+    ui::TelemetryWindow* window = program.form1().telemetryWindow();
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+        qFatal("the Telemetry window did not open");
+    return *window;
+}
+
+int Rows(ui::TelemetryWindow& window, const QString& kind)
+{
+    return TableOf(window, kind)->model()->rowCount();
+}
+
+void DoubleClickRow(ui::TelemetryWindow& window, int tab, const QString& kind, int row)
+{
+    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(tab);
+    QTableView* view = TableOf(window, kind);
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+void TestTelemetry::menuOpensTheWindowForTheLoadedCapture()
+{
+    const TempDir dir;
+    const std::string path = dir.write("mixed.kss", MixedCapture());
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    const QStringList before = program.display();
+
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+
+    QVERIFY(window.isWindow());
+    QVERIFY(!window.isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Telemetry – mixed.kss"));
+    QCOMPARE(Rows(window, QStringLiteral("trx")), 2);
+    QCOMPARE(Rows(window, QStringLiteral("obc")), 2);
+    QCOMPARE(Rows(window, QStringLiteral("message")), 1);
+    // The main window's display is left as it was, and the menu brings the same window back.
+    QCOMPARE(program.display(), before);
+    window.close();
+    QCOMPARE(&OpenTelemetry(program), &window);
+}
+
+void TestTelemetry::windowFollowsEveryLoad()
+{
+    const TempDir dir;
+    const std::string mixed = dir.write("mixed.kss", MixedCapture());
+    const std::string oneObc = dir.write("one.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kObcPayload));
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(mixed));
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+
+    program.openThroughMenu(ShownPath(oneObc));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Telemetry – one.kss"));
+    QCOMPARE(Rows(window, QStringLiteral("trx")), 0);
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()).value(0).left(28),
+        QStringLiteral("1|2026-12-13T09:41:07.999Z|1"));
+    QCOMPARE(window.plot().graph(0)->dataCount(), 1);
+
+    // A file that cannot be read leaves the capture, and so the table, as they were.
+    program.openThroughMenu(ShownPath(dir.file("missing.kss")));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Telemetry – one.kss"));
+    QCOMPARE(Rows(window, QStringLiteral("obc")), 1);
+
+    program.openThroughMenu(ShownPath(mixed));
+    QCOMPARE(Rows(window, QStringLiteral("trx")), 2);
+}
+
+void TestTelemetry::tableIsBuiltOnlyWhileShown()
+{
+    const TempDir dir;
+    const std::string mixed = dir.write("mixed.kss", MixedCapture());
+    const std::string oneObc = dir.write("one.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kObcPayload));
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(mixed));
+    QCOMPARE(program.form1().telemetryWindow(), nullptr);
+
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+    QCOMPARE(window.table().frameCount(), std::size_t{5});
+    window.close();
+    program.openThroughMenu(ShownPath(oneObc));
+    QCOMPARE(window.table().frameCount(), std::size_t{0});
+    QCOMPARE(Rows(window, QStringLiteral("obc")), 0);
+
+    OpenTelemetry(program);
+    QCOMPARE(window.table().frameCount(), std::size_t{1});
+    QCOMPARE(Rows(window, QStringLiteral("obc")), 1);
+}
+
+void TestTelemetry::doubleClickShowsTheFrameInTheMainWindow_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("frame");
+
+    QTest::newRow("second row of the TRX tab") << QStringLiteral("trx") << 4;
+    QTest::newRow("second row of the OBC tab") << QStringLiteral("obc") << 5;
+    QTest::newRow("row of the Messages tab") << QStringLiteral("message") << 3;
+    QTest::newRow("battery point on the plot") << QStringLiteral("plot") << 2;
+}
+
+void TestTelemetry::doubleClickShowsTheFrameInTheMainWindow()
+{
+    QFETCH(QString, where);
+    QFETCH(int, frame);
+    const TempDir dir;
+    const std::string path = dir.write("mixed.kss", MixedCapture());
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+
+    if (where == QLatin1String("plot")) {
+        ui::TelemetryPlot& plot = window.plot();
+        QTest::mouseDClick(&plot, Qt::LeftButton, {}, plot.pixelOf({0, 0, 0}).toPoint());
+    } else {
+        const int tab = where == QLatin1String("trx") ? 0 : where == QLatin1String("obc") ? 1 : 2;
+        DoubleClickRow(window, tab, where, where == QLatin1String("message") ? 0 : 1);
+    }
+
+    const QStringList shown = program.display();
+    QVERIFY2(shown.contains(QStringLiteral("UpDown1: %1 of 5").arg(frame)), qPrintable(shown.join('\n')));
+    QVERIFY(shown.contains(QStringLiteral("Label1: %1").arg(frame)));
+}
+
+void TestTelemetry::doubleClickAfterCancelledOpenShowsTheFrame()
+{
+    const TempDir dir;
+    const std::string path = dir.write("mixed.kss", MixedCapture());
+    ProgramUnderTest reference(dir.path());
+    reference.openThroughMenu(ShownPath(path));
+    reference.form1().UpDown1Click(2);
+    const QStringList expected = reference.display();
+
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+    program.openDialog().setNextAnswer(std::nullopt);
+    program.choose(QStringLiteral("OpenKSSfile1"));
+    QVERIFY(program.display().contains(QStringLiteral("Image1")));
+
+    DoubleClickRow(window, 1, QStringLiteral("obc"), 0);
+    QCOMPARE(program.display(), expected);
+}
+
+QTEST_MAIN(TestTelemetry)

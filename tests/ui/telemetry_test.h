@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+// The Telemetry window: its tables, plot, exports and settings, and its link to the main window.
+class TestTelemetry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    // Tables and plot (telemetry_window_test.cpp).
+    void tabShowsEveryFrameOfItsKind_data();
+    void tabShowsEveryFrameOfItsKind();
+    void headingsCarryUnits();
+    void plotDrawsChosenValuesAgainstTime();
+    void plotGivesEachUnitItsOwnAxis();
+    void hoveredPointTellsValueTimeAndFrame();
+    void chosenValuesAreRemembered();
+    void addedFramesExtendTablesAndPlot();
+    void grabShowsTheChosenValuesDrawn();
+
+    // Exports (telemetry_export_test.cpp).
+    void savedCsvHasTheCommandLineBytes_data();
+    void savedCsvHasTheCommandLineBytes();
+    void failedSaveSaysWhereAndWhy_data();
+    void failedSaveSaysWhereAndWhy();
+    void savedPlotIsPngOrPdf_data();
+    void savedPlotIsPngOrPdf();
+
+    // With the main window (telemetry_link_test.cpp).
+    void menuOpensTheWindowForTheLoadedCapture();
+    void windowFollowsEveryLoad();
+    void tableIsBuiltOnlyWhileShown();
+    void doubleClickShowsTheFrameInTheMainWindow_data();
+    void doubleClickShowsTheFrameInTheMainWindow();
+    void doubleClickAfterCancelledOpenShowsTheFrame();
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "decode/capture_data.h"
+#include "decode/telemetry_table.h"
+
+#include <QAbstractTableModel>
+
+#include <cstddef>
+
+namespace orvex::ui {
+
+// One tab of the Telemetry window: the frames of one kind, one row per frame, with the columns
+// frame, time_utc and then the kind's fields (a message's text). Cells are read from the
+// core's column arrays when the view asks, so a million rows cost no more than a hundred.
+class TelemetryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // Role of a cell's raw value: the frame number, the time in ms, or the plotted number.
+    static constexpr int kValueRole = Qt::UserRole;
+
+    TelemetryModel(FrameKind kind, QObject* parent = nullptr);
+
+    FrameKind kind() const { return m_kind; }
+    // Shows the rows of this kind in table, read with data; both must outlive the model or
+    // the next setTable (nullptr for none).
+    void setTable(const TCaptureData* data, const TelemetryTable* table);
+    // Announces the rows the table has gained since setTable or the last call (after Extend).
+    void rowsAppended();
+
+    // Returns the 1-based frame number of a row.
+    std::size_t frameAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const KindTable* kindTable() const;
+    int tableRows() const;
+    QVariant displayText(int row, int column) const;
+    QVariant rawValue(int row, int column) const;
+
+    FrameKind m_kind;
+    const TCaptureData* m_data = nullptr;
+    const TelemetryTable* m_table = nullptr;
+    int m_rows = 0;
+};
+
+} // namespace orvex::ui
