@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <fstream>
+
 using namespace orvex;
 using namespace orvex::test;
 
@@ -27,6 +29,16 @@ ui::TelemetryWindow& OpenTelemetry(ProgramUnderTest& program)
 int Rows(ui::TelemetryWindow& window, const QString& kind)
 {
     return TableOf(window, kind)->model()->rowCount();
+}
+
+// Appends records to a followed capture, as the logger writing it would.
+void Append(const std::string& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        qFatal("cannot append to %s", path.c_str());
 }
 
 void DoubleClickRow(ui::TelemetryWindow& window, int tab, const QString& kind, int row)
@@ -86,6 +98,51 @@ void TestTelemetry::windowFollowsEveryLoad()
 
     program.openThroughMenu(ShownPath(mixed));
     QCOMPARE(Rows(window, QStringLiteral("trx")), 2);
+}
+
+// Live reception feeds the open window: starting it replaces the table, arriving frames extend it.
+void TestTelemetry::windowFollowsLiveReception()
+{
+    constexpr int kArrivalWaitMs = 20000;
+    const TempDir dir;
+    const std::string mixed = dir.write("mixed.kss", MixedCapture());
+    const std::string pass = dir.write("pass.kss",
+        kiss::RawTimeRecord(kReceptionTime + 60000) + SatelliteRecord("90121,60,3,2350,-512,5,7,QB2ABC,10,11,100,-3"));
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(mixed));
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+    const QAbstractItemModel& trx = *TableOf(window, QStringLiteral("trx"))->model();
+    const QAbstractItemModel& obc = *TableOf(window, QStringLiteral("obc"))->model();
+
+    program.openDialog().setNextAnswer(ShownPath(pass));
+    program.choose(QStringLiteral("Followcapture1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Telemetry – pass.kss"));
+    const QString firstTrx
+        = QStringLiteral("1|2026-12-13T09:42:07.999Z|90121|60|3|23.50|-5.12|0.05|7|QB2ABC|10|11|-84|-135");
+    QCOMPARE(RowsOf(trx), QStringList{firstTrx});
+    QCOMPARE(obc.rowCount(), 0);
+    QCOMPARE(Rows(window, QStringLiteral("message")), 0);
+
+    Append(pass,
+        OtherStationRecord() + kiss::RawTimeRecord(kReceptionTime + 61000)
+            + SatelliteRecord("OBC,13,3660,4090,2100,2200,2300,2400,2500,2600,300,1,2,3,86400,ABCD")
+            + kiss::RawTimeRecord(kReceptionTime + 62000) + SatelliteRecord(kTrxPayload));
+    QTRY_COMPARE_WITH_TIMEOUT(trx.rowCount(), 2, kArrivalWaitMs);
+    QCOMPARE(RowsOf(trx),
+        (QStringList{firstTrx,
+            QStringLiteral("3|2026-12-13T09:42:09.999Z|90061|59|3|23.50|-5.12|0.05|7|QB2ABC|10|11|-84|-135")}));
+    QCOMPARE(RowsOf(obc),
+        QStringList{QStringLiteral(
+            "2|2026-12-13T09:42:08.999Z|13|3660|4090|21.00|22.00|23.00|24.00|25.00|26.00|300|1|2|3|86400|ABCD")});
+    QCOMPARE(window.plot().graph(0)->dataCount(), 1);
+
+    // A followed log that is rotated starts the table again from the new file's frames.
+    dir.write("pass.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kObcPayload));
+    QTRY_COMPARE_WITH_TIMEOUT(trx.rowCount(), 0, kArrivalWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(obc.rowCount(), 1, kArrivalWaitMs);
+    QCOMPARE(RowsOf(obc).constFirst().left(28), QStringLiteral("1|2026-12-13T09:41:07.999Z|1"));
+    QCOMPARE(window.plot().graph(0)->dataCount(), 1);
+    program.choose(QStringLiteral("Stoplive1"));
 }
 
 void TestTelemetry::tableIsBuiltOnlyWhileShown()

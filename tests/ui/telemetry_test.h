@@ -33,6 +33,7 @@ private slots:
     // With the main window (telemetry_link_test.cpp).
     void menuOpensTheWindowForTheLoadedCapture();
     void windowFollowsEveryLoad();
+    void windowFollowsLiveReception();
     void tableIsBuiltOnlyWhileShown();
     void doubleClickShowsTheFrameInTheMainWindow_data();
     void doubleClickShowsTheFrameInTheMainWindow();
