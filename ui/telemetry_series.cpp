@@ -18,6 +18,13 @@ QString Utf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// "obc temperature (°C)" under "OBC" reads "OBC temperature (°C)": the kind is not said twice.
+QString HeadingWithoutKind(const QString& heading, const QString& kindTitle)
+{
+    const QString repeated = kindTitle + QLatin1Char(' ');
+    return heading.startsWith(repeated, Qt::CaseInsensitive) ? heading.mid(repeated.size()) : heading;
+}
+
 } // namespace
 
 const BeaconField& SeriesId::beaconField() const
@@ -32,7 +39,8 @@ QString SeriesId::key() const
 
 QString SeriesId::title() const
 {
-    return KindTitle(kind) + QLatin1Char(' ') + FieldHeading(beaconField());
+    const QString kindTitle = KindTitle(kind);
+    return kindTitle + QLatin1Char(' ') + HeadingWithoutKind(FieldHeading(beaconField()), kindTitle);
 }
 
 QString SeriesId::unit() const

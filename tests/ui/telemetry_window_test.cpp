@@ -149,13 +149,14 @@ void TestTelemetry::plotGivesEachUnitItsOwnAxis()
     TelemetryUnderTest telemetry(MixedCapture());
     ui::TelemetryPlot& plot = telemetry.window().plot();
     for (const char* title :
-        {"OBC obc temperature (°C)", "OBC panel z minus temperature (°C)", "TRX rssi (dBm)", "TRX radio resets"})
+        {"OBC temperature (°C)", "OBC panel z minus temperature (°C)", "TRX rssi (dBm)", "TRX radio resets"})
         ChooseValue(telemetry.window(), QString::fromUtf8(title));
     QCOMPARE(plot.graphCount(), 5);
     QStringList axisOfGraph;
     for (int g = 0; g < plot.graphCount(); ++g)
         axisOfGraph << plot.graph(g)->valueAxis()->label();
     QCOMPARE(axisOfGraph, (QStringList{"mV", "°C", "°C", "dBm", "count, state"}));
+    QCOMPARE(plot.graph(1)->name(), QStringLiteral("OBC temperature (°C)"));
     QCOMPARE(plot.graph(1)->valueAxis(), plot.graph(2)->valueAxis());
     QCOMPARE(plot.axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight).size(), 4);
     for (QCPAxis* axis : plot.axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
@@ -241,7 +242,7 @@ void TestTelemetry::grabShowsTheChosenValuesDrawn()
         capture += kiss::RawTimeRecord(time) + SatelliteRecord(payload);
     }
     TelemetryUnderTest telemetry(capture);
-    ChooseValue(telemetry.window(), QStringLiteral("OBC obc temperature (°C)"));
+    ChooseValue(telemetry.window(), QStringLiteral("OBC temperature (°C)"));
     telemetry.window().resize(1000, 760);
     ui::TelemetryPlot& plot = telemetry.window().plot();
     plot.replot();
