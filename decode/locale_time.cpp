@@ -1,5 +1,6 @@
 #include "decode/locale_time.h"
 
+#include "decode/civil_date.h"
 #include "decode/locale_charset.h"
 
 #include <ctime>
@@ -24,8 +25,7 @@ struct CivilTime
     int second;
 };
 
-// Splits seconds since 1970 into the proleptic Gregorian calendar (the days-to-civil algorithm
-// of H. Hinnant, eras of 400 years).
+// Splits seconds since 1970 into the proleptic Gregorian calendar.
 CivilTime ToCivil(std::int64_t seconds)
 {
     std::int64_t days = seconds / kSecondsPerDay;
@@ -34,17 +34,9 @@ CivilTime ToCivil(std::int64_t seconds)
         rest += kSecondsPerDay;
         --days;
     }
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-    const auto day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-    const auto month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    return {
-        year, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+    const CivilDate date = DateOfDays(days);
+    return {date.year, date.month, date.day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+        static_cast<int>(rest % 60)};
 }
 
 void AppendDigits(std::int64_t value, int digits, std::string& out)

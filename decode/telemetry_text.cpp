@@ -1,5 +1,7 @@
 #include "decode/telemetry_text.h"
 
+#include "decode/civil_date.h"
+
 #include <charconv>
 #include <iterator>
 
@@ -17,28 +19,6 @@ char* WriteDigits(std::uint64_t value, int width, char* at)
         value /= 10;
     }
     return at + width;
-}
-
-struct CivilDate
-{
-    std::int64_t year;
-    int month;
-    int day;
-};
-
-// Returns the proleptic Gregorian date of a count of days since 1970-01-01 (H. Hinnant's
-// days-to-civil algorithm: exact for every day an int64 of milliseconds can reach).
-CivilDate DateOfDays(std::int64_t days)
-{
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    const int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
 // Returns the length of the valid UTF-8 sequence at the start of text, or 0 when there is none.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orvex {
+
+// A day of the proleptic Gregorian calendar.
+struct CivilDate
+{
+    std::int64_t year;
+    int month;
+    int day;
+};
+
+// Returns the date of a count of days since 1970-01-01 (H. Hinnant's days-to-civil algorithm,
+// eras of 400 years: exact for every day an int64 of milliseconds can reach). Inline: the
+// reception time of every frame goes through it.
+inline CivilDate DateOfDays(std::int64_t days)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+} // namespace orvex
