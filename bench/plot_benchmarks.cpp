@@ -5,8 +5,8 @@
 #include "decode/unescape.h"
 #include "tools/kiss_builder/kiss_builder.h"
 #include "ui/dialog_seams.h"
-#include "ui/telemetry_plot.h"
-#include "ui/telemetry_window.h"
+#include "ui/telemetry/telemetry_plot.h"
+#include "ui/telemetry/telemetry_window.h"
 
 #include <benchmark/benchmark.h>
 

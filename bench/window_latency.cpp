@@ -5,8 +5,8 @@
 // and follows the last frame. Each frame's time runs from the moment the modem sends it to the
 // moment Label1 is painted with its number.
 #include "tools/kiss_builder/kiss_builder.h"
-#include "ui/live_controller.h"
-#include "ui/unit1.h"
+#include "ui/live/live_controller.h"
+#include "ui/main_window/unit1.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "ui/orvex_decoder.h"
 
-#include "ui/jpeg_image.h"
-#include "ui/unit1.h"
-#include "ui/unit2.h"
-#include "ui/unit3.h"
+#include "ui/main_window/jpeg_image.h"
+#include "ui/main_window/unit1.h"
+#include "ui/main_window/unit2.h"
+#include "ui/main_window/unit3.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -4,9 +4,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
-#include "ui/jpeg_image.h"
-#include "ui/unit3.h"
-#include "ui/up_down.h"
+#include "ui/main_window/jpeg_image.h"
+#include "ui/main_window/unit3.h"
+#include "ui/main_window/up_down.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
-#include "ui/unit2.h"
+#include "ui/main_window/unit2.h"
 
 #include <QDesktopServices>
 #include <QFrame>

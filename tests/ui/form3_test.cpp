@@ -2,7 +2,7 @@
 // while it stays open.
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_under_test.h"
-#include "ui/unit3.h"
+#include "ui/main_window/unit3.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

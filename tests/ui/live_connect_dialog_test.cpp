@@ -2,7 +2,7 @@
 #include "live/live_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
-#include "ui/connect_dialog.h"
+#include "ui/live/connect_dialog.h"
 #include "ui/dialog_seams.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "tests/live/byte_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
-#include "ui/connect_dialog.h"
+#include "ui/live/connect_dialog.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 // Following a capture that another logger is still writing.
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
-#include "ui/up_down.h"
+#include "ui/main_window/up_down.h"
 
 #include <QSettings>
 #include <QTest>

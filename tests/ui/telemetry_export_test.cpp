@@ -2,7 +2,7 @@
 #include "tests/ui/telemetry_test.h"
 
 #include "tests/ui/telemetry_fixture.h"
-#include "ui/telemetry_plot.h"
+#include "ui/telemetry/telemetry_plot.h"
 
 #include <QFile>
 #include <QImage>

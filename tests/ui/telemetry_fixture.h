@@ -4,7 +4,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "ui/dialog_seams.h"
-#include "ui/telemetry_window.h"
+#include "ui/telemetry/telemetry_window.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 
 #include "tests/ui/program_under_test.h"
 #include "tests/ui/telemetry_fixture.h"
-#include "ui/telemetry_plot.h"
+#include "ui/telemetry/telemetry_plot.h"
 
 #include <QApplication>
 #include <QTabWidget>

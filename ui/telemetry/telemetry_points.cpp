@@ -1,4 +1,4 @@
-#include "ui/telemetry_points.h"
+#include "ui/telemetry/telemetry_points.h"
 
 #include <algorithm>
 #include <limits>

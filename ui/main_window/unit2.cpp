@@ -1,4 +1,4 @@
-#include "ui/unit2.h"
+#include "ui/main_window/unit2.h"
 
 #include "ui/window_font.h"
 #include "ui_unit2.h"

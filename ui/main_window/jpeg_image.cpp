@@ -1,4 +1,4 @@
-#include "ui/jpeg_image.h"
+#include "ui/main_window/jpeg_image.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ui/live_settings.h"
+#include "ui/live/live_settings.h"
 
 #include "live/live_session.h"
 

@@ -1,4 +1,4 @@
-#include "ui/live_status_line.h"
+#include "ui/live/live_status_line.h"
 
 #include <QLabel>
 #include <QStatusBar>

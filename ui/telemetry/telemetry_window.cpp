@@ -1,12 +1,12 @@
-#include "ui/telemetry_window.h"
+#include "ui/telemetry/telemetry_window.h"
 
 #include "ui/dialog_seams.h"
-#include "ui/telemetry_export.h"
-#include "ui/telemetry_model.h"
-#include "ui/telemetry_plot.h"
-#include "ui/telemetry_series.h"
-#include "ui/telemetry_settings.h"
-#include "ui/telemetry_text.h"
+#include "ui/telemetry/telemetry_export.h"
+#include "ui/telemetry/telemetry_model.h"
+#include "ui/telemetry/telemetry_plot.h"
+#include "ui/telemetry/telemetry_series.h"
+#include "ui/telemetry/telemetry_settings.h"
+#include "ui/telemetry/telemetry_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>

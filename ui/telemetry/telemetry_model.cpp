@@ -1,6 +1,6 @@
-#include "ui/telemetry_model.h"
+#include "ui/telemetry/telemetry_model.h"
 
-#include "ui/telemetry_text.h"
+#include "ui/telemetry/telemetry_text.h"
 #include "ui/windows1252_text.h"
 
 #include <algorithm>

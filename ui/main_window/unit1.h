@@ -2,7 +2,7 @@
 
 #include "decode/capture_data.h"
 #include "decode/capture_reader.h"
-#include "ui/display_states.h"
+#include "ui/main_window/display_states.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "ui/telemetry_plot.h"
+#include "ui/telemetry/telemetry_plot.h"
 
-#include "ui/telemetry_points.h"
-#include "ui/telemetry_text.h"
+#include "ui/telemetry/telemetry_points.h"
+#include "ui/telemetry/telemetry_text.h"
 
 #include <QToolTip>
 

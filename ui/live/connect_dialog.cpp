@@ -1,4 +1,4 @@
-#include "ui/connect_dialog.h"
+#include "ui/live/connect_dialog.h"
 
 #include "ui/dialog_seams.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/capture_data.h"
-#include "ui/display_states.h"
+#include "ui/main_window/display_states.h"
 
 #include <QString>
 

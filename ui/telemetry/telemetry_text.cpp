@@ -1,4 +1,4 @@
-#include "ui/telemetry_text.h"
+#include "ui/telemetry/telemetry_text.h"
 
 #include "ui/windows1252_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/live_settings.h"
+#include "ui/live/live_settings.h"
 
 #include <QDialog>
 #include <QObject>

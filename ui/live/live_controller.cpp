@@ -1,9 +1,9 @@
-#include "ui/live_controller.h"
+#include "ui/live/live_controller.h"
 
 #include "live/kiss_client.h"
 #include "live/live_session.h"
-#include "ui/live_display.h"
-#include "ui/live_status_line.h"
+#include "ui/live/live_display.h"
+#include "ui/live/live_status_line.h"
 
 namespace orvex::ui {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "decode/capture_data.h"
-#include "ui/display_states.h"
-#include "ui/live_settings.h"
+#include "ui/main_window/display_states.h"
+#include "ui/live/live_settings.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/loading_progress.h"
+#include "ui/main_window/loading_progress.h"
 
 #include <QApplication>
 

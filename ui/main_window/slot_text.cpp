@@ -1,4 +1,4 @@
-#include "ui/slot_text.h"
+#include "ui/main_window/slot_text.h"
 
 #include "ui/windows1252_text.h"
 

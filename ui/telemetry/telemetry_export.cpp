@@ -1,4 +1,4 @@
-#include "ui/telemetry_export.h"
+#include "ui/telemetry/telemetry_export.h"
 
 #include <qcustomplot.h>
 

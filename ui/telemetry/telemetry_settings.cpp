@@ -1,4 +1,4 @@
-#include "ui/telemetry_settings.h"
+#include "ui/telemetry/telemetry_settings.h"
 
 #include <QSettings>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/telemetry_table.h"
-#include "ui/telemetry_series.h"
+#include "ui/telemetry/telemetry_series.h"
 
 #include <qcustomplot.h>
 

@@ -1,4 +1,4 @@
-#include "ui/display_states.h"
+#include "ui/main_window/display_states.h"
 
 #include "decode/telemetry.h"
 #include "decode/unescape.h"

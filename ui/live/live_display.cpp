@@ -1,4 +1,4 @@
-#include "ui/live_display.h"
+#include "ui/live/live_display.h"
 
 #include "decode/unescape.h"
 

@@ -1,4 +1,4 @@
-#include "ui/unit3.h"
+#include "ui/main_window/unit3.h"
 
 #include "ui/window_font.h"
 #include "ui_unit3.h"

@@ -1,6 +1,6 @@
-#include "ui/telemetry_series.h"
+#include "ui/telemetry/telemetry_series.h"
 
-#include "ui/telemetry_text.h"
+#include "ui/telemetry/telemetry_text.h"
 
 #include <algorithm>
 
