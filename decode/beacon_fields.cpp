@@ -70,6 +70,15 @@ std::span<const BeaconField> ObcBeaconFields()
     return kObcFields;
 }
 
+std::span<const BeaconField> BeaconFieldsOf(FrameKind kind)
+{
+    if (kind == FrameKind::Trx)
+        return kTrxFields;
+    if (kind == FrameKind::Obc)
+        return kObcFields;
+    return {};
+}
+
 std::string_view FrameKindName(FrameKind kind)
 {
     switch (kind) {

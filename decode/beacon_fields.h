@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -39,10 +40,16 @@ std::span<const BeaconField> TrxBeaconFields();
 // The fifteen OBC beacon fields after the "OBC," prefix, in payload order (Label7 to Label21).
 std::span<const BeaconField> ObcBeaconFields();
 
+// The most fields a beacon has: an OBC beacon's.
+inline constexpr std::size_t kMostBeaconFields = 15;
+
 // An OBC beacon's payload starts with this prefix; its fields follow it.
 inline constexpr std::string_view kObcPrefix = "OBC,";
 
 enum class FrameKind : std::uint8_t { Trx, Obc, Message, NoPayload };
+
+// Returns the fields of a TRX or OBC beacon, none for the other kinds.
+std::span<const BeaconField> BeaconFieldsOf(FrameKind kind);
 
 // Returns "trx", "obc", "message" or "no_payload".
 std::string_view FrameKindName(FrameKind kind);

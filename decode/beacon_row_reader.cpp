@@ -142,16 +142,12 @@ std::size_t ReadFields(const char* at, const char* end, std::size_t row, std::sp
 
 } // namespace
 
-void ReadBeaconRows(const TCaptureData& data, std::span<const std::size_t> frames, std::size_t skip,
-    std::size_t firstRow, std::size_t endRow, std::span<const FieldTarget> targets)
+void ReadBeaconRow(std::string_view payload, std::size_t skip, std::size_t row, std::span<const FieldTarget> targets)
 {
-    for (std::size_t row = firstRow; row < endRow; ++row) {
-        const std::string_view payload = data.PayloadText(frames[row] - 1);
-        const char* const end = payload.data() + payload.size();
-        const char* const start = payload.data() + std::min(skip, payload.size());
-        for (std::size_t i = ReadFields(start, end, row, targets); i < targets.size(); ++i)
-            StoreMissing(targets[i], row);
-    }
+    const char* const end = payload.data() + payload.size();
+    const char* const start = payload.data() + std::min(skip, payload.size());
+    for (std::size_t i = ReadFields(start, end, row, targets); i < targets.size(); ++i)
+        StoreMissing(targets[i], row);
 }
 
 } // namespace orvex

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "decode/beacon_fields.h"
-#include "decode/capture_data.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvex {
@@ -34,11 +34,9 @@ struct FieldTarget
     ColumnPart* part;
 };
 
-// Reads the beacon fields of rows firstRow to endRow - 1 (frames[row] is the row's 1-based frame)
-// as calcula splits them: comma fields after skip bytes, the last field taking the rest of the
-// payload; the fields after a payload's end are missing. Numbers as ParseInteger reads them, RSSI
-// values turned into dBm.
-void ReadBeaconRows(const TCaptureData& data, std::span<const std::size_t> frames, std::size_t skip,
-    std::size_t firstRow, std::size_t endRow, std::span<const FieldTarget> targets);
+// Reads the beacon fields of one payload into row of the targets, as calcula splits them: comma
+// fields after skip bytes, the last field taking the rest of the payload; the fields after the
+// payload's end are missing. Numbers as ParseInteger reads them, RSSI values turned into dBm.
+void ReadBeaconRow(std::string_view payload, std::size_t skip, std::size_t row, std::span<const FieldTarget> targets);
 
 } // namespace orvex

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "decode/byte_list.h"
+#include "decode/frame_reader.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,20 +29,31 @@ inline constexpr std::size_t kPayloadStart = 16;
 
 inline constexpr std::size_t kNoTimeRecord = static_cast<std::size_t>(-1);
 
-// Everything known about the capture file that is loaded. Texts are Windows-1252 byte
-// strings; list entries are the records' bytes, whose hex line is HexLine(entry).
+class CaptureFile;
+
+// Everything known about the capture that is loaded. Texts are Windows-1252 byte strings.
+//
+// A capture is held one of two ways. A capture file that was opened is indexed, not copied: File
+// keeps it open with where each satellite frame lies, and frames are read from it when they are
+// shown or exported (Frame). A capture received live, or built in memory, is held in the lists,
+// whose entries are the records' bytes (their hex line is HexLine(entry)); File is then empty.
 struct TCaptureData
 {
     // One entry per satellite frame in file order: the data bytes as they stand in the file,
-    // still KISS-escaped.
+    // still KISS-escaped. Held in memory only; empty for an opened file.
     ByteList FrameLines;
-    // One entry per reception-time record in file order; not parallel to the frames.
+    // One entry per reception-time record in file order; not parallel to the frames. Held in
+    // memory only.
     ByteList TimeLines;
     // One entry per satellite frame, parallel to FrameLines: the frame with its escapes undone.
+    // Held in memory only: the frames of an opened file are unescaped as they are read.
     ByteList DecodedLines;
     // One entry per satellite frame, parallel to FrameLines: the index in TimeLines of the
     // reception-time record that stands right before the frame in the file, or kNoTimeRecord.
     std::vector<std::size_t> FrameTimeRecord;
+    // The opened capture file and the index of its satellite frames, or nothing for a capture
+    // held in the lists.
+    std::shared_ptr<const CaptureFile> File;
     std::size_t FrameCount = 0;
     // 1-based number of the satellite frame on display.
     std::size_t SelectedFrame = 0;
@@ -49,9 +62,22 @@ struct TCaptureData
     // Full path of the export file for the capture last opened.
     std::string HexFileName;
 
+    // Returns satellite frame i (0-based) with its reception-time record, from the lists or read
+    // from the file, valid until the next Frame or PayloadText call on this capture; empty past
+    // the last frame. Throws CaptureChanged when the file no longer holds the frame as it did
+    // when it was opened. Not for two threads at once: a thread of its own uses a FrameReader.
+    const FrameBytes& Frame(std::size_t i) const { return reader_.read(*this, i); }
+
+    // Makes the next Frame call read the file as it is now rather than from what was read ahead
+    // with an earlier frame: before a frame the user steps to, so that a change on disk shows.
+    void DropReadAhead() const { reader_.dropReadAhead(); }
+
     // Returns the payload of frame i (0-based): its unescaped bytes from index 16 on, empty
-    // for a frame of 16 bytes or fewer and for an index past the end.
+    // for a frame of 16 bytes or fewer and for an index past the end. Valid as Frame's result.
     std::string_view PayloadText(std::size_t i) const;
+
+private:
+    mutable FrameReader reader_;
 };
 
 // Returns the two upper-case hexadecimal digits of a byte. Inline: the HEX export calls it for

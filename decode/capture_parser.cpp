@@ -24,14 +24,63 @@ bool IsSatelliteFrame(std::string_view escapedFrame)
         && escapedFrame.substr(kSourceAddressStart, kSatellitePrefix.size()) == kSatellitePrefix;
 }
 
-CaptureParser::CaptureParser(TCaptureData& data) : data_(data)
+namespace {
+
+// Files records into the lists of a capture held in memory, pairing each satellite frame with
+// the reception-time record right before it.
+class ListFiler : public RecordSink
 {
-    data_.FrameLines.clear();
-    data_.TimeLines.clear();
-    data_.DecodedLines.clear();
-    data_.FrameTimeRecord.clear();
-    data_.FrameCount = 0;
+public:
+    explicit ListFiler(TCaptureData& data)
+        : data_(data)
+    {
+        data_.FrameLines.clear();
+        data_.TimeLines.clear();
+        data_.DecodedLines.clear();
+        data_.FrameTimeRecord.clear();
+        data_.File.reset();
+        data_.FrameCount = 0;
+    }
+
+    void record(const CaptureRecord& record) override
+    {
+        if (record.satellite) {
+            data_.FrameLines.push_back(record.line);
+            data_.FrameTimeRecord.push_back(lastTimeRecord_);
+            ++data_.FrameCount;
+        }
+        if (record.timeRecord) {
+            data_.TimeLines.push_back(record.line);
+            lastTimeRecord_ = data_.TimeLines.size() - 1;
+        } else {
+            lastTimeRecord_ = kNoTimeRecord;
+        }
+    }
+
+private:
+    TCaptureData& data_;
+    std::size_t lastTimeRecord_ = kNoTimeRecord;
+};
+
+// The satellite test reads the data bytes up to the end of the call-sign prefix.
+constexpr std::size_t kSatelliteTestBytes = kSourceAddressStart + kSatellitePrefix.size();
+// A frame buffer grown past this by one huge frame is given back once the frame is done.
+constexpr std::size_t kKeptFrameCapacity = std::size_t{1} << 20;
+
+} // namespace
+
+CaptureParser::CaptureParser(RecordSink& sink)
+    : sink_(sink)
+{
 }
+
+CaptureParser::CaptureParser(TCaptureData& data)
+    : lists_(std::make_unique<ListFiler>(data))
+    , sink_(*lists_)
+{
+}
+
+CaptureParser::~CaptureParser() = default;
 
 void CaptureParser::feed(std::string_view bytes)
 {
@@ -52,12 +101,14 @@ void CaptureParser::feed(std::string_view bytes)
             break;
         case State::Command:
             timeBytes_.clear();
+            frameBytes_.clear();
+            otherStation_ = false;
             state_ = bytes[i++] == kTimeRecordCommand ? State::TimeFirstByte : State::FrameData;
             break;
         case State::FrameData: {
             const std::string_view rest = bytes.substr(i);
             const std::size_t end = rest.find(kFend);
-            data_.FrameLines.appendPending(rest.substr(0, end));
+            feedFrameData(rest.substr(0, end));
             if (end == std::string_view::npos) {
                 i = bytes.size();
             } else {
@@ -138,12 +189,8 @@ std::size_t CaptureParser::takeWholeRecord(std::string_view bytes, std::uint64_t
             return 0;
         recordStart_ = at;
         const std::string_view frame = bytes.substr(kDataStart, end - kDataStart);
-        if (IsSatelliteFrame(frame)) {
-            data_.FrameLines.push_back(frame);
-            keepSatelliteFrame();
-        }
-        lastTimeRecord_ = kNoTimeRecord;
-        endRecord(at + end + 1, false);
+        const bool satellite = IsSatelliteFrame(frame);
+        endRecord(satellite ? frame : std::string_view(), at + end + 1, false, satellite);
         return end + 1;
     }
     if (bytes.size() >= kRawTimeRecordSize && bytes[kDataStart] == '\0' && bytes[kRawTimeRecordSize - 1] == kFend) {
@@ -205,50 +252,48 @@ std::uint64_t CaptureParser::finish()
     }
     if (state_ == State::Opening)
         return 0;
-    data_.FrameLines.dropPending();
+    frameBytes_.clear();
     timeBytes_.clear();
     state_ = State::Opening;
     return consumed_ - recordStart_;
 }
 
+// Keeps a frame's bytes until the satellite test can be made, and only a satellite frame's after.
+void CaptureParser::feedFrameData(std::string_view data)
+{
+    if (otherStation_)
+        return;
+    frameBytes_.append(data);
+    if (frameBytes_.size() >= kSatelliteTestBytes && !IsSatelliteFrame(frameBytes_)) {
+        otherStation_ = true;
+        frameBytes_.clear();
+    }
+}
+
 void CaptureParser::endFrameRecord(std::uint64_t end)
 {
-    if (IsSatelliteFrame(data_.FrameLines.pending())) {
-        data_.FrameLines.commitPending();
-        keepSatelliteFrame();
-    } else {
-        data_.FrameLines.dropPending();
-    }
-    lastTimeRecord_ = kNoTimeRecord;
-    endRecord(end, false);
+    const bool satellite = !otherStation_ && IsSatelliteFrame(frameBytes_);
+    endRecord(satellite ? std::string_view(frameBytes_) : std::string_view(), end, false, satellite);
+    if (frameBytes_.capacity() > kKeptFrameCapacity)
+        std::string().swap(frameBytes_);
 }
 
 void CaptureParser::endTimeRecord(std::string_view line, std::uint64_t end)
 {
     // A command-0x09 record is tested for the satellite's address like any other record.
-    if (IsSatelliteFrame(line)) {
-        data_.FrameLines.push_back(line);
-        keepSatelliteFrame();
-    }
-    data_.TimeLines.push_back(line);
-    lastTimeRecord_ = data_.TimeLines.size() - 1;
-    endRecord(end, true);
+    endRecord(line, end, true, IsSatelliteFrame(line));
 }
 
-// Pairs the satellite frame just added to FrameLines with the reception-time record before it.
-void CaptureParser::keepSatelliteFrame()
-{
-    data_.FrameTimeRecord.push_back(lastTimeRecord_);
-    ++data_.FrameCount;
-}
-
-void CaptureParser::endRecord(std::uint64_t end, bool timeRecord)
+void CaptureParser::endRecord(std::string_view line, std::uint64_t end, bool timeRecord, bool satellite)
 {
     state_ = State::Opening;
+    if (satellite)
+        ++satelliteFrames_;
+    sink_.record({recordStart_, end, timeRecord, satellite, line});
     if (recordEnded)
         recordEnded({recordStart_, end, timeRecord});
     if (progress)
-        progress(data_.FrameCount);
+        progress(satelliteFrames_);
 }
 
 } // namespace orvex

@@ -5,13 +5,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace orvex {
 
-// Splits a capture's bytes into KISS records and files them into a TCaptureData, fed in
-// chunks of any size so that a file can be read block by block.
+// One complete record of a capture, as CaptureParser reports it.
+struct CaptureRecord
+{
+    // From its opening byte to just past its closing 0xC0, counted from the first byte fed.
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    // Command 0x09: a reception-time record.
+    bool timeRecord = false;
+    // Its data passes the satellite test: a satellite frame (a 0x09 record may be one too).
+    bool satellite = false;
+    // The data as the reader takes it, valid during the call: a satellite frame's bytes still
+    // escaped, a reception-time record's bytes with its blocks and escapes worked out. Empty for
+    // other stations' frames, whose bytes are not kept.
+    std::string_view line;
+};
+
+// Takes the records a CaptureParser finds, in file order.
+class RecordSink
+{
+public:
+    virtual ~RecordSink() = default;
+    virtual void record(const CaptureRecord& record) = 0;
+};
+
+// Splits a capture's bytes into KISS records and reports them to a sink, fed in chunks of any
+// size so that a file can be read block by block.
 //
 // A record is: an opening byte (0xC0 in a well-formed file, not examined), a command byte,
 // the data and a closing 0xC0. The byte after a closing 0xC0 always opens the next record,
@@ -19,7 +44,8 @@ namespace orvex {
 //
 // Received frames (any command but 0x09) keep their data escaped. A frame is the satellite's
 // when its AX.25 source address starts with the satellite's call-sign prefix, compared in
-// the escaped bytes 7 to 11.
+// the escaped bytes 7 to 11; the bytes of other stations' frames are not kept, so a frame of
+// any length costs no memory unless it is the satellite's.
 //
 // Reception-time records (command 0x09) come in two writings of the same eight bytes:
 //  - raw: 0x00 and the seven bytes after it taken whatever their values (a 0xC0 among them
@@ -31,8 +57,14 @@ namespace orvex {
 class CaptureParser
 {
 public:
-    // Clears the data's lists and counters; the parser then owns them until finish().
+    // Reports every record to sink, which must outlive the parser.
+    explicit CaptureParser(RecordSink& sink);
+    // Files the records into the data's lists, as a capture held in memory: FrameLines,
+    // TimeLines, FrameTimeRecord and FrameCount, cleared first (with DecodedLines and File).
     explicit CaptureParser(TCaptureData& data);
+    ~CaptureParser();
+    CaptureParser(const CaptureParser&) = delete;
+    CaptureParser& operator=(const CaptureParser&) = delete;
 
     // Consumes the next bytes of the capture.
     void feed(std::string_view bytes);
@@ -71,18 +103,23 @@ private:
     // at: the offset of bytes[0] among all the bytes fed.
     std::size_t takeWholeRecord(std::string_view bytes, std::uint64_t at);
     std::size_t feedTimeLeadingBlock(std::string_view bytes, std::uint64_t at);
+    void feedFrameData(std::string_view data);
     // end: the offset just past the record's closing 0xC0.
     void endFrameRecord(std::uint64_t end);
-    void keepSatelliteFrame();
     void endTimeRecord(std::string_view line, std::uint64_t end);
-    void endRecord(std::uint64_t end, bool timeRecord);
+    void endRecord(std::string_view line, std::uint64_t end, bool timeRecord, bool satellite);
 
-    TCaptureData& data_;
+    // Files into a TCaptureData when the parser was made for one.
+    std::unique_ptr<RecordSink> lists_;
+    RecordSink& sink_;
     State state_ = State::Opening;
     std::uint64_t consumed_ = 0;
     std::uint64_t recordStart_ = 0;
-    std::size_t lastTimeRecord_ = kNoTimeRecord;
     std::size_t blockLeft_ = 0;
+    std::size_t satelliteFrames_ = 0;
+    // Bytes of the received frame being read, while it may still be the satellite's.
+    std::string frameBytes_;
+    bool otherStation_ = false;
     // Bytes of the reception-time record being read.
     std::string timeBytes_;
 };

@@ -1,65 +1,91 @@
 #include "decode/capture_reader.h"
 
+#include "decode/capture_blocks.h"
+#include "decode/capture_file.h"
 #include "decode/capture_parser.h"
 #include "decode/errors.h"
-#include "decode/file_descriptor.h"
+#include "decode/frame_checksum.h"
 #include "decode/paths.h"
+#include "decode/unescape.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <new>
-#include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvex {
 
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-
-// The shortest record a satellite frame can stand in: opening 0xC0, command byte, the 12 data
-// bytes up to the end of the call-sign prefix, closing 0xC0.
-constexpr std::size_t kShortestSatelliteRecord = 15;
-// A reception-time record of eight raw bytes, as loggers write one before every frame.
-constexpr std::size_t kRawTimeRecordSize = 11;
-constexpr std::size_t kTimeBytes = 8;
-
-// Reserves the lists' room up front from the file's size, so that they never grow by copying:
-// a list that doubles touches twice the memory it keeps. Room that stays unused is address
-// space only; it takes no memory until written.
-void ReserveForCapture(std::size_t fileSize, TCaptureData& data)
-{
-    data.FrameLines.reserve(fileSize / kShortestSatelliteRecord, fileSize);
-    data.FrameTimeRecord.reserve(fileSize / kShortestSatelliteRecord);
-    data.TimeLines.reserve(fileSize / kRawTimeRecordSize, fileSize / kRawTimeRecordSize * kTimeBytes);
-}
+// What a satellite frame and its reception-time record take in a usual capture: the index is
+// reserved for that many frames up front, and grows in the rare capture of shorter frames.
+constexpr std::size_t kUsualFrameBytes = 96;
+// A frame's kind is told by its first payload bytes: "OBC," at most.
+constexpr std::size_t kKindBytes = kPayloadStart + kObcPrefix.size();
 
 std::string ReadErrorText(const std::string& path, const std::string& reason)
 {
     return "cannot read capture file '" + path + "': " + reason;
 }
 
-// Feeds the file's blocks to the parser until read() finds the end the file has by then.
-void ReadBlocks(int fd, const std::string& path, CaptureParser& parser)
+// Returns the kind of a satellite frame from its escaped bytes, unescaping them only when an
+// escape stands before the end of the bytes that tell the kind.
+FrameKind KindOfEscapedFrame(std::string_view escaped, std::string& scratch)
 {
-    const auto block = std::make_unique<char[]>(kBlockSize);
-    std::uint64_t offset = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, block.get(), kBlockSize);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            parser.finish();
-            throw CaptureError(SystemErrorText("read error at byte " + std::to_string(offset) + " of", path, error));
-        }
-        if (got == 0)
-            return;
-        parser.feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
-        offset += static_cast<std::uint64_t>(got);
+    if (escaped.substr(0, kKindBytes).find(kFesc) == std::string_view::npos)
+        return ClassifyPayload(escaped.size() > kPayloadStart ? escaped.substr(kPayloadStart) : std::string_view());
+    UnescapeKissInto(escaped, scratch);
+    return ClassifyPayload(
+        scratch.size() > kPayloadStart ? std::string_view(scratch).substr(kPayloadStart) : std::string_view());
+}
+
+// Indexes the satellite frames of a capture as the parser finds them, each with the
+// reception-time record right before it.
+class IndexBuilder : public RecordSink
+{
+public:
+    explicit IndexBuilder(CaptureIndex& index)
+        : index_(index)
+    {
     }
+
+    void record(const CaptureRecord& record) override
+    {
+        if (record.satellite) {
+            const bool paired = lastWasTime_;
+            index_.push_back({record.start, record.end, paired ? lastTimeStart_ : record.start,
+                KindOfEscapedFrame(record.line, scratch_),
+                FrameChecksum(paired ? lastTimeHash_ : kNoTimeRecordHash, record.line)});
+        }
+        lastWasTime_ = record.timeRecord;
+        if (record.timeRecord) {
+            lastTimeStart_ = record.start;
+            lastTimeHash_ = HashBytes(record.line);
+        }
+    }
+
+private:
+    CaptureIndex& index_;
+    bool lastWasTime_ = false;
+    std::uint64_t lastTimeStart_ = 0;
+    std::uint64_t lastTimeHash_ = 0;
+    std::string scratch_;
+};
+
+void EmptyCapture(TCaptureData& data)
+{
+    data.FrameLines.clear();
+    data.TimeLines.clear();
+    data.DecodedLines.clear();
+    data.FrameTimeRecord.clear();
+    data.File.reset();
+    data.FrameCount = 0;
+}
+
+void TakeIndex(FileDescriptor& file, const std::string& path, CaptureIndex& index, TCaptureData& data)
+{
+    data.FrameCount = index.size();
+    data.File = std::make_shared<const CaptureFile>(std::move(file), path, std::move(index));
 }
 
 } // namespace
@@ -68,7 +94,7 @@ ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const Re
 {
     // Non-blocking, so that opening a FIFO cannot hang before it is refused; the logger may
     // go on writing the file while it is read.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0)
         throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
     struct stat status {};
@@ -77,35 +103,32 @@ ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const Re
     if (!S_ISREG(status.st_mode))
         throw CaptureError(ReadErrorText(path, "not a regular file"));
     const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (size > ByteList::kMaxTotalBytes) {
-        throw CaptureError(ReadErrorText(path,
-            std::to_string(size) + " bytes, more than the " + std::to_string(ByteList::kMaxTotalBytes)
-                + " bytes a capture may hold"));
-    }
 
-    CaptureParser parser(data);
+    EmptyCapture(data);
     data.HexFileName = HexFileNameFor(data.StartDir, path);
     ReadResult result;
     if (size == 0)
         return result;
 
     result.outcome = ReadOutcome::Read;
+    CaptureIndex index;
+    IndexBuilder builder(index);
+    CaptureParser parser(builder);
     parser.progress = callbacks.progress;
     try {
-        ReserveForCapture(static_cast<std::size_t>(size), data);
+        index.reserve(static_cast<std::size_t>(size / kUsualFrameBytes));
         if (callbacks.started)
             callbacks.started();
-        ReadBlocks(file.get(), path, parser);
+        FeedCaptureFile(file.get(), path, size, 0, parser);
     } catch (const std::bad_alloc&) {
-        parser.finish();
         throw CaptureError(ReadErrorText(path, "not enough memory to load it"));
-    } catch (const std::length_error&) {
-        // The file grew past what the lists can hold while it was read.
-        parser.finish();
-        throw CaptureError(
-            ReadErrorText(path, "more than " + std::to_string(ByteList::kMaxTotalBytes) + " bytes of records"));
+    } catch (const CaptureError&) {
+        // The frames read before the failure stay loaded.
+        TakeIndex(file, path, index, data);
+        throw;
     }
     result.ignoredTailBytes = parser.finish();
+    TakeIndex(file, path, index, data);
     return result;
 }
 

@@ -27,12 +27,15 @@ struct ReadCallbacks
     std::function<void(std::size_t frameCount)> progress;
 };
 
-// Reads the capture file at path into data: its satellite frames, their reception-time
-// pairing and every reception-time record; DecodedLines is left empty. The file is read to
-// the end it has while it is read, so a capture that is still being written loads up to its
-// last complete record. HexFileName is set even for an empty file. Throws CaptureError naming
-// the path when the file cannot be opened, is not a regular file or fails while read; the
-// lists then keep the records completed before.
+// Opens the capture file at path into data: reads it once, in blocks, and keeps it open in
+// data.File with the index of its satellite frames (where each frame's record and the
+// reception-time record right before it lie, its kind and a checksum), not their bytes, so that
+// a capture of any size opens in about the time it takes to read it; frames are read back from
+// the file when they are shown or exported (TCaptureData::Frame). The lists are left empty. The
+// file is read to the end it has while it is read, so a capture that is still being written
+// loads up to its last complete record. HexFileName is set even for an empty file. Throws
+// CaptureError naming the path when the file cannot be opened or is not a regular file (data is
+// then left as it was), or fails while read (data then keeps the frames read before).
 ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const ReadCallbacks& callbacks = {});
 
 } // namespace orvex

@@ -84,8 +84,9 @@ std::string ExportHexFile(const TCaptureData& data)
 
     std::string buffer;
     buffer.reserve(kFlushSize + 1024);
+    data.DropReadAhead();
     for (std::size_t i = 0; i < data.FrameCount; ++i) {
-        AppendHexLine(data.DecodedLines[i], buffer);
+        AppendHexLine(data.Frame(i).decoded, buffer);
         if (buffer.size() >= kFlushSize) {
             WriteAll(fd, buffer, target);
             buffer.clear();

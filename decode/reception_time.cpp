@@ -67,10 +67,14 @@ std::string DecodeReceptionTime(const TCaptureData& data)
 
 void DecodeReceptionTime(const TCaptureData& data, DisplaySlot& slot)
 {
-    const std::size_t frame = data.SelectedFrame - 1;
+    DecodeReceptionTime(data.Frame(data.SelectedFrame - 1), slot);
+}
+
+void DecodeReceptionTime(const FrameBytes& frame, DisplaySlot& slot)
+{
     std::optional<TextEncoding> encoding;
-    if (frame < data.FrameTimeRecord.size() && data.FrameTimeRecord[frame] != kNoTimeRecord)
-        encoding = WriteReceptionRecord(data.TimeLines[data.FrameTimeRecord[frame]], slot.text);
+    if (frame.hasTimeRecord)
+        encoding = WriteReceptionRecord(frame.timeRecord, slot.text);
     if (!encoding) {
         slot.text.assign(kUnknownReceptionTime);
         encoding = TextEncoding::Windows1252;

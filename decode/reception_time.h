@@ -4,6 +4,7 @@
 #include "decode/display_slots.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@
 namespace orvex {
 
 inline constexpr std::string_view kUnknownReceptionTime = " RX date: unknown";
+
+// A reception time in milliseconds that is unknown or only in the text form.
+inline constexpr std::int64_t kUnknownTime = std::numeric_limits<std::int64_t>::min();
 
 // Returns the milliseconds since 1970-01-01 00:00:00 UTC of a reception-time record in the
 // eight-byte form (bytes 2 to 7, big-endian), or nothing for a record of another form.
@@ -31,10 +35,14 @@ std::optional<std::string> FormatReceptionRecord(std::string_view record);
 
 // Returns the Label3 text of the selected frame: its reception-time record (the one right
 // before it in the file) formatted, or " RX date: unknown" when it has none or it cannot be read.
+// Throws CaptureChanged when an opened file no longer holds the frame as it did.
 std::string DecodeReceptionTime(const TCaptureData& data);
 
 // Does what DecodeReceptionTime(data) does into slot's text, reusing its storage, and sets the
 // slot's encoding: UTF-8 for a time written in the user's locale, Windows-1252 otherwise.
 void DecodeReceptionTime(const TCaptureData& data, DisplaySlot& slot);
+
+// The same for a frame already read.
+void DecodeReceptionTime(const FrameBytes& frame, DisplaySlot& slot);
 
 } // namespace orvex

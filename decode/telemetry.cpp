@@ -132,13 +132,19 @@ std::string FormatField(
 
 void calcula(const TCaptureData& data, DisplaySlots& slots)
 {
-    DecodeReceptionTime(data, slots.Label(3));
+    // Read before any slot changes: a frame that cannot be read leaves the slots as they were.
+    DecodeFrame(data.Frame(data.SelectedFrame - 1), slots);
+}
+
+void DecodeFrame(const FrameBytes& frame, DisplaySlots& slots)
+{
+    DecodeReceptionTime(frame, slots.Label(3));
     for (int n = kFirstTelemetrySlot; n <= DisplaySlots::kLast; ++n)
         ClearSlot(slots.Label(n));
     slots.Label(6).visible = true;
 
-    const std::size_t frame = data.SelectedFrame - 1;
-    const std::string_view payload = data.PayloadText(frame);
+    const std::string_view payload
+        = frame.decoded.size() > kPayloadStart ? frame.decoded.substr(kPayloadStart) : std::string_view();
     const FrameKind kind = ClassifyPayload(payload);
     if (kind == FrameKind::NoPayload) {
         slots.Label(6).text = " Frame without payload";

@@ -18,7 +18,11 @@ std::string FormatField(
 // its reception time, Label6 the payload class and Label7 to Label21 its telemetry lines. The
 // payload is the unescaped frame from byte 16 on; its first byte tells the class: below 0x40 a
 // TRX beacon, "OBC," an OBC beacon, anything else a test message. Slots that the frame does not
-// fill are hidden and emptied, so no text of another frame shows.
+// fill are hidden and emptied, so no text of another frame shows. Throws CaptureChanged, with the
+// slots as they were, when an opened file no longer holds the frame as it did.
 void calcula(const TCaptureData& data, DisplaySlots& slots);
+
+// Does what calcula does for a frame already read (a thread of its own reads with a FrameReader).
+void DecodeFrame(const FrameBytes& frame, DisplaySlots& slots);
 
 } // namespace orvex

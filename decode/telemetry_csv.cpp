@@ -62,25 +62,27 @@ void AppendTextCell(std::string_view windows1252, std::string& out, const Output
         out.push_back('"');
 }
 
-void AppendCell(const TelemetryColumn& column, std::size_t row, std::string& out, const OutputDrain& drain)
+void AppendCell(FieldValueType type, const FieldCell& cell, std::string& out, const OutputDrain& drain)
 {
-    if (!column.has(row))
+    if (!cell.has)
         return;
-    switch (column.field().type) {
+    switch (type) {
     case FieldValueType::Integer:
     case FieldValueType::Rssi:
-        AppendDecimal(column.number(row), out);
+        AppendDecimal(cell.number, out);
         break;
     case FieldValueType::Hundredths:
-        AppendHundredths(column.number(row), out);
+        AppendHundredths(cell.number, out);
         break;
     case FieldValueType::Text:
-        AppendTextCell(column.text(row), out, drain);
+        AppendTextCell(cell.text, out, drain);
         break;
     }
 }
 
-std::string QuotedCapture(const std::string& capture)
+} // namespace
+
+std::string CsvCaptureCell(const std::string& capture)
 {
     std::string utf8;
     AppendAsValidUtf8(capture, utf8);
@@ -89,7 +91,52 @@ std::string QuotedCapture(const std::string& capture)
     return cell.append(",");
 }
 
-} // namespace
+void AppendCsvRow(const TelemetryRow& row, std::string_view captureCell, std::string& out, const OutputDrain& drain)
+{
+    out.append(captureCell);
+    AppendDecimal(static_cast<std::int64_t>(row.frame), out);
+    out.push_back(',');
+    if (row.timeMs != kUnknownTime)
+        AppendIsoTime(row.timeMs, out);
+    if (row.kind == FrameKind::Message) {
+        out.push_back(',');
+        AppendTextCell(row.payload, out, drain);
+    }
+    const std::span<const BeaconField> fields = BeaconFieldsOf(row.kind);
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        out.push_back(',');
+        AppendCell(fields[c].type, row.cells[c], out, drain);
+    }
+    out.push_back('\n');
+}
+
+TelemetryRow TableRow(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, std::size_t row,
+    RowCells& cells, bool wholeFrame)
+{
+    const KindTable& rows = table.table(kind);
+    TelemetryRow result;
+    result.frame = rows.frames[row];
+    result.kind = kind;
+    result.timeMs = rows.timeMs[row];
+    if (kind == FrameKind::Message || wholeFrame) {
+        const FrameBytes& frame = data.Frame(result.frame - 1);
+        result.decoded = frame.decoded;
+        result.payload
+            = frame.decoded.size() > kPayloadStart ? frame.decoded.substr(kPayloadStart) : std::string_view();
+        if (frame.hasTimeRecord)
+            result.timeText = ReceptionTimeText(frame.timeRecord);
+    }
+    for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+        const TelemetryColumn& column = rows.columns[c];
+        cells[c] = {column.has(row), 0, {}};
+        if (cells[c].has && column.field().type == FieldValueType::Text)
+            cells[c].text = column.text(row);
+        else if (cells[c].has)
+            cells[c].number = column.number(row);
+    }
+    result.cells = std::span<const FieldCell>(cells.data(), rows.columns.size());
+    return result;
+}
 
 std::string CsvHeader(FrameKind kind, bool withCaptureColumn)
 {
@@ -113,24 +160,10 @@ void AppendCsvRows(
 void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
     std::size_t firstRow, std::size_t endRow, std::string& out, const OutputDrain& drain)
 {
-    const KindTable& rows = table.table(kind);
-    const std::string captureCell = capture ? QuotedCapture(*capture) : std::string();
-    for (std::size_t row = firstRow; row < endRow; ++row) {
-        out.append(captureCell);
-        AppendDecimal(static_cast<std::int64_t>(rows.frames[row]), out);
-        out.push_back(',');
-        if (rows.timeMs[row] != kUnknownTime)
-            AppendIsoTime(rows.timeMs[row], out);
-        if (kind == FrameKind::Message) {
-            out.push_back(',');
-            AppendTextCell(MessageText(data, rows, row), out, drain);
-        }
-        for (const TelemetryColumn& column : rows.columns) {
-            out.push_back(',');
-            AppendCell(column, row, out, drain);
-        }
-        out.push_back('\n');
-    }
+    const std::string captureCell = capture ? CsvCaptureCell(*capture) : std::string();
+    RowCells cells;
+    for (std::size_t row = firstRow; row < endRow; ++row)
+        AppendCsvRow(TableRow(data, table, kind, row, cells, false), captureCell, out, drain);
 }
 
 } // namespace orvex

@@ -95,65 +95,49 @@ void AppendLongJsonText(std::string_view windows1252, std::string& out, const Ou
 
 // The member names of a kind's fields with what stands before their values: "\"uptime_s\":",
 // then ",\"uptime_total_s\":" and so on.
-std::vector<std::string> FieldKeys(const KindTable& rows)
+std::vector<std::string> FieldKeys(std::span<const BeaconField> fields)
 {
     std::vector<std::string> keys;
-    for (const TelemetryColumn& column : rows.columns)
-        keys.push_back((keys.empty() ? "\"" : ",\"") + std::string(column.field().column) + "\":");
+    for (const BeaconField& field : fields)
+        keys.push_back((keys.empty() ? "\"" : ",\"") + std::string(field.column) + "\":");
     return keys;
 }
 
-void AppendValue(const TelemetryColumn& column, std::size_t row, std::string& out, const OutputDrain& drain)
+void AppendValue(FieldValueType type, const FieldCell& cell, std::string& out, const OutputDrain& drain)
 {
-    if (!column.has(row)) {
+    if (!cell.has) {
         out.append("null");
         return;
     }
-    switch (column.field().type) {
+    switch (type) {
     case FieldValueType::Integer:
     case FieldValueType::Rssi:
-        AppendDecimal(column.number(row), out);
+        AppendDecimal(cell.number, out);
         break;
     case FieldValueType::Hundredths:
-        AppendHundredths(column.number(row), out);
+        AppendHundredths(cell.number, out);
         break;
     case FieldValueType::Text:
         out.push_back('"');
-        AppendLongJsonText(column.text(row), out, drain);
+        AppendLongJsonText(cell.text, out, drain);
         out.push_back('"');
         break;
     }
 }
 
-void AppendFields(const TCaptureData& data, const KindTable& rows, const std::vector<std::string>& keys,
-    std::size_t row, std::string& out, const OutputDrain& drain)
-{
-    out.append("\"fields\":{");
-    if (rows.kind == FrameKind::Message) {
-        out.append("\"text\":\"");
-        AppendLongJsonText(MessageText(data, rows, row), out, drain);
-        out.push_back('"');
-    }
-    for (std::size_t c = 0; c < rows.columns.size(); ++c) {
-        out.append(keys[c]);
-        AppendValue(rows.columns[c], row, out, drain);
-    }
-    out.append("},");
-}
-
-void AppendTime(const TCaptureData& data, const TelemetryTable& table, std::size_t frame, std::string& out)
+void AppendTime(const TelemetryRow& row, std::string& out)
 {
     out.append("\"time_utc\":");
-    if (const std::int64_t time = table.timeMs(frame); time != kUnknownTime) {
+    if (row.timeMs != kUnknownTime) {
         out.push_back('"');
-        AppendIsoTime(time, out);
+        AppendIsoTime(row.timeMs, out);
         out.append("\",");
     } else {
         out.append("null,");
     }
-    if (const std::string_view text = table.timeText(data, frame); !text.empty()) {
+    if (!row.timeText.empty()) {
         out.append("\"time_text\":\"");
-        AppendJsonText(text, out);
+        AppendJsonText(row.timeText, out);
         out.append("\",");
     }
 }
@@ -175,32 +159,49 @@ void AppendJsonText(std::string_view windows1252, std::string& out)
     AppendWindows1252AsUtf8(windows1252.substr(start), out);
 }
 
-void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
-    std::size_t firstFrame, std::size_t endFrame, std::string& out, const OutputDrain& drain)
+JsonLines::JsonLines(std::string_view capture)
+    : trxKeys_(FieldKeys(TrxBeaconFields()))
+    , obcKeys_(FieldKeys(ObcBeaconFields()))
 {
     std::string validCapture;
     AppendAsValidUtf8(capture, validCapture);
-    std::string captureMember = "{\"capture\":\"";
-    AppendJsonUtf8(validCapture, captureMember);
-    captureMember.append("\",\"frame\":");
-    const std::vector<std::string> trxKeys = FieldKeys(table.trx());
-    const std::vector<std::string> obcKeys = FieldKeys(table.obc());
-    const std::vector<std::string> noKeys;
+    captureMember_ = "{\"capture\":\"";
+    AppendJsonUtf8(validCapture, captureMember_);
+    captureMember_.append("\",\"frame\":");
+}
 
-    for (std::size_t frame = firstFrame; frame < endFrame; ++frame) {
-        const FrameKind kind = table.kind(frame);
-        out.append(captureMember);
-        AppendDecimal(static_cast<std::int64_t>(frame + 1), out);
-        out.push_back(',');
-        AppendTime(data, table, frame, out);
-        out.append("\"kind\":\"").append(FrameKindName(kind)).append("\",");
-        const std::vector<std::string>& keys
-            = kind == FrameKind::Trx ? trxKeys : (kind == FrameKind::Obc ? obcKeys : noKeys);
-        AppendFields(data, table.table(kind), keys, table.row(frame), out, drain);
-        out.append("\"hex\":\"");
-        AppendHex(data.DecodedLines[frame], out, drain);
-        out.append("\"}\n");
+void JsonLines::append(const TelemetryRow& row, std::string& out, const OutputDrain& drain) const
+{
+    out.append(captureMember_);
+    AppendDecimal(static_cast<std::int64_t>(row.frame), out);
+    out.push_back(',');
+    AppendTime(row, out);
+    out.append("\"kind\":\"").append(FrameKindName(row.kind)).append("\",");
+    out.append("\"fields\":{");
+    if (row.kind == FrameKind::Message) {
+        out.append("\"text\":\"");
+        AppendLongJsonText(row.payload, out, drain);
+        out.push_back('"');
     }
+    const std::vector<std::string>& keys = row.kind == FrameKind::Trx ? trxKeys_ : obcKeys_;
+    const std::span<const BeaconField> fields = BeaconFieldsOf(row.kind);
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        out.append(keys[c]);
+        AppendValue(fields[c].type, row.cells[c], out, drain);
+    }
+    out.append("},");
+    out.append("\"hex\":\"");
+    AppendHex(row.decoded, out, drain);
+    out.append("\"}\n");
+}
+
+void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
+    std::size_t firstFrame, std::size_t endFrame, std::string& out, const OutputDrain& drain)
+{
+    const JsonLines lines(capture);
+    RowCells cells;
+    for (std::size_t frame = firstFrame; frame < endFrame; ++frame)
+        lines.append(TableRow(data, table, table.kind(frame), table.row(frame), cells, true), out, drain);
 }
 
 } // namespace orvex

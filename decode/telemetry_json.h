@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvex {
 
@@ -19,6 +20,22 @@ namespace orvex {
 // the output piece by piece (see OutputDrain).
 void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
     std::size_t firstFrame, std::size_t endFrame, std::string& out, const OutputDrain& drain = {});
+
+// Writes the JSON Lines objects of one capture's frames, one line per frame, as below.
+class JsonLines
+{
+public:
+    // capture: the path as given; bytes that are not UTF-8 are replaced.
+    explicit JsonLines(std::string_view capture);
+
+    // Appends the line of one frame. drain, when given, takes the output piece by piece.
+    void append(const TelemetryRow& row, std::string& out, const OutputDrain& drain = {}) const;
+
+private:
+    std::string captureMember_;
+    std::vector<std::string> trxKeys_;
+    std::vector<std::string> obcKeys_;
+};
 
 // Appends a Windows-1252 text as the contents of a JSON string (without its quotes).
 void AppendJsonText(std::string_view windows1252, std::string& out);

@@ -1,6 +1,7 @@
 #include "decode/telemetry_table.h"
 
 #include "decode/beacon_row_reader.h"
+#include "decode/capture_file.h"
 #include "decode/reception_time.h"
 
 #include <algorithm>
@@ -14,14 +15,14 @@ namespace orvex {
 
 namespace {
 
-// Below this many new rows of a beacon kind a second thread costs more than it saves.
-constexpr std::size_t kParallelRows = 16384;
+// Below this many new frames a second thread costs more than it saves.
+constexpr std::size_t kParallelFrames = 16384;
 
-std::int64_t FrameTime(const TCaptureData& data, std::size_t frame)
+std::int64_t FrameTime(const FrameBytes& frame)
 {
-    if (frame >= data.FrameTimeRecord.size() || data.FrameTimeRecord[frame] == kNoTimeRecord)
+    if (!frame.hasTimeRecord)
         return kUnknownTime;
-    return ReceptionMilliseconds(data.TimeLines[data.FrameTimeRecord[frame]]).value_or(kUnknownTime);
+    return ReceptionMilliseconds(frame.timeRecord).value_or(kUnknownTime);
 }
 
 // Makes room for more elements: exactly on the first build, geometrically after, so that a table
@@ -33,6 +34,25 @@ template <class List> void ReserveMore(List& list, std::size_t more)
         list.reserve(std::max(needed, 2 * list.capacity()));
 }
 
+// The frames a table can take from a capture: every frame of an opened file, the unescaped ones
+// of a capture held in memory.
+std::size_t FramesOf(const TCaptureData& data)
+{
+    return data.File ? data.File->index().size() : data.DecodedLines.size();
+}
+
+FrameKind KindOf(const TCaptureData& data, std::size_t i)
+{
+    return data.File ? data.File->index().kind(i) : ClassifyPayload(data.PayloadText(i));
+}
+
+// What one thread gathers beside the values it writes in place: the texts of each beacon column.
+struct RangeParts
+{
+    std::vector<ColumnPart> trx;
+    std::vector<ColumnPart> obc;
+};
+
 } // namespace
 
 class TelemetryTableBuilder
@@ -41,11 +61,13 @@ public:
     static void Extend(TelemetryTable& table, const TCaptureData& data)
     {
         const std::size_t first = table.kinds_.size();
-        const std::size_t trxRows = table.trx_.frames.size();
-        const std::size_t obcRows = table.obc_.frames.size();
-        AddFrames(table, data, first);
-        FillBeaconRows(table.trx_, data, 0, trxRows);
-        FillBeaconRows(table.obc_, data, kObcPrefix.size(), obcRows);
+        const std::size_t end = FramesOf(data);
+        if (first >= end)
+            return;
+        AddFrames(table, data, first, end);
+        SizeNumberColumns(table.trx_);
+        SizeNumberColumns(table.obc_);
+        FillRows(table, data, first, end);
     }
 
     static KindTable& Table(TelemetryTable& table, FrameKind kind)
@@ -54,16 +76,13 @@ public:
     }
 
 private:
-    // Gives every frame from first on its kind, its row and its reception time.
-    static void AddFrames(TelemetryTable& table, const TCaptureData& data, std::size_t first)
+    // Gives every frame from first on its kind and its row; times and values come after.
+    static void AddFrames(TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end)
     {
-        const std::size_t end = data.DecodedLines.size();
-        if (first >= end)
-            return;
         std::size_t counts[4] = {};
         ReserveMore(table.kinds_, end - first);
         for (std::size_t i = first; i < end; ++i) {
-            const FrameKind kind = ClassifyPayload(data.PayloadText(i));
+            const FrameKind kind = KindOf(data, i);
             table.kinds_.push_back(kind);
             ++counts[static_cast<std::size_t>(kind)];
         }
@@ -77,32 +96,33 @@ private:
             KindTable& rows = Table(table, table.kinds_[i]);
             table.rows_.push_back(static_cast<std::uint32_t>(rows.frames.size()));
             rows.frames.push_back(i + 1);
-            rows.timeMs.push_back(FrameTime(data, i));
+            rows.timeMs.push_back(kUnknownTime);
         }
     }
 
-    // Reads the fields of the rows from firstRow on, over two threads for a big capture.
-    static void FillBeaconRows(KindTable& rows, const TCaptureData& data, std::size_t skip, std::size_t firstRow)
+    static void SizeNumberColumns(KindTable& rows)
     {
-        const std::size_t endRow = rows.frames.size();
-        if (firstRow >= endRow)
-            return;
         for (TelemetryColumn& column : rows.columns) {
             if (column.field().type != FieldValueType::Text)
-                column.numbers_.resize(endRow);
+                column.numbers_.resize(rows.frames.size());
         }
-        const std::size_t middle = endRow - firstRow >= kParallelRows ? firstRow + (endRow - firstRow) / 2 : endRow;
-        std::vector<ColumnPart> firstPart(rows.columns.size());
-        std::vector<ColumnPart> secondPart(rows.columns.size());
-        const std::vector<FieldTarget> firstTargets = Targets(rows, firstPart);
-        const std::vector<FieldTarget> secondTargets = Targets(rows, secondPart);
+    }
+
+    // Reads the frames from first on once, over two threads for a big capture, each reading its
+    // half of the frames with a reader of its own.
+    static void FillRows(TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end)
+    {
+        const std::size_t middle = end - first >= kParallelFrames ? first + (end - first) / 2 : end;
+        RangeParts firstPart{
+            std::vector<ColumnPart>(table.trx_.columns.size()), std::vector<ColumnPart>(table.obc_.columns.size())};
+        RangeParts secondPart = firstPart;
         std::exception_ptr secondError;
         std::thread second;
-        if (middle < endRow) {
+        if (middle < end) {
             try {
                 second = std::thread([&] {
                     try {
-                        ReadBeaconRows(data, rows.frames, skip, middle, endRow, secondTargets);
+                        ReadRange(table, data, middle, end, secondPart);
                     } catch (...) {
                         secondError = std::current_exception();
                     }
@@ -112,7 +132,7 @@ private:
             }
         }
         try {
-            ReadBeaconRows(data, rows.frames, skip, firstRow, second.joinable() ? middle : endRow, firstTargets);
+            ReadRange(table, data, first, second.joinable() ? middle : end, firstPart);
         } catch (...) {
             if (second.joinable())
                 second.join();
@@ -123,10 +143,28 @@ private:
             if (secondError)
                 std::rethrow_exception(secondError);
         }
-        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
-            ReserveMore(rows.columns[c].textEnds_, firstPart[c].lengths.size() + secondPart[c].lengths.size());
-            JoinPart(firstPart[c], rows.columns[c]);
-            JoinPart(secondPart[c], rows.columns[c]);
+        JoinParts(table.trx_, firstPart.trx, secondPart.trx);
+        JoinParts(table.obc_, firstPart.obc, secondPart.obc);
+    }
+
+    // Gives frames first to end - 1 their reception time and, for beacons, their values.
+    static void ReadRange(
+        TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end, RangeParts& parts)
+    {
+        FrameReader reader;
+        const std::vector<FieldTarget> trxTargets = Targets(table.trx_, parts.trx);
+        const std::vector<FieldTarget> obcTargets = Targets(table.obc_, parts.obc);
+        for (std::size_t i = first; i < end; ++i) {
+            const FrameBytes& frame = reader.read(data, i);
+            const FrameKind kind = table.kinds_[i];
+            const std::size_t row = table.rows_[i];
+            Table(table, kind).timeMs[row] = FrameTime(frame);
+            const std::string_view payload
+                = frame.decoded.size() > kPayloadStart ? frame.decoded.substr(kPayloadStart) : std::string_view();
+            if (kind == FrameKind::Trx)
+                ReadBeaconRow(payload, 0, row, trxTargets);
+            else if (kind == FrameKind::Obc)
+                ReadBeaconRow(payload, kObcPrefix.size(), row, obcTargets);
         }
     }
 
@@ -138,6 +176,15 @@ private:
             targets.push_back({column.field().type, column.numbers_.data(), &parts[c]});
         }
         return targets;
+    }
+
+    static void JoinParts(KindTable& rows, const std::vector<ColumnPart>& first, const std::vector<ColumnPart>& second)
+    {
+        for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+            ReserveMore(rows.columns[c].textEnds_, first[c].lengths.size() + second[c].lengths.size());
+            JoinPart(first[c], rows.columns[c]);
+            JoinPart(second[c], rows.columns[c]);
+        }
     }
 
     static void JoinPart(const ColumnPart& part, TelemetryColumn& column)
@@ -185,9 +232,8 @@ void TelemetryTable::Extend(const TCaptureData& data)
 
 std::string_view TelemetryTable::timeText(const TCaptureData& data, std::size_t i) const
 {
-    if (i >= data.FrameTimeRecord.size() || data.FrameTimeRecord[i] == kNoTimeRecord)
-        return {};
-    return ReceptionTimeText(data.TimeLines[data.FrameTimeRecord[i]]);
+    const FrameBytes& frame = data.Frame(i);
+    return frame.hasTimeRecord ? ReceptionTimeText(frame.timeRecord) : std::string_view();
 }
 
 const KindTable& TelemetryTable::table(FrameKind kind) const

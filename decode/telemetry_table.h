@@ -3,10 +3,14 @@
 #include "decode/beacon_fields.h" // BeaconField, FieldValueType, FrameKind, ClassifyPayload
 #include "decode/beacon_row_reader.h" // kNoNumber
 #include "decode/capture_data.h"
+#include "decode/huge_page_allocator.h"
+#include "decode/reception_time.h" // kUnknownTime
 #include "decode/telemetry.h" // FieldConversion
+#include "decode/telemetry_row.h"
 #include "decode/telemetry_text.h" // AppendHundredths, AppendIsoTime
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -15,9 +19,6 @@
 #include <vector>
 
 namespace orvex {
-
-// A reception time that is unknown or only in the text form.
-inline constexpr std::int64_t kUnknownTime = std::numeric_limits<std::int64_t>::min();
 
 class TelemetryTableBuilder;
 
@@ -59,10 +60,10 @@ private:
 
     const BeaconField* field_;
     // Number fields: one value per row (every value fits 32 bits), kNoNumber where none.
-    std::vector<std::int32_t> numbers_;
+    LargeVector<std::int32_t> numbers_;
     // Text fields: the rows' texts back to back, and where each row's text ends.
     std::string texts_;
-    std::vector<std::uint32_t> textEnds_;
+    LargeVector<std::uint32_t> textEnds_;
     // The rows, sorted, where has() is the other way round than the storage alone says: a
     // number field's rows holding -2147483648 itself, a text field's rows that lack the field.
     // Both are rare, so this costs nothing for a normal capture.
@@ -73,19 +74,21 @@ private:
 struct KindTable
 {
     FrameKind kind = FrameKind::Trx;
-    std::vector<std::size_t> frames; // 1-based frame numbers, as in the selector
-    std::vector<std::int64_t> timeMs; // ms since 1970-01-01 UTC, or kUnknownTime
+    LargeVector<std::size_t> frames; // 1-based frame numbers, as in the selector
+    LargeVector<std::int64_t> timeMs; // ms since 1970-01-01 UTC, or kUnknownTime
     std::vector<TelemetryColumn> columns; // one per beacon field; empty for messages and no_payload
 };
 
-// The values of every satellite frame of a capture over time, built from its unescaped frames.
-// Text cells of messages are not copied: they are read from the TCaptureData when asked. Built
-// on request only: it costs about as much as reading the capture once more.
+// The values of every satellite frame of a capture over time, built from its frames: an opened
+// file is read once more, over two threads for a big capture. Text cells of messages and the
+// text-form reception times are not copied: they are read from the TCaptureData when asked.
+// Built on request only.
 class TelemetryTable
 {
 public:
     TelemetryTable();
-    // Builds the rows of every satellite frame of data (UnescapeFrames done).
+    // Builds the rows of every satellite frame of data (UnescapeFrames done). Throws
+    // CaptureChanged when an opened file no longer holds a frame as it did.
     explicit TelemetryTable(const TCaptureData& data);
     // Adds rows for the frames data has gained since the table was built or last extended,
     // as a live capture grows. data is the same capture, only longer; for another capture build
@@ -100,7 +103,7 @@ public:
     // Reception time of frame i (0-based) in ms since 1970 UTC, or kUnknownTime.
     std::int64_t timeMs(std::size_t i) const { return table(kind(i)).timeMs[row(i)]; }
     // The text-form reception time of frame i (its first 27 bytes, Windows-1252), empty when
-    // the frame's time is not in the text form.
+    // the frame's time is not in the text form. Read from data, valid as TCaptureData::Frame's.
     std::string_view timeText(const TCaptureData& data, std::size_t i) const;
 
     const KindTable& trx() const { return trx_; }
@@ -116,12 +119,22 @@ private:
     KindTable obc_;
     KindTable messages_;
     KindTable noPayload_;
-    std::vector<FrameKind> kinds_;
-    std::vector<std::uint32_t> rows_;
+    LargeVector<FrameKind> kinds_;
+    LargeVector<std::uint32_t> rows_;
 };
 
-// Returns a message row's text (the payload of that frame, Windows-1252).
+// Returns a message row's text (the payload of that frame, Windows-1252), valid as
+// TCaptureData::Frame's.
 std::string_view MessageText(const TCaptureData& data, const KindTable& messages, std::size_t row);
+
+// The cells of one row, as TableRow fills them.
+using RowCells = std::array<FieldCell, kMostBeaconFields>;
+
+// Returns a row of one kind's table as the CSV and JSON writers take it, its cells kept in cells.
+// The frame is read from data for a message's text, or with wholeFrame for its bytes and its
+// text-form time too; what is read is valid as TCaptureData::Frame's result.
+TelemetryRow TableRow(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, std::size_t row,
+    RowCells& cells, bool wholeFrame);
 
 // Returns the CSV header row of a kind ("frame,time_utc,..." or with "capture," first), LF-ended.
 std::string CsvHeader(FrameKind kind, bool withCaptureColumn);
@@ -131,6 +144,14 @@ std::string CsvHeader(FrameKind kind, bool withCaptureColumn);
 // CsvHeader + these rows: the same bytes as `orvex-decode --csv KIND FILE`.
 void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
     std::string& out);
+
+// Returns the first cell of a CSV row with the capture column ("pass.kss," quoted as needed).
+std::string CsvCaptureCell(const std::string& capture);
+
+// Appends one CSV row: captureCell (CsvCaptureCell, or empty for no capture column), the frame
+// number, the time and the kind's cells, LF-ended. drain as below.
+void AppendCsvRow(
+    const TelemetryRow& row, std::string_view captureCell, std::string& out, const OutputDrain& drain = {});
 
 // Appends the CSV rows firstRow to endRow - 1 of one kind's frames, as AppendCsvRows does, so a
 // big table can be written a piece at a time; drain, when given, takes the output piece by piece

@@ -67,6 +67,12 @@ std::size_t UnescapeKissInPlace(std::span<char> bytes)
     return out.size;
 }
 
+void UnescapeKissInto(std::string_view escaped, std::string& out)
+{
+    out.clear();
+    AppendUnescaped(escaped, out);
+}
+
 std::string UnescapeKiss(std::string_view escaped)
 {
     std::string out;
@@ -77,6 +83,9 @@ std::string UnescapeKiss(std::string_view escaped)
 
 void UnescapeFrames(TCaptureData& data)
 {
+    // An opened file's frames are unescaped as they are read.
+    if (data.File)
+        return;
     data.DecodedLines.clear();
     data.DecodedLines.reserve(data.FrameLines.size(), data.FrameLines.totalBytes());
     // Each frame is unescaped straight into the list's buffer.
@@ -88,6 +97,8 @@ void UnescapeFrames(TCaptureData& data)
 
 std::size_t UnescapeNewFrames(TCaptureData& data)
 {
+    if (data.File)
+        return 0;
     const std::size_t first = data.DecodedLines.size();
     for (std::size_t i = first; i < data.FrameLines.size(); ++i) {
         AppendUnescaped(data.FrameLines[i], data.DecodedLines);
@@ -102,10 +113,14 @@ HeaderTexts HeaderSummary(const TCaptureData& data)
         return {std::string(kNotFromSatelliteText), {}};
 
     HeaderTexts texts;
-    texts.header = " AX.25 header: from ORVEX to " + HexToCallsign(data.DecodedLines[0], kCallsignLength);
-    texts.count
-        = " This file contains  " + std::to_string(data.FrameCount) + (data.FrameCount == 1 ? "  frame" : "  frames");
+    texts.header = " AX.25 header: from ORVEX to " + HexToCallsign(data.Frame(0).decoded, kCallsignLength);
+    texts.count = FrameCountText(data.FrameCount);
     return texts;
+}
+
+std::string FrameCountText(std::size_t frameCount)
+{
+    return " This file contains  " + std::to_string(frameCount) + (frameCount == 1 ? "  frame" : "  frames");
 }
 
 } // namespace orvex

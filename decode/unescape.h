@@ -14,11 +14,17 @@ namespace orvex {
 // so the result is never longer than the input.
 std::string UnescapeKiss(std::string_view escaped);
 
+// Replaces out with the bytes with their KISS escapes undone, as UnescapeKiss does, reusing its
+// storage.
+void UnescapeKissInto(std::string_view escaped, std::string& out);
+
 // Undoes the KISS escapes of bytes where they stand, as UnescapeKiss does, and returns how many
 // of the first bytes now hold the result.
 std::size_t UnescapeKissInPlace(std::span<char> bytes);
 
-// Appends to DecodedLines, which is empty on entry, the unescaped form of every FrameLines entry.
+// Appends to DecodedLines, which is empty on entry, the unescaped form of every FrameLines entry,
+// for a capture held in memory. Does nothing for an opened file: its frames are unescaped as they
+// are read (TCaptureData::Frame).
 void UnescapeFrames(TCaptureData& data);
 
 // Appends to DecodedLines the unescaped form of the FrameLines entries it does not hold yet, as a
@@ -35,8 +41,12 @@ struct HeaderTexts
     std::string count;
 };
 
-// Returns the header summary of a capture whose frames have been unescaped.
+// Returns the header summary of a capture whose frames have been unescaped. Throws CaptureChanged
+// when an opened file no longer holds its first frame as it did.
 HeaderTexts HeaderSummary(const TCaptureData& data);
+
+// Returns the count text of a capture: " This file contains  N  frame(s)".
+std::string FrameCountText(std::size_t frameCount);
 
 inline constexpr std::string_view kNotFromSatelliteText = "  This KSS file is not from ORVEX !  ";
 

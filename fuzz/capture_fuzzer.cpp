@@ -1,9 +1,13 @@
-// Takes any bytes as a capture file and checks what must hold for every capture: reading the
-// file gives what parsing the bytes in any chunks gives, the frame lists stay parallel,
-// unescaping never lengthens a frame, decoding a frame twice, or after another frame, gives the
-// same slots, and the telemetry table sorts and times every frame as the display does, its
-// JSON Lines one line per frame with no raw control character.
+// Takes any bytes as a capture file and checks what must hold for every capture: parsing the
+// bytes in any chunks gives the same records, the file read through its index gives back the
+// same frames and reception times, a scan visits them with the same offsets, times and kinds and
+// a scan resumed where a scan of a shorter file stopped finds the rest, unescaping never
+// lengthens a frame, decoding a frame twice, or after another frame, gives the same slots, and
+// the telemetry table sorts and times every frame as the display does, its JSON Lines one line
+// per frame with no raw control character.
+#include "decode/capture_file.h"
 #include "decode/capture_reader.h"
+#include "decode/capture_scan.h"
 #include "decode/reception_time.h"
 #include "decode/telemetry.h"
 #include "decode/telemetry_json.h"
@@ -17,16 +21,19 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvex::fuzz {
 
 namespace {
 
 // The bytes as a file that ReadCaptureFile can open by path: a memory file, rewritten for each
-// input, reached through /proc.
-std::string WriteMemoryFile(std::string_view bytes)
+// input, reached through /proc. Two of them, so that a capture opened from one stays as it was
+// while the other is rewritten.
+std::string WriteMemoryFile(std::string_view bytes, int which = 0)
 {
-    static const int fd = ::memfd_create("capture.kss", MFD_CLOEXEC);
+    static const int files[] = {::memfd_create("capture.kss", MFD_CLOEXEC), ::memfd_create("scan.kss", MFD_CLOEXEC)};
+    const int fd = files[which];
     ORVEX_FUZZ_CHECK(fd >= 0);
     ORVEX_FUZZ_CHECK(::ftruncate(fd, 0) == 0);
     std::size_t written = 0;
@@ -81,15 +88,63 @@ std::string ReferenceUnescape(std::string_view escaped)
     return plain;
 }
 
+// Frames read back from a file and from the lists alike.
 void CheckUnescaped(const TCaptureData& data)
 {
-    ORVEX_FUZZ_CHECK(data.DecodedLines.size() == data.FrameCount);
     for (std::size_t i = 0; i < data.FrameCount; ++i) {
-        const std::string_view decoded = data.DecodedLines[i];
-        ORVEX_FUZZ_CHECK(decoded.size() <= data.FrameLines[i].size());
-        ORVEX_FUZZ_CHECK(decoded == ReferenceUnescape(data.FrameLines[i]));
+        const FrameBytes& frame = data.Frame(i);
+        ORVEX_FUZZ_CHECK(frame.decoded.size() <= frame.escaped.size());
+        ORVEX_FUZZ_CHECK(frame.decoded == ReferenceUnescape(frame.escaped));
+        const std::string decoded(frame.decoded);
         ORVEX_FUZZ_CHECK(data.PayloadText(i) == (decoded.size() > kPayloadStart ? decoded.substr(kPayloadStart) : ""));
     }
+}
+
+struct Visited
+{
+    std::uint64_t start;
+    std::uint64_t end;
+    std::string bytes;
+    std::int64_t timeMs;
+    std::string timeText;
+    FrameKind kind;
+
+    bool operator==(const Visited&) const = default;
+};
+
+ScanResult Scan(std::string_view bytes, std::uint64_t from, std::vector<Visited>& visited)
+{
+    return ScanCaptureFile(WriteMemoryFile(bytes, 1), from, [&visited](const ScannedFrame& frame) {
+        visited.push_back({frame.recordStart, frame.recordEnd, std::string(frame.bytes), frame.timeMs,
+            std::string(frame.timeText), frame.kind});
+    });
+}
+
+// A scan visits the indexed frames, with the times and kinds the table gives them; a scan of the
+// bytes cut anywhere, resumed on the whole bytes where it said, visits the same frames.
+void CheckScan(std::string_view capture, const TCaptureData& data)
+{
+    std::vector<Visited> whole;
+    const ScanResult all = Scan(capture, 0, whole);
+    ORVEX_FUZZ_CHECK(all.frames == data.FrameCount && whole.size() == data.FrameCount);
+    ORVEX_FUZZ_CHECK(all.endOffset == capture.size() && all.resumeOffset <= capture.size());
+    const TelemetryTable table(data);
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const IndexedFrame indexed = data.File->index()[i];
+        ORVEX_FUZZ_CHECK(whole[i].start == indexed.recordStart && whole[i].end == indexed.recordEnd);
+        ORVEX_FUZZ_CHECK(whole[i].bytes == data.Frame(i).decoded);
+        ORVEX_FUZZ_CHECK(whole[i].kind == table.kind(i) && whole[i].timeMs == table.timeMs(i));
+        ORVEX_FUZZ_CHECK(whole[i].timeText == table.timeText(data, i));
+    }
+
+    const std::size_t cut = capture.empty() ? 0 : ChunkSizesFor(capture)[0] * 7919 % (capture.size() + 1);
+    std::vector<Visited> resumed;
+    const ScanResult head = Scan(capture.substr(0, cut), 0, resumed);
+    ORVEX_FUZZ_CHECK(head.resumeOffset <= cut && head.frames == resumed.size());
+    ORVEX_FUZZ_CHECK(head.unfinishedTailBytes <= cut);
+    const ScanResult rest = Scan(capture, head.resumeOffset, resumed);
+    ORVEX_FUZZ_CHECK(resumed == whole);
+    ORVEX_FUZZ_CHECK(rest.resumeOffset == all.resumeOffset && rest.unfinishedTailBytes == all.unfinishedTailBytes);
 }
 
 void CheckHeader(const TCaptureData& data)
@@ -101,7 +156,7 @@ void CheckHeader(const TCaptureData& data)
     }
     const std::string_view prefix = " AX.25 header: from ORVEX to ";
     ORVEX_FUZZ_CHECK(texts.header.starts_with(prefix));
-    ORVEX_FUZZ_CHECK(texts.header.size() == prefix.size() + std::min<std::size_t>(6, data.DecodedLines[0].size()));
+    ORVEX_FUZZ_CHECK(texts.header.size() == prefix.size() + std::min<std::size_t>(6, data.Frame(0).decoded.size()));
     ORVEX_FUZZ_CHECK(texts.count.starts_with(" This file contains  " + std::to_string(data.FrameCount) + "  frame"));
 }
 
@@ -189,6 +244,10 @@ void CheckEveryFrameDecodes(TCaptureData& data)
         ORVEX_FUZZ_CHECK(fresh.Label(6).visible && !fresh.Label(6).text.empty());
         CheckTableRow(data, table, frame, fresh);
     }
+}
+
+void CheckTimeRecords(const TCaptureData& data)
+{
     for (std::size_t i = 0; i < data.TimeLines.size(); ++i) {
         const auto text = FormatReceptionRecord(data.TimeLines[i]);
         ORVEX_FUZZ_CHECK(!text || text->starts_with(" RX date: "));
@@ -204,24 +263,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     using namespace orvex::fuzz;
     const std::string_view capture(reinterpret_cast<const char*>(bytes), size);
 
-    ParsedCapture read;
-    ReadAsFile(capture, read);
-    CheckCaptureInvariants(read, size);
-
     ParsedCapture whole;
     ParseInChunks(capture, {}, whole);
-    CheckSameCapture(read, whole);
-    const std::size_t oneByOne[] = {1};
-    ParsedCapture bytewise;
-    ParseInChunks(capture, oneByOne, bytewise);
-    CheckSameCapture(read, bytewise);
+    CheckCaptureInvariants(whole, size);
     const auto sizes = ChunkSizesFor(capture);
     ParsedCapture chunked;
     ParseInChunks(capture, sizes, chunked);
-    CheckSameCapture(read, chunked);
+    CheckSameCapture(whole, chunked);
 
-    orvex::UnescapeFrames(read.data);
+    ParsedCapture read;
+    ReadAsFile(capture, read);
+    CheckSameFrames(whole, read);
+    CheckScan(capture, read.data);
+
+    orvex::UnescapeFrames(whole.data);
+    CheckUnescaped(whole.data);
     CheckUnescaped(read.data);
+    CheckTimeRecords(whole.data);
     CheckHeader(read.data);
     CheckEveryFrameDecodes(read.data);
     return 0;

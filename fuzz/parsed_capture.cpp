@@ -1,5 +1,6 @@
 #include "fuzz/parsed_capture.h"
 
+#include "decode/capture_file.h"
 #include "decode/capture_parser.h"
 #include "fuzz/fuzz_check.h"
 
@@ -69,6 +70,27 @@ void CheckCaptureInvariants(const ParsedCapture& parsed, std::size_t captureByte
         ORVEX_FUZZ_CHECK(previousTime == kNoTimeRecord || time > previousTime);
         previousTime = time;
     }
+}
+
+void CheckSameFrames(const ParsedCapture& lists, const ParsedCapture& indexed)
+{
+    ORVEX_FUZZ_CHECK(lists.data.FrameCount == indexed.data.FrameCount);
+    ORVEX_FUZZ_CHECK(lists.ignoredTailBytes == indexed.ignoredTailBytes);
+    ORVEX_FUZZ_CHECK(lists.progress == indexed.progress);
+    ORVEX_FUZZ_CHECK(indexed.data.FrameLines.empty() && indexed.data.TimeLines.empty());
+    FrameReader fromLists;
+    FrameReader fromFile;
+    for (std::size_t i = 0; i < lists.data.FrameCount; ++i) {
+        const FrameBytes& expected = fromLists.read(lists.data, i);
+        const FrameBytes& read = fromFile.read(indexed.data, i);
+        ORVEX_FUZZ_CHECK(read.escaped == expected.escaped);
+        ORVEX_FUZZ_CHECK(read.hasTimeRecord == expected.hasTimeRecord);
+        ORVEX_FUZZ_CHECK(read.timeRecord == expected.timeRecord);
+        ORVEX_FUZZ_CHECK(indexed.data.File->index().kind(i)
+            == ClassifyPayload(read.decoded.size() > kPayloadStart ? read.decoded.substr(kPayloadStart) : ""));
+    }
+    // Past the last frame: nothing, as from the lists.
+    ORVEX_FUZZ_CHECK(fromFile.read(indexed.data, lists.data.FrameCount).escaped.empty());
 }
 
 } // namespace orvex::fuzz

@@ -31,4 +31,9 @@ void CheckSameCapture(const ParsedCapture& a, const ParsedCapture& b);
 // frames, and no list holds more bytes than the capture.
 void CheckCaptureInvariants(const ParsedCapture& parsed, std::size_t captureBytes);
 
+// Checks that a capture file read through its index (ReadCaptureFile) gives, frame by frame, the
+// frames and reception-time records of the same bytes parsed into the lists, with the same
+// ignored tail and progress reports.
+void CheckSameFrames(const ParsedCapture& lists, const ParsedCapture& indexed);
+
 } // namespace orvex::fuzz

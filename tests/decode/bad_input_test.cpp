@@ -61,28 +61,21 @@ TEST_P(RefusedCapture, NamesThePathAndKeepsThePreviousCapture)
 
     EXPECT_EQ(ReadError(path, previous.data), "cannot read capture file '" + path + "': " + GetParam().reason);
     EXPECT_EQ(previous.data.FrameCount, 1u);
-    EXPECT_EQ(previous.data.FrameLines[0], UiFrame("CQ", kSatelliteCall, kTrx));
-    EXPECT_EQ(previous.data.DecodedLines.size(), 1u);
+    EXPECT_EQ(previous.data.Frame(0).escaped, UiFrame("CQ", kSatelliteCall, kTrx));
     EXPECT_EQ(previous.data.HexFileName, previous.dir.file("previous.HEX"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadInput, RefusedCapture,
+INSTANTIATE_TEST_SUITE_P(BadInput, RefusedCapture,
     testing::Values(
         // Opening a FIFO for reading would wait for a writer; it is refused at once instead.
-        RefusedCase {"Fifo",
-                     [](const TempDir& dir) {
-                         ::mkfifo(dir.file("fifo.kss").c_str(), 0600);
-                         return dir.file("fifo.kss");
-                     },
-                     "not a regular file"},
+        RefusedCase{"Fifo",
+            [](const TempDir& dir) {
+                ::mkfifo(dir.file("fifo.kss").c_str(), 0600);
+                return dir.file("fifo.kss");
+            },
+            "not a regular file"},
         // A device that never ends would keep the reader busy for ever.
-        RefusedCase {"EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, "not a regular file"},
-        RefusedCase {"LargerThanTheListsHold",
-                     [](const TempDir& dir) {
-                         return WriteSparse(dir, "huge.kss", kSatelliteRecord, (std::uint64_t {1} << 32) + 1);
-                     },
-                     "4294967297 bytes, more than the 4294967295 bytes a capture may hold"}),
+        RefusedCase{"EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, "not a regular file"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(BadInput, FileWithoutReadPermissionIsRefusedWithTheReason)
@@ -109,6 +102,7 @@ struct ContentCase
     // Writes the capture into the folder and returns its path.
     std::function<std::string(const TempDir&)> write;
     std::size_t frames;
+    // Frames paired with a reception-time record.
     std::size_t timeRecords;
     std::uint64_t ignoredTailBytes;
 };
@@ -126,11 +120,13 @@ TEST_P(SenselessCapture, LoadsWhatItHoldsAndReportsTheRest)
 
     EXPECT_EQ(result.outcome, ReadOutcome::Read);
     EXPECT_EQ(data.FrameCount, GetParam().frames);
-    EXPECT_EQ(data.DecodedLines.size(), GetParam().frames);
-    EXPECT_EQ(data.TimeLines.size(), GetParam().timeRecords);
+    std::size_t timed = 0;
+    for (std::size_t i = 0; i < data.FrameCount; ++i)
+        timed += data.Frame(i).hasTimeRecord ? 1 : 0;
+    EXPECT_EQ(timed, GetParam().timeRecords);
     EXPECT_EQ(result.ignoredTailBytes, GetParam().ignoredTailBytes);
     if (data.FrameCount > 0) {
-        EXPECT_EQ(data.DecodedLines[0], UiFrame("CQ", kSatelliteCall, kTrx));
+        EXPECT_EQ(data.Frame(0).decoded, UiFrame("CQ", kSatelliteCall, kTrx));
     }
 }
 

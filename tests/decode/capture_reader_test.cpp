@@ -26,29 +26,25 @@ std::string OtherFrame()
     return FrameRecord(UiFrame("APRS", "QB2ABC", ">hello"));
 }
 
-TEST(ReadCaptureFile, TimeRecordAndSatelliteFrameFillTheLists)
+TEST(ReadCaptureFile, TimeRecordAndSatelliteFrameAreIndexed)
 {
     LoadedCapture capture;
     Load(RawTimeRecord(1797154867000) + SatelliteFrame(), capture);
     const TCaptureData& data = capture.data;
     EXPECT_EQ(capture.result.outcome, ReadOutcome::Read);
     EXPECT_EQ(data.FrameCount, 1u);
-    ASSERT_EQ(data.TimeLines.size(), 1u);
-    EXPECT_EQ(data.TimeLines[0], TimeBytes(1797154867000));
-    ASSERT_EQ(data.FrameLines.size(), 1u);
-    EXPECT_EQ(data.FrameLines[0], UiFrame("CQ", kSatelliteCall, kTrx));
+    ASSERT_TRUE(data.Frame(0).hasTimeRecord);
+    EXPECT_EQ(data.Frame(0).timeRecord, TimeBytes(1797154867000));
+    EXPECT_EQ(data.Frame(0).escaped, UiFrame("CQ", kSatelliteCall, kTrx));
     EXPECT_EQ(data.PayloadText(0), kTrx);
-    ASSERT_EQ(data.FrameTimeRecord.size(), 1u);
-    EXPECT_EQ(data.FrameTimeRecord[0], 0u);
 }
 
-TEST(ReadCaptureFile, OtherStationsGiveNoFramesButTheirTimesAreListed)
+TEST(ReadCaptureFile, OtherStationsGiveNoFrames)
 {
     LoadedCapture capture;
     Load(RawTimeRecord(1) + OtherFrame() + RawTimeRecord(2) + OtherFrame(), capture);
     EXPECT_EQ(capture.data.FrameCount, 0u);
-    EXPECT_EQ(capture.data.FrameLines.size(), 0u);
-    EXPECT_EQ(capture.data.TimeLines.size(), 2u);
+    EXPECT_EQ(capture.data.Frame(0).escaped, "");
 }
 
 TEST(ReadCaptureFile, OpeningByteIsNotExamined)
@@ -81,7 +77,7 @@ TEST(ReadCaptureFile, EscapesInThePayloadAreUndoneInThePayloadText)
 {
     LoadedCapture capture;
     Load(SatelliteFrame("Voil\xC0 \xDB"), capture);
-    EXPECT_EQ(capture.data.FrameLines[0].substr(16), "Voil\xDB\xDC \xDB\xDD");
+    EXPECT_EQ(capture.data.Frame(0).escaped.substr(16), "Voil\xDB\xDC \xDB\xDD");
     EXPECT_EQ(capture.data.PayloadText(0), "Voil\xC0 \xDB");
 }
 
@@ -106,10 +102,10 @@ TEST_P(TimeRecordForms, GiveTheirEntryAndLeaveTheNextRecordWhole)
 {
     LoadedCapture capture;
     Load(GetParam().record + SatelliteFrame(), capture);
-    ASSERT_EQ(capture.data.TimeLines.size(), 1u);
-    EXPECT_EQ(capture.data.TimeLines[0], GetParam().entry);
     EXPECT_EQ(capture.data.FrameCount, 1u);
-    EXPECT_EQ(capture.data.FrameTimeRecord[0], 0u);
+    ASSERT_TRUE(capture.data.Frame(0).hasTimeRecord);
+    EXPECT_EQ(capture.data.Frame(0).timeRecord, GetParam().entry);
+    EXPECT_EQ(capture.data.Frame(0).escaped, UiFrame("CQ", kSatelliteCall, kTrx));
     EXPECT_EQ(capture.result.ignoredTailBytes, 0u);
 }
 
@@ -144,9 +140,10 @@ TEST(ReadCaptureFile, FrameTakesOnlyTheTimeRecordRightBeforeIt)
          capture);
     const TCaptureData& data = capture.data;
     ASSERT_EQ(data.FrameCount, 3u);
-    EXPECT_EQ(data.FrameTimeRecord[0], kNoTimeRecord);
-    EXPECT_EQ(data.FrameTimeRecord[1], 2u);
-    EXPECT_EQ(data.FrameTimeRecord[2], kNoTimeRecord);
+    EXPECT_FALSE(data.Frame(0).hasTimeRecord);
+    EXPECT_TRUE(data.Frame(1).hasTimeRecord);
+    EXPECT_EQ(data.Frame(1).timeRecord, TimeBytes(3));
+    EXPECT_FALSE(data.Frame(2).hasTimeRecord);
 }
 
 TEST(ReadCaptureFile, TruncatedCaptureKeepsItsCompleteRecords)
@@ -156,7 +153,7 @@ TEST(ReadCaptureFile, TruncatedCaptureKeepsItsCompleteRecords)
     LoadedCapture capture;
     Load(complete + cut, capture);
     EXPECT_EQ(capture.data.FrameCount, 2u);
-    EXPECT_EQ(capture.data.DecodedLines.size(), 2u);
+    EXPECT_EQ(capture.data.Frame(1).decoded, UiFrame("CQ", kSatelliteCall, "Hello"));
     EXPECT_EQ(capture.result.ignoredTailBytes, cut.size());
 }
 
@@ -166,7 +163,6 @@ TEST(ReadCaptureFile, TimeBlockRunningPastTheEndIsAnIncompleteTail)
     LoadedCapture capture;
     Load(SatelliteFrame() + tail, capture);
     EXPECT_EQ(capture.data.FrameCount, 1u);
-    EXPECT_EQ(capture.data.TimeLines.size(), 0u);
     EXPECT_EQ(capture.result.ignoredTailBytes, tail.size());
 }
 

@@ -87,13 +87,13 @@ TEST(GrowingCapture, LoadsWhatWasCompleteWhenTheReaderFoundTheEnd)
     TCaptureData data;
     ReadResult result = ReadCaptureFile(path, data, callbacks);
     EXPECT_EQ(data.FrameCount, 5u);
-    EXPECT_EQ(data.FrameLines[4], MessageFrame(5));
+    EXPECT_EQ(data.Frame(4).escaped, MessageFrame(5));
     EXPECT_EQ(result.ignoredTailBytes, half6);
 
     logger.writeNextStep();
     result = ReadCaptureFile(path, data);
     EXPECT_EQ(data.FrameCount, 6u);
-    EXPECT_EQ(data.FrameLines[5], MessageFrame(6));
+    EXPECT_EQ(data.Frame(5).escaped, MessageFrame(6));
     EXPECT_EQ(result.ignoredTailBytes, 0u);
 }
 
@@ -140,8 +140,7 @@ TEST(ChangingCapture, CutWhileReadLoadsWholeRecordsOfTheFile)
     const std::uint64_t seen = data.FrameCount * capture.record.size() + result.ignoredTailBytes;
     EXPECT_GE(seen, cut);
     EXPECT_LT(result.ignoredTailBytes, capture.record.size());
-    EXPECT_EQ(data.FrameLines.size(), data.FrameCount);
-    EXPECT_EQ(data.FrameLines[data.FrameCount - 1], MessageFrame(7));
+    EXPECT_EQ(data.Frame(data.FrameCount - 1).escaped, MessageFrame(7));
 }
 
 TEST(ChangingCapture, DeletedWhileReadIsReadToItsEnd)

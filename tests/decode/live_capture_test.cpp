@@ -43,9 +43,9 @@ TEST_P(ReceptionTimeRecordForm, IsEscapedAndReadsBackAsTheEightTimeBytes)
 
     test::LoadedCapture loaded;
     test::Load(record + FrameRecord(kSatellite), loaded);
-    ASSERT_EQ(loaded.data.TimeLines.size(), 1u);
-    EXPECT_EQ(loaded.data.TimeLines[0], TimeBytes(time.milliseconds));
-    EXPECT_EQ(loaded.data.FrameTimeRecord, std::vector<std::size_t>{0});
+    ASSERT_EQ(loaded.data.FrameCount, 1u);
+    ASSERT_TRUE(loaded.data.Frame(0).hasTimeRecord);
+    EXPECT_EQ(loaded.data.Frame(0).timeRecord, TimeBytes(time.milliseconds));
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, ReceptionTimeRecordForm, testing::ValuesIn(kTimes),
@@ -71,18 +71,21 @@ void Receive(std::string_view stream, Received& received)
     received.framesReceived = capture.framesReceived();
 }
 
+// A capture shown live (held in the lists) against its log opened as a file (read back through
+// its index): the same frames, each with the same reception-time record.
 void ExpectSameCapture(const TCaptureData& shown, const TCaptureData& loaded)
 {
     ASSERT_EQ(shown.FrameCount, loaded.FrameCount);
     ASSERT_EQ(shown.DecodedLines.size(), loaded.FrameCount);
     for (std::size_t i = 0; i < shown.FrameCount; ++i) {
-        EXPECT_EQ(shown.FrameLines[i], loaded.FrameLines[i]);
-        EXPECT_EQ(shown.DecodedLines[i], loaded.DecodedLines[i]);
+        const FrameBytes& read = loaded.Frame(i);
+        EXPECT_EQ(shown.FrameLines[i], read.escaped);
+        EXPECT_EQ(shown.DecodedLines[i], read.decoded);
+        ASSERT_EQ(shown.FrameTimeRecord[i] != kNoTimeRecord, read.hasTimeRecord);
+        if (read.hasTimeRecord) {
+            EXPECT_EQ(shown.TimeLines[shown.FrameTimeRecord[i]], read.timeRecord);
+        }
     }
-    ASSERT_EQ(shown.TimeLines.size(), loaded.TimeLines.size());
-    for (std::size_t i = 0; i < shown.TimeLines.size(); ++i)
-        EXPECT_EQ(shown.TimeLines[i], loaded.TimeLines[i]);
-    EXPECT_EQ(shown.FrameTimeRecord, loaded.FrameTimeRecord);
 }
 
 struct LogCase

@@ -83,11 +83,15 @@ TEST_P(StreamSplitterPieces, GivesTheRecordsOfAFileOfTheSameBytesInPiecesOfAnySi
     test::LoadedCapture fromRecords;
     test::Load(stream.stream, fromStream);
     test::Load(Joined(whole.records), fromRecords);
-    EXPECT_EQ(fromRecords.data.FrameCount, fromStream.data.FrameCount);
-    EXPECT_EQ(fromRecords.data.TimeLines.size(), fromStream.data.TimeLines.size());
-    for (std::size_t i = 0; i < fromStream.data.TimeLines.size(); ++i)
-        EXPECT_EQ(fromRecords.data.TimeLines[i], fromStream.data.TimeLines[i]);
-    EXPECT_EQ(fromRecords.data.FrameTimeRecord, fromStream.data.FrameTimeRecord);
+    ASSERT_EQ(fromRecords.data.FrameCount, fromStream.data.FrameCount);
+    for (std::size_t i = 0; i < fromStream.data.FrameCount; ++i) {
+        const std::string escaped(fromStream.data.Frame(i).escaped);
+        const bool timed = fromStream.data.Frame(i).hasTimeRecord;
+        const std::string time(fromStream.data.Frame(i).timeRecord);
+        EXPECT_EQ(fromRecords.data.Frame(i).escaped, escaped);
+        EXPECT_EQ(fromRecords.data.Frame(i).hasTimeRecord, timed);
+        EXPECT_EQ(fromRecords.data.Frame(i).timeRecord, time);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, StreamSplitterPieces, testing::ValuesIn(kStreams),

@@ -198,7 +198,7 @@ void TelemetryPlot::countUnplotted()
         const bool plotted
             = std::any_of(m_chosen.begin(), m_chosen.end(), [kind](const SeriesId& id) { return id.kind == kind; });
         if (plotted) {
-            const std::vector<std::int64_t>& times = m_table->table(kind).timeMs;
+            const auto& times = m_table->table(kind).timeMs;
             m_unplotted += static_cast<std::size_t>(std::count(times.begin(), times.end(), kUnknownTime));
         }
     }

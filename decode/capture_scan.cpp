@@ -1,0 +1,120 @@
+#include "decode/capture_scan.h"
+
+#include "decode/capture_blocks.h"
+#include "decode/capture_data.h"
+#include "decode/capture_parser.h"
+#include "decode/errors.h"
+#include "decode/file_descriptor.h"
+#include "decode/unescape.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace orvex {
+
+namespace {
+
+// Hands the satellite frames to the visitor with the reception time of the record before each,
+// and keeps track of where a later scan must resume.
+class ScanSink : public RecordSink
+{
+public:
+    ScanSink(std::uint64_t base, const FrameVisitor& visit)
+        : base_(base)
+        , visit_(visit)
+        , settledEnd_(base)
+    {
+    }
+
+    void record(const CaptureRecord& record) override
+    {
+        // Records that only the file's end completed may read otherwise once the file grows:
+        // they are read again by the next scan.
+        if (fileEnded_)
+            return;
+        if (record.satellite)
+            visitFrame(record);
+        lastWasTime_ = record.timeRecord;
+        if (record.timeRecord) {
+            lastTimeStart_ = base_ + record.start;
+            timeMs_ = ReceptionMilliseconds(record.line).value_or(kUnknownTime);
+            timeText_.assign(ReceptionTimeText(record.line));
+        }
+        settledEnd_ = base_ + record.end;
+    }
+
+    // The parser is about to take the bytes left at the file's end.
+    void fileEnded() { fileEnded_ = true; }
+
+    std::uint64_t resumeOffset() const { return lastWasTime_ ? lastTimeStart_ : settledEnd_; }
+    std::size_t frames() const { return frames_; }
+
+private:
+    void visitFrame(const CaptureRecord& record)
+    {
+        ScannedFrame frame;
+        frame.recordStart = base_ + record.start;
+        frame.recordEnd = base_ + record.end;
+        if (record.line.find(kFesc) == std::string_view::npos) {
+            frame.bytes = record.line;
+        } else {
+            UnescapeKissInto(record.line, decoded_);
+            frame.bytes = decoded_;
+        }
+        if (lastWasTime_) {
+            frame.timeMs = timeMs_;
+            frame.timeText = timeText_;
+        }
+        frame.kind = ClassifyPayload(
+            frame.bytes.size() > kPayloadStart ? frame.bytes.substr(kPayloadStart) : std::string_view());
+        ++frames_;
+        visit_(frame);
+    }
+
+    std::uint64_t base_;
+    const FrameVisitor& visit_;
+    bool fileEnded_ = false;
+    bool lastWasTime_ = false;
+    std::uint64_t lastTimeStart_ = 0;
+    std::int64_t timeMs_ = kUnknownTime;
+    std::string timeText_;
+    std::uint64_t settledEnd_;
+    std::size_t frames_ = 0;
+    std::string decoded_;
+};
+
+std::string ReadErrorText(const std::string& path, const std::string& reason)
+{
+    return "cannot read capture file '" + path + "': " + reason;
+}
+
+} // namespace
+
+ScanResult ScanCaptureFile(const std::string& path, std::uint64_t fromOffset, const FrameVisitor& visit)
+{
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0)
+        throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
+    struct stat status
+    {
+    };
+    if (::fstat(file.get(), &status) != 0)
+        throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
+    if (!S_ISREG(status.st_mode))
+        throw CaptureError(ReadErrorText(path, "not a regular file"));
+
+    ScanSink sink(fromOffset, visit);
+    CaptureParser parser(sink);
+    std::uint64_t end = fromOffset;
+    FeedCaptureFile(file.get(), path, static_cast<std::uint64_t>(status.st_size), fromOffset, parser, &end);
+    sink.fileEnded();
+    ScanResult result;
+    result.unfinishedTailBytes = parser.finish();
+    result.resumeOffset = sink.resumeOffset();
+    result.endOffset = end;
+    result.frames = sink.frames();
+    return result;
+}
+
+} // namespace orvex

@@ -1,0 +1,183 @@
+#include "decode/frame_reader.h"
+
+#include "decode/capture_data.h"
+#include "decode/capture_file.h"
+#include "decode/capture_parser.h"
+#include "decode/errors.h"
+#include "decode/frame_checksum.h"
+#include "decode/unescape.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace orvex {
+
+namespace {
+
+// Read ahead of a frame: frames taken in turn come from one read of the file.
+constexpr std::size_t kReadAhead = std::size_t{128} << 10;
+
+// The opening byte and the command byte stand before a record's data.
+constexpr std::size_t kDataStart = 2;
+constexpr std::size_t kRawTimeRecordSize = 11;
+constexpr std::size_t kTimeBytes = 8;
+
+// Returns the data of a received frame's record that lies alone in record, as the capture reader
+// takes it whole, or nothing when the bytes are not such a record.
+bool TakeWholeFrame(std::string_view record, std::string_view& line)
+{
+    if (record.size() <= kDataStart || record[1] == kTimeRecordCommand
+        || record.find(kFend, kDataStart) != record.size() - 1)
+        return false;
+    line = record.substr(kDataStart, record.size() - kDataStart - 1);
+    return true;
+}
+
+// The same for a reception-time record of eight raw bytes.
+bool TakeRawTimeRecord(std::string_view record, std::string_view& line)
+{
+    if (record.size() != kRawTimeRecordSize || record[1] != kTimeRecordCommand || record[kDataStart] != '\0'
+        || record.back() != kFend)
+        return false;
+    line = record.substr(kDataStart, kTimeBytes);
+    return true;
+}
+
+// Takes the records that bytes read back hold, for the forms the two functions above leave out.
+class RecordCollector : public RecordSink
+{
+public:
+    struct Kept
+    {
+        std::uint64_t start;
+        std::uint64_t end;
+        bool timeRecord;
+        bool satellite;
+    };
+
+    // withTime: the first record is the frame's reception-time record.
+    RecordCollector(bool withTime, std::string& timeLine, std::string& frameLine)
+        : withTime_(withTime)
+        , timeLine_(timeLine)
+        , frameLine_(frameLine)
+    {
+    }
+
+    void record(const CaptureRecord& record) override
+    {
+        if (records.size() < 2)
+            (records.empty() && withTime_ ? timeLine_ : frameLine_).assign(record.line);
+        records.push_back({record.start, record.end, record.timeRecord, record.satellite});
+    }
+
+    std::vector<Kept> records;
+
+private:
+    bool withTime_;
+    std::string& timeLine_;
+    std::string& frameLine_;
+};
+
+} // namespace
+
+FrameReader& FrameReader::operator=(FrameReader&&) noexcept
+{
+    frame_ = {};
+    blockBytes_ = 0;
+    blockFile_ = 0;
+    return *this;
+}
+
+const FrameBytes& FrameReader::read(const TCaptureData& data, std::size_t i)
+{
+    if (data.File)
+        return readFromFile(*data.File, i);
+    return readFromMemory(data, i);
+}
+
+const FrameBytes& FrameReader::readFromMemory(const TCaptureData& data, std::size_t i)
+{
+    frame_.escaped = data.FrameLines[i];
+    frame_.decoded = data.DecodedLines[i];
+    frame_.hasTimeRecord = i < data.FrameTimeRecord.size() && data.FrameTimeRecord[i] != kNoTimeRecord;
+    frame_.timeRecord = frame_.hasTimeRecord ? data.TimeLines[data.FrameTimeRecord[i]] : std::string_view();
+    return frame_;
+}
+
+const FrameBytes& FrameReader::readFromFile(const CaptureFile& file, std::size_t i)
+{
+    frame_ = {};
+    if (i >= file.index().size())
+        return frame_;
+    const IndexedFrame indexed = file.index()[i];
+    const std::string_view records = bytesOf(file, i, indexed.timeStart, indexed.recordEnd);
+    const auto timeLength = static_cast<std::size_t>(indexed.recordStart - indexed.timeStart);
+    const std::string_view timeRecord = records.substr(0, timeLength);
+    const std::string_view frameRecord = records.substr(timeLength);
+
+    bool whole = TakeWholeFrame(frameRecord, frame_.escaped);
+    frame_.hasTimeRecord = indexed.hasTimeRecord();
+    if (frame_.hasTimeRecord)
+        whole = whole && TakeRawTimeRecord(timeRecord, frame_.timeRecord);
+    if (!whole) {
+        // Any other form: the records are read as the capture reader read them, and must come
+        // out as the same records.
+        RecordCollector collector(frame_.hasTimeRecord, timeLine_, frameLine_);
+        CaptureParser parser(collector);
+        parser.feed(records);
+        const bool ended = parser.finish() == 0;
+        const std::size_t expected = frame_.hasTimeRecord ? 2 : 1;
+        const auto& found = collector.records;
+        if (!ended || found.size() != expected || !found.back().satellite || found.back().start != timeLength
+            || (frame_.hasTimeRecord && !found.front().timeRecord))
+            throw CaptureChanged(file.path(), i + 1, indexed.timeStart);
+        frame_.escaped = frameLine_;
+        frame_.timeRecord = frame_.hasTimeRecord ? std::string_view(timeLine_) : std::string_view();
+    }
+    const std::uint64_t timeHash = frame_.hasTimeRecord ? HashBytes(frame_.timeRecord) : kNoTimeRecordHash;
+    if (FrameChecksum(timeHash, frame_.escaped) != indexed.checksum)
+        throw CaptureChanged(file.path(), i + 1, indexed.timeStart);
+
+    if (frame_.escaped.find(kFesc) == std::string_view::npos) {
+        frame_.decoded = frame_.escaped;
+    } else {
+        UnescapeKissInto(frame_.escaped, decoded_);
+        frame_.decoded = decoded_;
+    }
+    return frame_;
+}
+
+std::string_view FrameReader::bytesOf(
+    const CaptureFile& file, std::size_t frame, std::uint64_t start, std::uint64_t end)
+{
+    if (blockFile_ == file.id() && start >= blockStart_ && end <= blockStart_ + blockBytes_)
+        return std::string_view(block_.data() + (start - blockStart_), static_cast<std::size_t>(end - start));
+
+    const auto wanted = static_cast<std::size_t>(end - start);
+    // Ahead, but not past the last frame: a small capture takes a small block.
+    const std::uint64_t indexedEnd = file.index()[file.index().size() - 1].recordEnd;
+    const std::size_t size
+        = std::max(wanted, static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, indexedEnd - start)));
+    if (block_.size() < size)
+        block_.resize(size);
+    blockFile_ = 0;
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::pread(file.descriptor(), block_.data() + got, size - got, static_cast<off_t>(start + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CaptureError(SystemErrorText("cannot read capture file", file.path(), errno));
+        // The file is shorter than when it was opened.
+        if (n == 0)
+            throw CaptureChanged(file.path(), frame + 1, start);
+        got += static_cast<std::size_t>(n);
+    }
+    blockFile_ = file.id();
+    blockStart_ = start;
+    blockBytes_ = got;
+    return std::string_view(block_.data(), wanted);
+}
+
+} // namespace orvex

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace orvex {
+
+// Returns room for bytes, from the ordinary heap when small. Room of a megabyte or more is mapped
+// on its own in 2 MiB steps that the kernel may back with huge pages: on the virtual machines the
+// program runs on, every fresh 4 KiB page costs a fault of some 10 µs, so that an index or a table
+// of tens of megabytes would cost more in faults than in filling it. Room that is reserved and not
+// written takes no memory. Throws std::bad_alloc when there is none.
+void* AllocateLarge(std::size_t bytes);
+// Gives back room from AllocateLarge, with the same size.
+void FreeLarge(void* room, std::size_t bytes) noexcept;
+
+// Returns the bytes AllocateLarge holds mapped of its own, besides the heap: what a measure of the
+// heap alone leaves out.
+std::size_t LargeBytesMapped();
+
+// An allocator for the big arrays of a capture, through AllocateLarge.
+template <class T> struct HugePageAllocator
+{
+    using value_type = T;
+
+    HugePageAllocator() = default;
+    template <class U> HugePageAllocator(const HugePageAllocator<U>&) noexcept { }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+    }
+    void deallocate(T* room, std::size_t n) noexcept { FreeLarge(room, n * sizeof(T)); }
+
+    friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
+};
+
+// A vector for arrays that grow with the capture: one entry per frame or per row.
+template <class T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
+
+// Compares with an ordinary vector of the same elements.
+template <class T> bool operator==(const LargeVector<T>& large, const std::vector<T>& ordinary)
+{
+    return std::equal(large.begin(), large.end(), ordinary.begin(), ordinary.end());
+}
+
+} // namespace orvex
