@@ -5,6 +5,7 @@
 #include "cli/live_mode.h"
 #include "cli/load_capture.h"
 #include "cli/options.h"
+#include "cli/ordered_work.h"
 #include "cli/telemetry_export.h"
 #include "cli/text_output.h"
 #include "decode/errors.h"
@@ -12,6 +13,7 @@
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace orvex::cli {
@@ -27,6 +29,43 @@ int UsageError(std::ostream& err, const std::string& message)
 {
     err << kProgram << message << '\n' << kUsage;
     return kExitUsage;
+}
+
+// From this many frames on, the frames are decoded on threads of their own.
+constexpr std::size_t kParallelFrames = 4096;
+constexpr std::size_t kFramesPerBatch = 1024;
+
+// Appends frames from to to (1-based) as PrintFrame prints them; on the threads of OrderedWork.
+void DecodeFrames(const TCaptureData& data, std::size_t from, std::size_t to, std::string& text)
+{
+    // A thread keeps its reader's block and its slots' buffers from batch to batch.
+    thread_local FrameReader reader;
+    thread_local DisplaySlots slots;
+    TextLines lines(text);
+    for (std::size_t frame = from; frame <= to; ++frame) {
+        DecodeFrame(reader.read(data, frame - 1), slots);
+        PrintFrame(slots, frame, lines);
+    }
+}
+
+void PrintFrames(TCaptureData& data, std::size_t first, std::size_t last, TextOutput& output)
+{
+    if (last - first + 1 < kParallelFrames) {
+        DisplaySlots slots;
+        for (std::size_t frame = first; frame <= last; ++frame) {
+            data.SelectedFrame = frame;
+            calcula(data, slots);
+            PrintFrame(slots, frame, output);
+        }
+        return;
+    }
+    OrderedWork work([&output](std::string& text) { output.write(text); });
+    for (std::size_t from = first; from <= last; from += kFramesPerBatch) {
+        const std::size_t to = std::min(last, from + kFramesPerBatch - 1);
+        work.add([&data, from, to](std::string_view, std::string& text) { DecodeFrames(data, from, to, text); });
+    }
+    work.finish();
+    data.SelectedFrame = last;
 }
 
 int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
@@ -51,13 +90,14 @@ int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
 
     output.line(header.header);
     output.line(header.count);
-    DisplaySlots slots;
     const std::size_t first = options.frame == 0 ? 1 : options.frame;
     const std::size_t last = options.frame == 0 ? data.FrameCount : options.frame;
-    for (std::size_t frame = first; frame <= last; ++frame) {
-        data.SelectedFrame = frame;
-        calcula(data, slots);
-        PrintFrame(slots, frame, output);
+    try {
+        PrintFrames(data, first, last, output);
+    } catch (const CaptureError&) {
+        // The frames before the one that can no longer be read stay printed.
+        output.flush();
+        throw;
     }
     output.flush();
 

@@ -2,7 +2,7 @@
 
 namespace orvex::cli {
 
-void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output)
+void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextLines& output)
 {
     output.frameHeading(frame);
     output.line(slots.Label(3));

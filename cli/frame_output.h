@@ -8,6 +8,6 @@
 namespace orvex::cli {
 
 // Prints "Frame N" and the slots the window shows below the header for the frame just decoded.
-void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextOutput& output);
+void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextLines& output);
 
 } // namespace orvex::cli

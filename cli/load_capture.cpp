@@ -26,17 +26,27 @@ bool LoadCapture(const std::string& path, TCaptureData& data, std::ostream& err)
     data.StartDir = CurrentDirectory();
     const ReadResult result = ReadCaptureFile(path, data);
     if (result.outcome == ReadOutcome::EmptyFile) {
-        err << path << "   is not a valid file !\n";
+        SayNotValid(path, err);
         return false;
     }
-    if (result.ignoredTailBytes == 1) {
-        err << kProgram << "warning: '" << path << "' ends inside a record: the last byte was ignored\n";
-    } else if (result.ignoredTailBytes > 1) {
-        err << kProgram << "warning: '" << path << "' ends inside a record: the last " << result.ignoredTailBytes
-            << " bytes were ignored\n";
-    }
+    WarnOfUnfinishedRecord(path, result.ignoredTailBytes, err);
     UnescapeFrames(data);
     return true;
+}
+
+void WarnOfUnfinishedRecord(const std::string& path, std::uint64_t ignoredBytes, std::ostream& err)
+{
+    if (ignoredBytes == 1) {
+        err << kProgram << "warning: '" << path << "' ends inside a record: the last byte was ignored\n";
+    } else if (ignoredBytes > 1) {
+        err << kProgram << "warning: '" << path << "' ends inside a record: the last " << ignoredBytes
+            << " bytes were ignored\n";
+    }
+}
+
+void SayNotValid(const std::string& path, std::ostream& err)
+{
+    err << path << "   is not a valid file !\n";
 }
 
 } // namespace orvex::cli

@@ -1,11 +1,14 @@
 #include "cli/telemetry_export.h"
 
 #include "cli/load_capture.h"
+#include "cli/ordered_work.h"
+#include "decode/capture_scan.h"
 #include "decode/errors.h"
 #include "decode/telemetry_json.h"
+#include "decode/telemetry_row.h"
 #include "decode/telemetry_table.h"
 
-#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace orvex::cli {
@@ -15,8 +18,11 @@ namespace {
 // Output is built in pieces of about this size, each written at once: one write per row would
 // cost more than building the rows.
 constexpr std::size_t kWriteSize = kDrainBytes;
-// Rows or frames formatted between two looks at the piece's size.
-constexpr std::size_t kBatch = 512;
+// Frames are handed to the formatting threads in batches of about this many bytes.
+constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
+// A frame longer than this is written by the reading thread a slice at a time, so that its text
+// never stands whole in memory.
+constexpr std::size_t kLongFrameBytes = std::size_t{64} << 10;
 
 class PieceWriter
 {
@@ -47,50 +53,145 @@ public:
         piece_.clear();
     }
 
+    // Writes text formatted elsewhere after what the piece holds.
+    void write(std::string& text)
+    {
+        piece_.append(text);
+        writeWhenFull();
+    }
+
 private:
     CheckedOutput& out_;
     std::string piece_;
 };
 
-void WriteCsv(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
-    PieceWriter& writer)
+// A frame as it stands in a batch's input: its number, kind, time in ms and the lengths of its
+// text-form time and of its bytes, then these two.
+template <class T> void AppendValue(T value, std::string& input)
 {
-    const std::size_t rows = table.table(kind).frames.size();
-    const OutputDrain drain = writer.drain();
-    for (std::size_t row = 0; row < rows; row += kBatch) {
-        AppendCsvRows(data, table, kind, capture, row, std::min(row + kBatch, rows), writer.piece(), drain);
-        writer.writeWhenFull();
-    }
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    input.append(bytes, sizeof bytes);
 }
 
-void WriteJson(const TCaptureData& data, const TelemetryTable& table, const std::string& capture, PieceWriter& writer)
+template <class T> T TakeValue(std::string_view& input)
 {
-    const std::size_t frames = table.frameCount();
-    const OutputDrain drain = writer.drain();
-    for (std::size_t frame = 0; frame < frames; frame += kBatch) {
-        AppendJsonLines(data, table, capture, frame, std::min(frame + kBatch, frames), writer.piece(), drain);
-        writer.writeWhenFull();
-    }
+    T value;
+    std::memcpy(&value, input.data(), sizeof value);
+    input.remove_prefix(sizeof value);
+    return value;
 }
 
-// Writes one capture's rows or objects; returns false when it cannot be read.
+void AppendToBatch(std::size_t frameNumber, const ScannedFrame& frame, std::string& input)
+{
+    AppendValue(frameNumber, input);
+    AppendValue(frame.kind, input);
+    AppendValue(frame.timeMs, input);
+    AppendValue(frame.timeText.size(), input);
+    AppendValue(frame.bytes.size(), input);
+    input.append(frame.timeText).append(frame.bytes);
+}
+
+// How one capture's frames are written: as CSV rows of one kind or as JSON Lines.
+class RowFormat
+{
+public:
+    RowFormat(const Options& options, const std::string& path)
+        : json_(options.format == OutputFormat::Json)
+        , kind_(options.csvKind)
+        , captureCell_(!json_ && options.capturePaths.size() > 1 ? CsvCaptureCell(path) : std::string())
+        , lines_(path)
+    {
+    }
+
+    bool wanted(FrameKind kind) const { return json_ || kind == kind_; }
+
+    void append(std::size_t frameNumber, FrameKind kind, std::int64_t timeMs, std::string_view timeText,
+        std::string_view bytes, std::string& out, const OutputDrain& drain = {}) const
+    {
+        // Each thread reads beacon fields with cells of its own.
+        thread_local BeaconCells cells;
+        TelemetryRow row;
+        row.frame = frameNumber;
+        row.kind = kind;
+        row.timeMs = timeMs;
+        row.timeText = timeText;
+        row.decoded = bytes;
+        row.payload = bytes.size() > kPayloadStart ? bytes.substr(kPayloadStart) : std::string_view();
+        row.cells = cells.read(kind, row.payload);
+        if (json_)
+            lines_.append(row, out, drain);
+        else
+            AppendCsvRow(row, captureCell_, out, drain);
+    }
+
+    // Formats the frames of a batch's input.
+    void appendBatch(std::string_view input, std::string& out) const
+    {
+        while (!input.empty()) {
+            const auto frameNumber = TakeValue<std::size_t>(input);
+            const auto kind = TakeValue<FrameKind>(input);
+            const auto timeMs = TakeValue<std::int64_t>(input);
+            const auto timeTextBytes = TakeValue<std::size_t>(input);
+            const auto bytes = TakeValue<std::size_t>(input);
+            const std::string_view timeText = input.substr(0, timeTextBytes);
+            const std::string_view frame = input.substr(timeTextBytes, bytes);
+            input.remove_prefix(timeTextBytes + bytes);
+            append(frameNumber, kind, timeMs, timeText, frame, out);
+        }
+    }
+
+private:
+    bool json_;
+    FrameKind kind_;
+    std::string captureCell_;
+    JsonLines lines_;
+};
+
+// Writes one capture's rows or objects as its frames are read, formatted on threads of their own;
+// returns false when it cannot be read or is empty.
 bool ExportCapture(const Options& options, const std::string& path, PieceWriter& writer, std::ostream& err)
 {
-    TCaptureData data;
+    const RowFormat format(options, path);
+    const OutputDrain drain = writer.drain();
+    OrderedWork work([&writer](std::string& text) { writer.write(text); });
+    const auto addBatch
+        = [&] { work.add([&format](std::string_view input, std::string& text) { format.appendBatch(input, text); }); };
+    std::size_t frameNumber = 0;
+    const auto takeFrame = [&](const ScannedFrame& frame) {
+        ++frameNumber;
+        if (!format.wanted(frame.kind))
+            return;
+        if (frame.bytes.size() > kLongFrameBytes) {
+            if (!work.input().empty())
+                addBatch();
+            work.finish();
+            format.append(frameNumber, frame.kind, frame.timeMs, frame.timeText, frame.bytes, writer.piece(), drain);
+            writer.writeWhenFull();
+            return;
+        }
+        AppendToBatch(frameNumber, frame, work.input());
+        if (work.input().size() >= kBatchBytes)
+            addBatch();
+    };
+    ScanResult scanned;
     try {
-        if (!LoadCapture(path, data, err))
-            return false;
+        scanned = ScanCaptureFile(path, 0, takeFrame);
     } catch (const CaptureError& error) {
+        if (!work.input().empty())
+            addBatch();
+        work.finish();
         err << "orvex-decode: " << error.what() << '\n';
         return false;
     }
-    const TelemetryTable table(data);
-    if (options.format == OutputFormat::Json) {
-        WriteJson(data, table, path, writer);
-    } else {
-        const bool captureColumn = options.capturePaths.size() > 1;
-        WriteCsv(data, table, options.csvKind, captureColumn ? &path : nullptr, writer);
+    if (!work.input().empty())
+        addBatch();
+    work.finish();
+    if (scanned.endOffset == 0) {
+        SayNotValid(path, err);
+        return false;
     }
+    WarnOfUnfinishedRecord(path, scanned.unfinishedTailBytes, err);
     return true;
 }
 

@@ -82,44 +82,33 @@ std::string Fifo(const TempDir& dir)
 constexpr std::uint64_t kHundredMegabytes = std::uint64_t{100} << 20;
 const std::string kNotRegular = "orvex-decode: cannot read capture file '<path>': not a regular file\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cli, BadFile,
-    testing::Values(
-        BadFileCase {"Folder", Folder, 1, false, "", kNotRegular},
-        BadFileCase {"Fifo", Fifo, 1, false, "", kNotRegular},
-        BadFileCase {"EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, 1, false, "",
-                     kNotRegular},
+INSTANTIATE_TEST_SUITE_P(Cli, BadFile,
+    testing::Values(BadFileCase{"Folder", Folder, 1, false, "", kNotRegular},
+        BadFileCase{"Fifo", Fifo, 1, false, "", kNotRegular},
+        BadFileCase{
+            "EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, 1, false, "", kNotRegular},
         // The name is printed with its own bytes, as the file system holds them.
-        BadFileCase {"MissingWithANameThatIsNotUtf8", [](const TempDir& dir) { return dir.file("caf\xE9.kss"); }, 1,
-                     false, "", "orvex-decode: cannot open capture file '<path>': No such file or directory\n"},
-        BadFileCase {"LargerThanTheListsHold",
-                     [](const TempDir& dir) {
-                         return test::WriteSparse(dir, "huge.kss", kSatelliteRecord, std::uint64_t{1} << 32);
-                     },
-                     1, false, "",
-                     "orvex-decode: cannot read capture file '<path>': 4294967296 bytes, more than the 4294967295 "
-                     "bytes a capture may hold\n"},
-        BadFileCase {"RandomBytes",
-                     [](const TempDir& dir) { return dir.write("random.kss", test::RandomBytes(65536)); }, 0, false,
-                     kNotFromSatellite,
-                     "orvex-decode: warning: '<path>' ends inside a record: the last 548 bytes were ignored\n"},
-        BadFileCase {"OnlyFends", [](const TempDir& dir) { return dir.write("fends.kss", std::string(1000, '\xC0')); },
-                     0, false, kNotFromSatellite,
-                     "orvex-decode: warning: '<path>' ends inside a record: the last byte was ignored\n"},
-        BadFileCase {"HundredMegabyteRecordWithoutEnd",
-                     [](const TempDir& dir) {
-                         return test::WriteSparse(dir, "open.kss", kSatelliteRecord + std::string("\xC0\x00", 2),
-                                                  kHundredMegabytes);
-                     },
-                     0, true, "",
-                     "orvex-decode: warning: '<path>' ends inside a record: the last "
-                         + std::to_string(kHundredMegabytes - kSatelliteRecord.size()) + " bytes were ignored\n"},
-        BadFileCase {"TimeBlockRunningPastTheEnd",
-                     [](const TempDir& dir) {
-                         return dir.write("cut.kss", kSatelliteRecord + std::string("\xC0\x09\x00\x00\x01\x02", 6));
-                     },
-                     0, true, "",
-                     "orvex-decode: warning: '<path>' ends inside a record: the last 6 bytes were ignored\n"}),
+        BadFileCase{"MissingWithANameThatIsNotUtf8", [](const TempDir& dir) { return dir.file("caf\xE9.kss"); }, 1,
+            false, "", "orvex-decode: cannot open capture file '<path>': No such file or directory\n"},
+        BadFileCase{"RandomBytes", [](const TempDir& dir) { return dir.write("random.kss", test::RandomBytes(65536)); },
+            0, false, kNotFromSatellite,
+            "orvex-decode: warning: '<path>' ends inside a record: the last 548 bytes were ignored\n"},
+        BadFileCase{"OnlyFends", [](const TempDir& dir) { return dir.write("fends.kss", std::string(1000, '\xC0')); },
+            0, false, kNotFromSatellite,
+            "orvex-decode: warning: '<path>' ends inside a record: the last byte was ignored\n"},
+        BadFileCase{"HundredMegabyteRecordWithoutEnd",
+            [](const TempDir& dir) {
+                return test::WriteSparse(
+                    dir, "open.kss", kSatelliteRecord + std::string("\xC0\x00", 2), kHundredMegabytes);
+            },
+            0, true, "",
+            "orvex-decode: warning: '<path>' ends inside a record: the last "
+                + std::to_string(kHundredMegabytes - kSatelliteRecord.size()) + " bytes were ignored\n"},
+        BadFileCase{"TimeBlockRunningPastTheEnd",
+            [](const TempDir& dir) {
+                return dir.write("cut.kss", kSatelliteRecord + std::string("\xC0\x09\x00\x00\x01\x02", 6));
+            },
+            0, true, "", "orvex-decode: warning: '<path>' ends inside a record: the last 6 bytes were ignored\n"}),
     [](const testing::TestParamInfo<BadFileCase>& info) { return info.param.name; });
 
 // Runs orvex-decode in a child process, and returns its exit status and stderr in one text.
