@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -174,4 +176,58 @@ void TestForm1::failedWriteHexFileKeepsTheWindow()
     QCOMPARE(program.messages().recorded(),
         QStringList{
             QStringLiteral("cannot replace export file '%1': Is a directory").arg(ShownPath(dir.file("pass.HEX")))});
+}
+
+void TestForm1::changedCaptureShowsTheNotice_data()
+{
+    QTest::addColumn<QString>("change");
+    // The second and third frames as they show after the change.
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("third");
+
+    const QString notice
+        = QStringLiteral("Label1: %1 | Label6:  the capture changed on disk since it was opened; open it again");
+    QTest::newRow("truncated inside the second frame") << QStringLiteral("truncate") << notice.arg(2) << notice.arg(3);
+    QTest::newRow("message rewritten in place") << QStringLiteral("rewrite") << notice.arg(2) << kThirdFrame;
+    QTest::newRow("replaced by another file") << QStringLiteral("replace") << kSecondFrame << kThirdFrame;
+}
+
+// A capture changed on disk after it was opened: a frame that no longer reads as it did shows the
+// notice and none of its bytes, old or new; the others show as before, and so does a capture
+// replaced under its name, which the window still reads as it was opened.
+void TestForm1::changedCaptureShowsTheNotice()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, second);
+    QFETCH(QString, third);
+    const TempDir dir;
+    const std::string path = dir.write("three.kss", ThreeFrames());
+    ProgramUnderTest program(dir.path());
+    program.openThroughMenu(ShownPath(path));
+    QCOMPARE(FrameShown(program), kFirstFrame);
+
+    const std::size_t secondStart = SatelliteRecord(kTrxPayload).size();
+    if (change == QStringLiteral("truncate")) {
+        QVERIFY(::truncate(path.c_str(), static_cast<off_t>(secondStart + 20)) == 0);
+    } else if (change == QStringLiteral("rewrite")) {
+        std::string bytes = ThreeFrames();
+        bytes[secondStart + 20] = 'X';
+        dir.write("three.kss", bytes);
+    } else {
+        dir.write("other.kss", std::string(ThreeFrames().size(), 'x'));
+        QVERIFY(std::rename(dir.file("other.kss").c_str(), path.c_str()) == 0);
+    }
+
+    QTest::keyClick(&program.form1(), Qt::Key_Up);
+    QCOMPARE(FrameShown(program), second);
+    if (second != kSecondFrame) {
+        const QStringList shown = program.display();
+        QCOMPARE(shown.filter(QRegularExpression(QStringLiteral("^Label([3]|[7-9]|1[0-9]|2[01]): ."))), QStringList());
+    }
+    QTest::keyClick(&program.form1(), Qt::Key_Up);
+    QCOMPARE(FrameShown(program), third);
+    QTest::keyClick(&program.form1(), Qt::Key_Home);
+    QCOMPARE(FrameShown(program), kFirstFrame);
+    QVERIFY(program.display().contains(QStringLiteral("Label7:  Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s")));
+    QCOMPARE(program.messages().recorded(), QStringList());
 }

@@ -39,4 +39,6 @@ private slots:
     void selectorReachesFramesBeyond32767();
     void writeHexFileWritesDecodedFrames();
     void failedWriteHexFileKeepsTheWindow();
+    void changedCaptureShowsTheNotice_data();
+    void changedCaptureShowsTheNotice();
 };

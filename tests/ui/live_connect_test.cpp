@@ -91,7 +91,7 @@ void TestLiveWindow::connectionShowsLogsAndSendsNothing()
     TCaptureData logged;
     ReadCaptureFile(dir.file("log.kss"), logged);
     QCOMPARE(logged.FrameCount, std::size_t{2});
-    QCOMPARE(logged.TimeLines.size(), std::size_t{3});
+    QVERIFY(logged.Frame(0).hasTimeRecord && logged.Frame(1).hasTimeRecord);
     QCOMPARE(server.connections(), 1);
     QCOMPARE(server.bytesFromClients(), qint64{0});
     QVERIFY(program.messages().recorded().isEmpty());

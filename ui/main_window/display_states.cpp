@@ -1,5 +1,6 @@
 #include "ui/main_window/display_states.h"
 
+#include "decode/errors.h"
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
 #include "ui/windows1252_text.h"
@@ -76,7 +77,13 @@ void ShowNotFromSatellite(MainWindowState& state)
 void ShowFirstFrame(MainWindowState& state, TCaptureData& data)
 {
     SetSelectorGroupVisible(state, data.FrameCount != 1);
-    const HeaderTexts header = HeaderSummary(data);
+    HeaderTexts header;
+    try {
+        header = HeaderSummary(data);
+    } catch (const CaptureError&) {
+        // The first frame's destination cannot be read: the frame itself tells why below.
+        header.count = FrameCountText(data.FrameCount);
+    }
     state.displaySlots.Label(5).text = header.header;
     state.displaySlots.Label(4).text = header.count;
     constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max();
@@ -91,7 +98,27 @@ void ShowFrame(MainWindowState& state, TCaptureData& data, std::int32_t frame)
     state.selectorPosition = frame;
     data.SelectedFrame = static_cast<std::size_t>(frame);
     state.displaySlots.Label(1).text = std::to_string(frame);
-    calcula(data, state.displaySlots);
+    try {
+        data.DropReadAhead();
+        calcula(data, state.displaySlots);
+    } catch (const CaptureChanged&) {
+        ShowUnreadableFrame(state, kCaptureChangedText);
+    } catch (const CaptureError& error) {
+        ShowUnreadableFrame(state, error.what());
+    }
+}
+
+void ShowUnreadableFrame(MainWindowState& state, std::string_view reason)
+{
+    DisplaySlots& shown = state.displaySlots;
+    shown.Label(3).text.clear();
+    shown.Label(3).encoding = TextEncoding::Windows1252;
+    for (int n = 7; n <= DisplaySlots::kLast; ++n) {
+        shown.Label(n).text.clear();
+        shown.Label(n).visible = false;
+    }
+    shown.Label(6).text.assign(" ").append(reason);
+    shown.Label(6).visible = true;
 }
 
 } // namespace orvex::ui

@@ -49,7 +49,13 @@ void ShowNotFromSatellite(MainWindowState& state);
 // as a 32-bit position reaches) and the first frame decoded. Needs the frames unescaped.
 void ShowFirstFrame(MainWindowState& state, TCaptureData& data);
 
-// Frame on display: selects frame (1-based) and decodes it.
+// Frame on display: selects frame (1-based) and decodes it. A frame that an opened file no longer
+// holds as it did (or that cannot be read) is shown as ShowUnreadableFrame shows it.
 void ShowFrame(MainWindowState& state, TCaptureData& data, std::int32_t frame);
+
+// Frame on display that cannot be read back: in place of its reception time and telemetry only
+// the reason in Label6 ("the capture changed on disk since it was opened; open it again"), so
+// that no byte shows that the capture did not hold when it was opened.
+void ShowUnreadableFrame(MainWindowState& state, std::string_view reason);
 
 } // namespace orvex::ui

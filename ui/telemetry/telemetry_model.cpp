@@ -1,5 +1,6 @@
 #include "ui/telemetry/telemetry_model.h"
 
+#include "decode/errors.h"
 #include "ui/telemetry/telemetry_text.h"
 #include "ui/windows1252_text.h"
 
@@ -125,15 +126,26 @@ QVariant TelemetryModel::displayText(int row, int column) const
     const auto r = static_cast<std::size_t>(row);
     if (column == kFrameColumn)
         return QString::number(rows.frames[r]);
-    if (column == kTimeColumn) {
-        if (rows.timeMs[r] != kUnknownTime)
-            return IsoTimeText(rows.timeMs[r]);
-        // A time stamp in the text form is shown as the logger wrote it.
-        return FromWindows1252(m_table->timeText(*m_data, rows.frames[r] - 1));
-    }
-    if (m_kind == FrameKind::Message)
-        return FromWindows1252(MessageText(*m_data, rows, r));
+    if (column == kTimeColumn && rows.timeMs[r] != kUnknownTime)
+        return IsoTimeText(rows.timeMs[r]);
+    if (column == kTimeColumn || m_kind == FrameKind::Message)
+        return frameText(row, column);
     return CellText(rows.columns[static_cast<std::size_t>(column - kFirstFieldColumn)], r);
+}
+
+QVariant TelemetryModel::frameText(int row, int column) const
+{
+    const KindTable& rows = *kindTable();
+    const auto r = static_cast<std::size_t>(row);
+    try {
+        // A time stamp in the text form is shown as the logger wrote it.
+        if (column == kTimeColumn)
+            return FromWindows1252(m_table->timeText(*m_data, rows.frames[r] - 1));
+        return FromWindows1252(MessageText(*m_data, rows, r));
+    } catch (const CaptureError&) {
+        // An opened file no longer holds the frame as it did: its text is not shown.
+        return QString::fromLatin1(kCaptureChangedText.data(), static_cast<qsizetype>(kCaptureChangedText.size()));
+    }
 }
 
 QVariant TelemetryModel::rawValue(int row, int column) const

@@ -41,6 +41,8 @@ private:
     const KindTable* kindTable() const;
     int tableRows() const;
     QVariant displayText(int row, int column) const;
+    // A cell read from the capture's frame: a text-form time or a message.
+    QVariant frameText(int row, int column) const;
     QVariant rawValue(int row, int column) const;
 
     FrameKind m_kind;

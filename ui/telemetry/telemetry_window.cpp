@@ -1,5 +1,6 @@
 #include "ui/telemetry/telemetry_window.h"
 
+#include "decode/errors.h"
 #include "ui/dialog_seams.h"
 #include "ui/telemetry/telemetry_export.h"
 #include "ui/telemetry/telemetry_model.h"
@@ -207,7 +208,15 @@ void TelemetryWindow::forgetTable()
 void TelemetryWindow::buildTable()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_table = TelemetryTable(m_data);
+    try {
+        m_table = TelemetryTable(m_data);
+    } catch (const CaptureError& error) {
+        // An opened file no longer holds its frames as it did: the tables stay empty.
+        m_table = TelemetryTable();
+        QApplication::restoreOverrideCursor();
+        m_messages.showError(this, QString::fromLocal8Bit(error.what()));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     m_built = true;
     for (TelemetryModel* model : m_models)
         model->setTable(&m_data, &m_table);
@@ -274,7 +283,13 @@ void TelemetryWindow::saveCsv()
     if (!m_built)
         buildTable();
     std::string csv = CsvHeader(kind, false);
-    AppendCsvRows(m_data, m_table, kind, nullptr, csv);
+    try {
+        AppendCsvRows(m_data, m_table, kind, nullptr, csv);
+    } catch (const CaptureError& error) {
+        // A message no longer reads back as it did: nothing is written.
+        m_messages.showError(this, QString::fromLocal8Bit(error.what()));
+        return;
+    }
     const QString failure = WriteFileAtomically(*path, QByteArray::fromStdString(csv));
     if (!failure.isEmpty())
         m_messages.showError(this, failure);
