@@ -60,22 +60,27 @@ void ReadLimit(benchmark::State& state, const BenchContext& context)
     state.counters["fends"] = static_cast<double>(fends);
 }
 
-// What opening a file costs the window: reading it and unescaping its satellite frames.
+// What opening a file costs the window until its first frame is shown: reading and indexing it,
+// the header summary and decoding the first frame.
 void OpenCapture(benchmark::State& state, const BenchContext& context)
 {
     std::size_t frames = 0;
+    DisplaySlots slots;
     for (auto _ : state) {
         auto data = std::make_unique<TCaptureData>();
         data->StartDir = context.workDir;
         try {
             ReadCaptureFile(context.capturePath, *data);
+            UnescapeFrames(*data);
+            benchmark::DoNotOptimize(HeaderSummary(*data));
+            data->SelectedFrame = 1;
+            calcula(*data, slots);
         } catch (const CaptureError& error) {
             state.SkipWithError(error.what());
             return;
         }
-        UnescapeFrames(*data);
         frames = data->FrameCount;
-        benchmark::DoNotOptimize(data->DecodedLines.totalBytes());
+        benchmark::DoNotOptimize(slots);
         // Giving the memory back is not part of opening.
         state.PauseTiming();
         data.reset();

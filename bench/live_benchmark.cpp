@@ -127,8 +127,10 @@ void LiveBurst(benchmark::State& state)
         // None lost: the log loads back with every satellite frame and a time record each.
         TCaptureData logged;
         ReadCaptureFile(logPath, logged);
-        if (logged.FrameCount != burst.satelliteFrames
-            || logged.TimeLines.size() != static_cast<std::size_t>(kFrames)) {
+        bool allTimed = logged.FrameCount == burst.satelliteFrames;
+        for (std::size_t i = 0; allTimed && i < logged.FrameCount; ++i)
+            allTimed = logged.Frame(i).hasTimeRecord;
+        if (!allTimed) {
             state.SkipWithError("the log does not hold every frame");
             break;
         }

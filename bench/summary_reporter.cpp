@@ -129,14 +129,15 @@ void SummaryReporter::printGoals(double limitSeconds) const
         const char* unit;
     };
     static constexpr Goal kGoals[] = {
-        {"opening within 4 x the limit", kOpenBenchmark, Measure::TimesLimit, 4, true, "x limit"},
-        {"calcula below 2 us per frame", kStepBenchmark, Measure::MicrosecondsPerFrame, 2, true, "us/frame"},
-        {"full decode at 150 MB/s or more", kDecodeAllBenchmark, Measure::MegabytesPerSecond, 150, false, "MB/s"},
-        {"--frame 1 peak below 2.5 x the file", kDecodeFirstBenchmark, Measure::PeakTimesFile, 2.5, true, "x file"},
-        {"opening + table within 4 x the limit", kOpenTableBenchmark, Measure::TimesLimit, 4, true, "x limit"},
+        {"--frame 1 within 2 x the limit", kDecodeFirstBenchmark, Measure::TimesLimit, 2, true, "x limit"},
+        {"--frame 1 peak at most 0.5 x the file", kDecodeFirstBenchmark, Measure::PeakTimesFile, 0.5, true, "x file"},
+        {"opening to the first frame within 3 x", kOpenBenchmark, Measure::TimesLimit, 3, true, "x limit"},
+        {"full decode at 200 MB/s or more", kDecodeAllBenchmark, Measure::MegabytesPerSecond, 200, false, "MB/s"},
+        {"--csv obc at 250 MB/s or more", kCsvObcBenchmark, Measure::MegabytesPerSecond, 250, false, "MB/s"},
+        {"--json at 200 MB/s or more", kJsonBenchmark, Measure::MegabytesPerSecond, 200, false, "MB/s"},
+        {"opening + table within 3 x the limit", kOpenTableBenchmark, Measure::TimesLimit, 3, true, "x limit"},
+        {"calcula at most 0.53 us per frame", kStepBenchmark, Measure::MicrosecondsPerFrame, 0.53, true, "us/frame"},
         {"telemetry table at most 1 x the file", kTableBenchmark, Measure::PeakTimesFile, 1, true, "x file"},
-        {"--csv obc at 150 MB/s or more", kCsvObcBenchmark, Measure::MegabytesPerSecond, 150, false, "MB/s"},
-        {"--json at 100 MB/s or more", kJsonBenchmark, Measure::MegabytesPerSecond, 100, false, "MB/s"},
     };
     std::printf("\nGoals\n");
     for (const Goal& goal : kGoals) {

@@ -4,6 +4,7 @@
 
 #include "decode/capture_reader.h"
 #include "decode/errors.h"
+#include "decode/huge_page_allocator.h"
 #include "decode/telemetry_table.h"
 #include "decode/unescape.h"
 
@@ -16,11 +17,12 @@ namespace orvex::bench {
 
 namespace {
 
-// Bytes the program holds on its heap, small blocks and mapped ones alike.
+// Bytes the program holds on its heap, small blocks and mapped ones alike, and in the big
+// arrays mapped of their own (reserved room counts whole, written or not).
 std::uint64_t HeapBytes()
 {
     const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + LargeBytesMapped();
 }
 
 void OpenAndBuildTable(benchmark::State& state, const BenchContext& context)
