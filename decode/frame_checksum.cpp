@@ -39,9 +39,13 @@ std::uint64_t HashBytes(std::string_view bytes)
 {
     const char* at = bytes.data();
     std::size_t left = bytes.size();
-    std::uint64_t hash = kSeed ^ Mix(left, kOdd1);
+    // Every 16 bytes are mixed on their own, with a key of their place, and the results added up:
+    // the multiplications do not wait for one another.
+    std::uint64_t sum = kSeed ^ left;
+    std::uint64_t place = kOdd1;
     while (left > 16) {
-        hash = Mix(Load64(at) ^ kOdd1, Load64(at + 8) ^ hash);
+        sum += Mix(Load64(at) ^ place, Load64(at + 8) ^ kOdd2);
+        place += kOdd2;
         at += 16;
         left -= 16;
     }
@@ -58,7 +62,8 @@ std::uint64_t HashBytes(std::string_view bytes)
         a = std::uint64_t{static_cast<unsigned char>(at[0])} << 16
             | std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8 | static_cast<unsigned char>(at[left - 1]);
     }
-    return Mix(a ^ kOdd2, b ^ hash ^ kOdd1);
+    sum += Mix(a ^ place, b ^ kOdd2);
+    return Mix(sum ^ kOdd1, sum >> 32 ^ kSeed);
 }
 
 std::uint32_t FrameChecksum(std::uint64_t timeRecordHash, std::string_view frameLine)

@@ -42,10 +42,31 @@ std::size_t HexPrefixLength(std::string_view text)
     return 0;
 }
 
+// Reads the usual field at once: one to nine decimal digits, perhaps after a minus sign, which
+// cannot pass 32 bits. Returns false for anything else, left to the rules below.
+bool ParseShortDecimal(std::string_view text, std::int32_t& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() <= first || text.size() - first > 9)
+        return false;
+    std::int32_t magnitude = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9)
+            return false;
+        magnitude = magnitude * 10 + static_cast<std::int32_t>(digit);
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 } // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text)
 {
+    if (std::int32_t value = 0; ParseShortDecimal(text, value))
+        return value;
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return std::nullopt;

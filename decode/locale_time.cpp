@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <langinfo.h>
+#include <limits>
 
 namespace orvex {
 
@@ -24,6 +25,12 @@ struct CivilTime
     int minute;
     int second;
 };
+
+// Returns the day since 1970 that seconds fall in, counting down for times before 1970.
+std::int64_t DayOf(std::int64_t seconds)
+{
+    return seconds / kSecondsPerDay - (seconds % kSecondsPerDay < 0 ? 1 : 0);
+}
 
 // Splits seconds since 1970 into the proleptic Gregorian calendar.
 CivilTime ToCivil(std::int64_t seconds)
@@ -92,20 +99,54 @@ bool AppendNumericFormat(const char* format, const CivilTime& time, std::string&
     return true;
 }
 
+// The date part last written directly, with the day and the date format it was written for:
+// the frames of a capture mostly share their day, and the date costs as much as the time.
+struct DateText
+{
+    std::int64_t day = std::numeric_limits<std::int64_t>::min();
+    std::string format;
+    CivilTime date{};
+    bool direct = false;
+    std::string text;
+    unsigned char literalBits = 0;
+};
+
+// Returns the date part of seconds in dateFormat, as AppendNumericFormat writes it.
+const DateText& DateOf(std::int64_t seconds, const char* dateFormat)
+{
+    thread_local DateText date;
+    const std::int64_t day = DayOf(seconds);
+    if (day == date.day && date.format == dateFormat)
+        return date;
+    date.day = day;
+    date.format = dateFormat;
+    date.text.clear();
+    date.literalBits = 0;
+    date.date = ToCivil(seconds);
+    date.direct = date.date.year >= kFirstPlainYear && date.date.year <= kLastPlainYear
+        && AppendNumericFormat(dateFormat, date.date, date.text, date.literalBits);
+    return date;
+}
+
 bool AppendDirectly(std::int64_t seconds, bool withTime, std::string& out, unsigned char& literalBits)
 {
-    const CivilTime time = ToCivil(seconds);
-    if (time.year < kFirstPlainYear || time.year > kLastPlainYear)
+    const DateText& date = DateOf(seconds, ::nl_langinfo(D_FMT));
+    if (!date.direct)
         return false;
     const std::size_t start = out.size();
-    bool done = AppendNumericFormat(::nl_langinfo(D_FMT), time, out, literalBits);
-    if (done && withTime) {
-        out.push_back(' ');
-        done = AppendNumericFormat(::nl_langinfo(T_FMT), time, out, literalBits);
-    }
-    if (!done)
+    out.append(date.text);
+    literalBits |= date.literalBits;
+    if (!withTime)
+        return true;
+    const std::int64_t rest = seconds - date.day * kSecondsPerDay;
+    const CivilTime time{date.date.year, date.date.month, date.date.day, static_cast<int>(rest / 3600),
+        static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+    out.push_back(' ');
+    if (!AppendNumericFormat(::nl_langinfo(T_FMT), time, out, literalBits)) {
         out.resize(start);
-    return done;
+        return false;
+    }
+    return true;
 }
 
 void AppendWithStrftime(std::int64_t seconds, bool withTime, std::string& out)

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 
@@ -21,8 +22,21 @@ void AppendInteger(std::int64_t value, std::string& out)
     out.append(digits, result.ptr);
 }
 
+// Writes text at at and returns where it ends.
+char* Put(char* at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+char* PutInteger(char* at, std::int64_t value)
+{
+    // A part of a 32-bit count of seconds has at most 6 digits and a sign.
+    return std::to_chars(at, at + 8, value).ptr;
+}
+
 // Appends " s = D d H h M mn S s"; every division truncates, so a negative count gives
-// negative parts.
+// negative parts. Built in one piece: a capture's every frame has a few of these.
 void AppendUptime(std::int32_t seconds, std::string& out)
 {
     const std::int64_t s = seconds;
@@ -32,22 +46,35 @@ void AppendUptime(std::int32_t seconds, std::string& out)
     const std::int64_t r2 = r - 3600 * hours;
     const std::int64_t minutes = r2 / 60;
     const std::int64_t rest = r2 - 60 * minutes;
-    out.append(" s = ");
-    AppendInteger(days, out);
-    out.append(" d ");
-    AppendInteger(hours, out);
-    out.append(" h ");
-    AppendInteger(minutes, out);
-    out.append(" mn ");
-    AppendInteger(rest, out);
-    out.append(" s");
+    char text[64];
+    char* at = Put(text, " s = ");
+    at = Put(PutInteger(at, days), " d ");
+    at = Put(PutInteger(at, hours), " h ");
+    at = Put(PutInteger(at, minutes), " mn ");
+    at = Put(PutInteger(at, rest), " s");
+    out.append(text, at);
 }
 
 // Appends hundredths of a degree with a point before the last two characters, whatever they are.
 void AppendTemperature(std::string_view hundredths, std::string& out)
 {
     const std::size_t point = hundredths.size() <= 2 ? 0 : hundredths.size() - 2;
-    out.append(hundredths.substr(0, point)).append(".").append(hundredths.substr(point));
+    const std::size_t start = out.size();
+    out.resize(start + hundredths.size() + 1);
+    char* at = Put(out.data() + start, hundredths.substr(0, point));
+    *at = '.';
+    Put(at + 1, hundredths.substr(point));
+}
+
+// Returns where the first comma of text stands, or npos: fields are a few characters long, too
+// short for a call to memchr to pay.
+std::size_t FindComma(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ',')
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 // Replaces text with one telemetry line, reusing its storage: the slots keep their buffers
@@ -95,7 +122,7 @@ void ShowFields(std::span<const BeaconField> rules, std::string_view payload, st
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const bool last = i + 1 == rules.size();
         const std::string_view rest = cursor < payload.size() ? payload.substr(cursor) : std::string_view();
-        const std::size_t comma = last ? std::string_view::npos : rest.find(',');
+        const std::size_t comma = last ? std::string_view::npos : FindComma(rest);
         const std::string_view field = rest.substr(0, comma);
         DisplaySlot& slot = slots.Label(rules[i].slot);
         WriteField(rules[i], field, slot.text);
