@@ -35,7 +35,10 @@ public:
             return;
         if (record.satellite)
             visitFrame(record);
-        lastWasTime_ = record.timeRecord;
+        // A later scan starts again at a reception-time record for the frame after it, unless
+        // the record was handed over as a frame itself.
+        lastWasTime_ = record.timeRecord && !record.satellite;
+        lastTimeKept_ = record.timeRecord;
         if (record.timeRecord) {
             lastTimeStart_ = base_ + record.start;
             timeMs_ = ReceptionMilliseconds(record.line).value_or(kUnknownTime);
@@ -62,7 +65,7 @@ private:
             UnescapeKissInto(record.line, decoded_);
             frame.bytes = decoded_;
         }
-        if (lastWasTime_) {
+        if (lastTimeKept_) {
             frame.timeMs = timeMs_;
             frame.timeText = timeText_;
         }
@@ -75,6 +78,9 @@ private:
     std::uint64_t base_;
     const FrameVisitor& visit_;
     bool fileEnded_ = false;
+    // The last record was a reception-time record: the next frame takes its time.
+    bool lastTimeKept_ = false;
+    // ... and a later scan must read it again.
     bool lastWasTime_ = false;
     std::uint64_t lastTimeStart_ = 0;
     std::int64_t timeMs_ = kUnknownTime;

@@ -35,7 +35,10 @@ struct ScanResult
     // the ones visited are found, and paired with their reception-time records, exactly as a
     // scan of the whole file would: the start of a reception-time record at the end whose frame
     // is not written yet, otherwise the end of the last complete record (the starting offset
-    // when there was none). Never past a record that only the file's end completed.
+    // when there was none). Never past a record that only the file's end completed. One
+    // exception, for a capture no logger writes: a reception-time record at the end that is a
+    // satellite frame itself is visited once and not read again, so the frame written after it
+    // gets no text-form time from it (nor would it get milliseconds: such a record is too long).
     std::uint64_t resumeOffset = 0;
     // Bytes at the end that form no complete record, as in a capture still being written: the
     // count ReadCaptureFile reports as ignored.
@@ -52,8 +55,9 @@ using FrameVisitor = std::function<void(const ScannedFrame& frame)>;
 // hands each satellite frame to visit in file order; the file's records are split as
 // ReadCaptureFile splits them, and a frame takes the reception-time record right before it.
 // Nothing of the capture is kept, so a capture of any size costs the same memory. The file is
-// read to the end it has while it is read. fromOffset must be where a record starts: 0, or a
-// resumeOffset a scan gave; past the file's end nothing is visited. Throws CaptureError naming
+// read to the end it has while it is read. fromOffset must be 0 or a resumeOffset a scan gave;
+// past the file's end nothing is visited. A scan from a resumeOffset visits no frame the scan
+// before visited. Throws CaptureError naming
 // the path when the file cannot be opened, is not a regular file or fails while read; what
 // visit throws ends the scan and goes to the caller.
 ScanResult ScanCaptureFile(const std::string& path, std::uint64_t fromOffset, const FrameVisitor& visit);

@@ -25,7 +25,9 @@ void AppendInteger(std::int64_t value, std::string& out)
 // Writes text at at and returns where it ends.
 char* Put(char* at, std::string_view text)
 {
-    std::memcpy(at, text.data(), text.size());
+    // An empty view may have no bytes at all to copy from.
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }
 

@@ -112,23 +112,25 @@ struct Visited
     bool operator==(const Visited&) const = default;
 };
 
-ScanResult Scan(std::string_view bytes, std::uint64_t from, std::vector<Visited>& visited)
+ScanResult Scan(const std::string& path, std::uint64_t from, std::vector<Visited>& visited)
 {
-    return ScanCaptureFile(WriteMemoryFile(bytes, 1), from, [&visited](const ScannedFrame& frame) {
+    return ScanCaptureFile(path, from, [&visited](const ScannedFrame& frame) {
         visited.push_back({frame.recordStart, frame.recordEnd, std::string(frame.bytes), frame.timeMs,
             std::string(frame.timeText), frame.kind});
     });
 }
 
 // A scan visits the indexed frames, with the times and kinds the table gives them; a scan of the
-// bytes cut anywhere, resumed on the whole bytes where it said, visits the same frames.
-void CheckScan(std::string_view capture, const TCaptureData& data)
+// bytes cut anywhere, resumed on the whole bytes where it said, visits the same frames. The whole
+// bytes are the file the data was read from.
+void CheckScan(std::string_view capture, const TCaptureData& data, const TelemetryTable& table)
 {
+    // An empty file is not opened: the data has none.
+    const std::string path = data.File ? data.File->path() : WriteMemoryFile(capture, 0);
     std::vector<Visited> whole;
-    const ScanResult all = Scan(capture, 0, whole);
+    const ScanResult all = Scan(path, 0, whole);
     ORVEX_FUZZ_CHECK(all.frames == data.FrameCount && whole.size() == data.FrameCount);
     ORVEX_FUZZ_CHECK(all.endOffset == capture.size() && all.resumeOffset <= capture.size());
-    const TelemetryTable table(data);
     for (std::size_t i = 0; i < whole.size(); ++i) {
         const IndexedFrame indexed = data.File->index()[i];
         ORVEX_FUZZ_CHECK(whole[i].start == indexed.recordStart && whole[i].end == indexed.recordEnd);
@@ -139,11 +141,18 @@ void CheckScan(std::string_view capture, const TCaptureData& data)
 
     const std::size_t cut = capture.empty() ? 0 : ChunkSizesFor(capture)[0] * 7919 % (capture.size() + 1);
     std::vector<Visited> resumed;
-    const ScanResult head = Scan(capture.substr(0, cut), 0, resumed);
+    const ScanResult head = Scan(WriteMemoryFile(capture.substr(0, cut), 1), 0, resumed);
     ORVEX_FUZZ_CHECK(head.resumeOffset <= cut && head.frames == resumed.size());
     ORVEX_FUZZ_CHECK(head.unfinishedTailBytes <= cut);
-    const ScanResult rest = Scan(capture, head.resumeOffset, resumed);
-    ORVEX_FUZZ_CHECK(resumed == whole);
+    const ScanResult rest = Scan(path, head.resumeOffset, resumed);
+    // A reception-time record that ended the head and was a satellite frame itself is not read
+    // again: the frame right after it gets no text-form time from it.
+    std::vector<Visited> expected = whole;
+    const std::size_t next = head.frames;
+    if (next > 0 && next < whole.size() && whole[next - 1].end == head.resumeOffset
+        && whole[next].start == head.resumeOffset && capture[whole[next - 1].start + 1] == kTimeRecordCommand)
+        expected[next].timeText.clear();
+    ORVEX_FUZZ_CHECK(resumed == expected);
     ORVEX_FUZZ_CHECK(rest.resumeOffset == all.resumeOffset && rest.unfinishedTailBytes == all.unfinishedTailBytes);
 }
 
@@ -224,9 +233,8 @@ void CheckJsonLines(const TCaptureData& data, const TelemetryTable& table)
     ORVEX_FUZZ_CHECK(lines == data.FrameCount);
 }
 
-void CheckEveryFrameDecodes(TCaptureData& data)
+void CheckEveryFrameDecodes(TCaptureData& data, const TelemetryTable& table)
 {
-    const TelemetryTable table(data);
     ORVEX_FUZZ_CHECK(table.frameCount() == data.FrameCount);
     CheckJsonLines(data, table);
     DisplaySlots afterOthers;
@@ -274,13 +282,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     ParsedCapture read;
     ReadAsFile(capture, read);
     CheckSameFrames(whole, read);
-    CheckScan(capture, read.data);
+    const orvex::TelemetryTable table(read.data);
+    CheckScan(capture, read.data, table);
 
     orvex::UnescapeFrames(whole.data);
     CheckUnescaped(whole.data);
     CheckUnescaped(read.data);
     CheckTimeRecords(whole.data);
     CheckHeader(read.data);
-    CheckEveryFrameDecodes(read.data);
+    CheckEveryFrameDecodes(read.data, table);
     return 0;
 }
