@@ -134,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(ScanCaptureFile, ResumeOffsets,
         // could make it a raw block of eight: it is read again.
         ResumeCase{"EndsWhereOnlyTheEndCompletesATimeRecord", kFrame + std::string("\xC0\x09\x00\x41\xC0\xC0\x00", 7),
             kFrame.size(), 2},
-        ResumeCase{"TwoTimeRecordsAtTheEnd", kFrame + kTime + kTime, kFrame.size() + kTime.size(), 0}),
+        ResumeCase{"TwoTimeRecordsAtTheEnd", kFrame + kTime + kTime, kFrame.size() + kTime.size(), 0},
+        // Handed over as a frame itself, it is not read again.
+        ResumeCase{"EndsWithATimeRecordThatIsASatelliteFrame",
+            kFrame + RawRecord('\x09', UiFrame("CQ", kSatelliteCall, "x")),
+            kFrame.size() + RawRecord('\x09', UiFrame("CQ", kSatelliteCall, "x")).size(), 0}),
     [](const testing::TestParamInfo<ResumeCase>& info) { return info.param.name; });
 
 // A capture still being written, scanned whenever it grew, gives the frames a scan of the whole
