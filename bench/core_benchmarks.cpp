@@ -108,6 +108,26 @@ void StepThroughFrames(benchmark::State& state, const BenchContext& context)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Stepping through every frame as the window steps: each frame read afresh from the file, with
+// nothing read ahead, so that a change on disk shows.
+void StepAsTheWindowDoes(benchmark::State& state, const BenchContext& context)
+{
+    TCaptureData& data = LoadedCapture(context);
+    DisplaySlots slots;
+    for (auto _ : state) {
+        for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
+            data.SelectedFrame = frame;
+            data.DropReadAhead();
+            calcula(data, slots);
+            benchmark::DoNotOptimize(slots);
+        }
+    }
+    SetCaptureBytes(state, context);
+    state.counters["frames"] = static_cast<double>(data.FrameCount);
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.FrameCount),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void ExportAllFrames(benchmark::State& state, const BenchContext& context)
 {
     const TCaptureData& data = LoadedCapture(context);
@@ -137,6 +157,7 @@ void RegisterCoreBenchmarks(const BenchContext& context)
     Register(kLimitBenchmark, ReadLimit, context);
     Register(kOpenBenchmark, OpenCapture, context);
     Register(kStepBenchmark, StepThroughFrames, context);
+    Register(kWindowStepBenchmark, StepAsTheWindowDoes, context);
     Register(kExportBenchmark, ExportAllFrames, context);
 }
 

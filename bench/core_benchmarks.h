@@ -10,6 +10,7 @@ namespace orvex::bench {
 inline constexpr const char* kLimitBenchmark = "limit/read+memchr";
 inline constexpr const char* kOpenBenchmark = "open/ReadCaptureFile_to_first_frame";
 inline constexpr const char* kStepBenchmark = "step/calcula_every_frame";
+inline constexpr const char* kWindowStepBenchmark = "step/window_step_every_frame";
 inline constexpr const char* kExportBenchmark = "export/ExportHexFile_all_frames";
 
 // Registers the in-process benchmarks: the read limit, opening to the first frame shown,

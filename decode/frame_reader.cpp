@@ -86,6 +86,7 @@ FrameReader& FrameReader::operator=(FrameReader&&) noexcept
     frame_ = {};
     blockBytes_ = 0;
     blockFile_ = 0;
+    readAhead_ = true;
     return *this;
 }
 
@@ -157,8 +158,10 @@ std::string_view FrameReader::bytesOf(
     const auto wanted = static_cast<std::size_t>(end - start);
     // Ahead, but not past the last frame: a small capture takes a small block.
     const std::uint64_t indexedEnd = file.index()[file.index().size() - 1].recordEnd;
-    const std::size_t size
-        = std::max(wanted, static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, indexedEnd - start)));
+    const std::size_t ahead
+        = readAhead_ ? static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, indexedEnd - start)) : 0;
+    const std::size_t size = std::max(wanted, ahead);
+    readAhead_ = true;
     if (block_.size() < size)
         block_.resize(size);
     blockFile_ = 0;

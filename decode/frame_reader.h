@@ -45,8 +45,13 @@ public:
     // cannot be read at all.
     const FrameBytes& read(const TCaptureData& data, std::size_t i);
 
-    // Makes the next read read the file as it is now, not from the block read ahead.
-    void dropReadAhead() { blockFile_ = 0; }
+    // Makes the next read read the file as it is now, not from the block read ahead, and only
+    // what that frame takes: a frame the user steps to costs one small read.
+    void dropReadAhead()
+    {
+        blockFile_ = 0;
+        readAhead_ = false;
+    }
 
 private:
     const FrameBytes& readFromMemory(const TCaptureData& data, std::size_t i);
@@ -61,6 +66,8 @@ private:
     std::uint64_t blockStart_ = 0;
     // CaptureFile::id() of the file the block came from; 0 for none.
     std::uint64_t blockFile_ = 0;
+    // Whether the next read of the file reads ahead.
+    bool readAhead_ = true;
     // Lines of records that need the whole reader (any form but the usual ones), and the
     // frame unescaped.
     std::string frameLine_;
