@@ -9,6 +9,7 @@
 #include "ui/live/live_controller.h"
 #include "ui/live/live_settings.h"
 #include "ui/main_window/loading_progress.h"
+#include "ui/main_window/reception_time_room.h"
 #include "ui/main_window/slot_text.h"
 #include "ui/telemetry/telemetry_window.h"
 #include "ui/window_font.h"
@@ -33,7 +34,6 @@ namespace orvex::ui {
 
 namespace {
 
-constexpr QSize kClientSize(587, 535);
 // The caption is two blanks (set here: a form file keeps no caption of blanks only).
 const QString kCaption = QStringLiteral("  ");
 
@@ -95,7 +95,7 @@ void TForm1::setUpControls()
     setFont(WindowFont());
     setWindowIcon(QIcon(kApplicationIconPath));
     setAcceptDrops(true);
-    centralWidget()->setFixedSize(kClientSize);
+    // The client area has a fixed size, which showState() sets (FitReceptionTime).
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->Image1->setPixmap(QPixmap::fromImage(SatellitePhotograph()));
     m_ui->Edit1->installEventFilter(this);
@@ -384,6 +384,7 @@ void TForm1::showState()
     m_ui->Image1->setVisible(m_state.image1Visible);
     for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n)
         showLabel(n);
+    FitReceptionTime({centralWidget(), label(3), m_ui->Bevel1, m_ui->Edit1});
     m_ui->UpDown1->setRange(1, m_state.selectorMaximum);
     m_ui->UpDown1->setPosition(m_state.selectorPosition);
     m_ui->UpDown1->setVisible(m_state.displaySlots.UpDown1Visible);
