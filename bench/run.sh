@@ -4,7 +4,7 @@
 # Google Benchmark (for example --benchmark_filter=open).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh bench
 build_dir=${ORVEX_BENCH_BUILD_DIR:-build-bench}
 cache_dir=${ORVEX_BENCH_CACHE:-$build_dir/cache}
 megabytes=${ORVEX_BENCH_MEGABYTES:-100}

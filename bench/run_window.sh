@@ -5,7 +5,7 @@
 # arguments go to Google Benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh bench
 build_dir=${ORVEX_BENCH_BUILD_DIR:-build-bench-window}
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVEX_BUILD_BENCH=ON -DORVEX_BUILD_TESTS=OFF > /dev/null
