@@ -8,6 +8,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev libqcustomplot-dev libjpeg62-turbo-dev
     direwolf sox
+    # Sharing goes over HTTPS: Qt's OpenSSL backend loads libssl3, and the tests make a
+    # certificate with openssl for a server on a loopback port.
+    libssl3 openssl
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
     # Reception times are shown in the user's locale: the tests check them in Japanese, Chinese,
     # Korean, Arabic, Thai, Russian, German and English, and in EUC-JP and ISO-8859-1; the window
