@@ -206,7 +206,7 @@ bool ShareSender::sendNext()
             std::string reason;
             if (heldEntry_ != entry.id) {
                 reason = "the frame received " + ReceivedAt(entry) + " has an attempt without an answer for up to "
-                    + Seconds(std::chrono::milliseconds(stale)) + " s more (another sender's, or a run's that stopped)";
+                    + std::to_string((stale + 999) / 1000) + " s more (another sender's, or a run's that stopped)";
             }
             heldEntry_ = entry.id;
             pause(std::chrono::milliseconds(std::min(stale, interval)), reason);

@@ -33,8 +33,9 @@ class ShareSender : public QObject
     Q_OBJECT
 
 public:
-    // At most 10 requests a second: the server does not limit a backfill, so we do.
-    static constexpr std::chrono::milliseconds kRequestInterval{100};
+    // At most 10 requests a second: the server does not limit a backfill, so we do. A millisecond
+    // over a tenth, so that the clock's whole milliseconds never let eleven fit in one second.
+    static constexpr std::chrono::milliseconds kRequestInterval{101};
     static constexpr std::chrono::milliseconds kRequestTimeout{10000};
     static constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
     static constexpr std::chrono::milliseconds kLongestRetryDelay{60000};

@@ -67,6 +67,9 @@ std::string ReplyExcerpt(std::string_view reply)
         blank = false;
         line += c;
         if (line.size() >= kExcerptCharacters) {
+            // Not half a character.
+            if (line.back().isHighSurrogate())
+                line.chop(1);
             line += QStringLiteral("...");
             break;
         }

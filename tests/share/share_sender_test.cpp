@@ -278,8 +278,8 @@ void ShareSenderTest::recordsTheAttemptBeforeThePostAndTheAnswerAfter()
 
     // Frame 3 first gets 503, then, after a wait of 1 s, 201.
     QCOMPARE(seenByServer,
-        (QStringList{"1 pending 1 attempt 0", "2 pending 1 attempt 100", "3 pending 1 attempt 200",
-            "3 pending 1 attempt 1200"}));
+        (QStringList{"1 pending 1 attempt 0", "2 pending 1 attempt 101", "3 pending 1 attempt 202",
+            "3 pending 1 attempt 1202"}));
     QCOMPARE(outbox.answer(target, 1).state, MemoryOutbox::Shared::Sent);
     QCOMPARE(outbox.answer(target, 1).sentAtMs, kStart);
     QCOMPARE(outbox.answer(target, 2).state, MemoryOutbox::Shared::Refused);
@@ -307,9 +307,9 @@ void ShareSenderTest::sendsOldestFirstAtMostTenASecond()
     for (int n = 1; n <= 25; ++n)
         oldestFirst.append(n);
     QCOMPARE(FramesPosted(server), oldestFirst);
-    QCOMPARE(run.clock.waits(), std::vector<std::chrono::milliseconds>(24, 100ms));
+    QCOMPARE(run.clock.waits(), std::vector<std::chrono::milliseconds>(24, 101ms));
     for (std::size_t i = 10; i < postedAt.size(); ++i)
-        QVERIFY2(postedAt[i] - postedAt[i - 10] >= 1000, "more than 10 requests within a second");
+        QVERIFY2(postedAt[i] - postedAt[i - 10] > 1000, "more than 10 requests within a second");
     QVERIFY(run.waiting.isEmpty());
 }
 
@@ -409,12 +409,12 @@ void ShareSenderTest::aCrashRepeatsOnlyTheFrameWithoutAnAnswerOnce()
     QVERIFY(next.batch(Settings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3, 3, 4, 5}));
     QCOMPARE(next.lines(), QStringList{"shared 3 frames, 0 refused, 0 left for later"});
-    // It waited until the open attempt, made at 200 ms, could no longer be a live sender's.
+    // It waited until the open attempt, made at 202 ms, could no longer be a live sender's.
     const ShareTarget target = TargetOf(Settings(server.url()));
-    QCOMPARE(onDisk->answer(target, 3).sentAtMs, kStart + 200 + 30000);
+    QCOMPARE(onDisk->answer(target, 3).sentAtMs, kStart + 202 + 30000);
     QCOMPARE(next.waiting.size(), 1);
     QCOMPARE(next.waiting.front().at(0).toString(),
-        QStringLiteral("the frame received 2026-12-13T08:04:42.000Z has an attempt without an answer for up to 28.2 s "
+        QStringLiteral("the frame received 2026-12-13T08:04:42.000Z has an attempt without an answer for up to 29 s "
                        "more (another sender's, or a run's that stopped)"));
 
     Run again(*onDisk);

@@ -130,6 +130,8 @@ TEST(ReplyExcerpt, MakesAnyReplyOneSafeLine)
         {"invalid UTF-8", "caf\xC3\xA9 \xFF!", "caf\xC3\xA9 \xEF\xBF\xBD!"},
         {"NUL and DEL", std::string("a\0b\x7F", 4), "a b"},
         {"long", std::string(400, 'x'), std::string(300, 'x') + "..."},
+        {"long, cut before a character outside the BMP", std::string(299, 'x') + "\xF0\x9F\x93\xA1 and more",
+            std::string(299, 'x') + "..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
