@@ -2,6 +2,7 @@
 
 #include "cli/checked_output.h"
 #include "cli/frame_output.h"
+#include "cli/https_check.h"
 #include "cli/live_mode.h"
 #include "cli/load_capture.h"
 #include "cli/options.h"
@@ -82,6 +83,8 @@ int Run(const std::vector<std::string>& args, CheckedOutput& out, std::ostream& 
         out.flush();
         return kExitOk;
     }
+    if (options.checkHttps)
+        return RunHttpsCheck(out, err);
     if (options.live())
         return RunLive(options, out, err);
     if (options.format != OutputFormat::Text)

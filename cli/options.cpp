@@ -93,6 +93,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
+        } else if (arg == "--check-https") {
+            options.checkHttps = true;
         } else if (arg == "--hex") {
             options.writeHex = true;
         } else if (arg == "--json") {
@@ -142,7 +144,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         return {std::nullopt, conflict};
     if (const std::string conflict = ExportConflict(options, csv && json); !conflict.empty())
         return {std::nullopt, conflict};
-    if (options.capturePaths.empty() && !options.live() && !options.help && !options.version)
+    if (options.capturePaths.empty() && !options.live() && !options.help && !options.version && !options.checkHttps)
         return {std::nullopt, "no capture file given"};
     return {options, {}};
 }

@@ -28,6 +28,8 @@ struct Options
     FrameKind csvKind = FrameKind::Trx;
     bool help = false;
     bool version = false;
+    // Hidden: says whether HTTPS works, for the package's checks.
+    bool checkHttps = false;
     // Live modes: receive from a modem's KISS port, or follow a capture another logger writes.
     std::optional<HostPort> connect;
     std::string followPath;
