@@ -167,6 +167,8 @@ bool IsPostgresUri(std::string_view location);
 
 // The URI with the password of its user part, and any password parameter, replaced by "***".
 std::string MaskPassword(std::string_view uri);
+// The URI without any password: what may be kept in a settings file.
+std::string RemovePassword(std::string_view uri);
 
 // Parses a time of --from/--to: "2026-12-13" (midnight UTC), "2026-12-13T09:41:42Z" or
 // "2026-12-13T09:41:42.093Z"; returns ms since 1970-01-01 UTC, or nothing when it is none of these.

@@ -7,6 +7,9 @@ packages=(
     clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev libqcustomplot-dev libjpeg62-turbo-dev
+    # The station archive: SQLite and PostgreSQL's client library, and XXH3 for its digests; the
+    # tests start a real PostgreSQL server (pg_virtualenv, from postgresql-common).
+    libsqlite3-dev libpq-dev libxxhash-dev postgresql
     direwolf sox
     xvfb xauth fonts-dejavu-core fonts-dejavu-extra
     # Reception times are shown in the user's locale: the tests check them in Japanese, Chinese,
