@@ -336,9 +336,9 @@ BatchOutcome PostgresBackend::writeBeacons(const ReceptionBatch& batch)
         "SELECT f.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin FROM staging s "
         "JOIN frames f ON f.digest = s.digest AND f.kind IN (0, 1) ORDER BY s.seq "
         "ON CONFLICT DO NOTHING RETURNING frame_id, time_ms), "
-        "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), "
-        "stations = orvex_add_station(f.stations, $1) "
-        "FROM (SELECT frame_id, min(time_ms) AS time_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id) "
+        "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), last_ms = GREATEST(f.last_ms, a.last_ms), "
+        "stations = orvex_add_station(f.stations, $1) FROM (SELECT frame_id, min(time_ms) AS time_ms, "
+        "max(time_ms) AS last_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id) "
         "SELECT count(*) FROM added",
         Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));

@@ -2,6 +2,7 @@
 #include "archive/sqlite_db.h"
 #include "archive/sqlite_schema.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sqlite3.h>
@@ -41,7 +42,18 @@ struct FrameRow
     std::int64_t id = 0;
     std::int64_t timeMs = kNoTime;
     std::string stations;
+    std::int64_t lastMs = kNoTime;
 };
+
+bool Earlier(std::int64_t a, std::int64_t b)
+{
+    return a != kNoTime && (b == kNoTime || a < b);
+}
+
+bool Later(std::int64_t a, std::int64_t b)
+{
+    return a != kNoTime && (b == kNoTime || a > b);
+}
 
 class SqliteBackend : public ArchiveBackend
 {
@@ -51,6 +63,11 @@ public:
     {
         sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
         db_.execute("PRAGMA foreign_keys = ON");
+        // The digests' indexes take rows in random order: with SQLite's 2 MB cache every batch of a
+        // big archive would read and spill its pages again.
+        db_.execute("PRAGMA cache_size = -131072");
+        // With WAL, a kill never damages the archive; only a power cut may lose the last batches.
+        db_.execute("PRAGMA synchronous = NORMAL");
         prepareSchema();
     }
 
@@ -201,6 +218,7 @@ private:
     std::optional<FrameRow> findFrame(std::unique_ptr<Statement>& cached, std::string_view sql, std::string_view key);
     std::optional<FrameRow> findNearFrame(const NewReception& reception);
     FrameRow mergeFrames(std::vector<std::int64_t> ids);
+    void updateFrame(const FrameRow& row);
     FrameRow insertFrame(const ReceptionBatch& batch, const NewReception& reception);
     bool insertReception(const ReceptionBatch& batch, const NewReception& reception, std::int64_t frameId);
     void addCheckpoint(const Checkpoint& checkpoint);
@@ -288,34 +306,38 @@ std::optional<FrameRow> SqliteBackend::findFrame(
     select.bindBlob(1, key);
     std::optional<FrameRow> row;
     if (select.step())
-        row = FrameRow{select.integer(0), select.isNull(1) ? kNoTime : select.integer(1), std::string(select.text(2))};
+        row = FrameRow{select.integer(0), select.isNull(1) ? kNoTime : select.integer(1), std::string(select.text(2)),
+            select.isNull(3) ? kNoTime : select.integer(3)};
     select.reset();
     return row;
 }
 
 // A frame that is not a beacon, with the same bytes and a reception at most 10 s from this one;
-// when the reception joins several such frames they become one.
+// when the reception joins two such frames they become one. The frames of the same bytes are
+// spans of receptions (from time_ms to last_ms) more than 10 s apart from each other, so only the
+// two that start last before the reception's time + 10 s can be that near.
 std::optional<FrameRow> SqliteBackend::findNearFrame(const NewReception& reception)
 {
     Statement& select = statement(selectNear_,
-        "SELECT DISTINCT r.frame_id FROM frames f JOIN receptions r ON r.frame_id = f.id WHERE f.digest = ?1 AND "
-        "f.kind NOT IN (0, 1) AND r.time_ms BETWEEN ?2 AND ?3 ORDER BY r.frame_id");
-    select.bindBlob(1, DigestBytes(reception.digest))
-        .bind(2, reception.timeMs - kSameFrameWindowMs)
-        .bind(3, reception.timeMs + kSameFrameWindowMs);
+        "SELECT id, last_ms FROM frames WHERE digest = ?1 AND kind NOT IN (0, 1) AND time_ms <= ?2 "
+        "ORDER BY time_ms DESC LIMIT 2");
+    select.bindBlob(1, DigestBytes(reception.digest)).bind(2, reception.timeMs + kSameFrameWindowMs);
     std::vector<std::int64_t> ids;
-    while (select.step())
-        ids.push_back(select.integer(0));
+    while (select.step()) {
+        if (!select.isNull(1) && select.integer(1) >= reception.timeMs - kSameFrameWindowMs)
+            ids.push_back(select.integer(0));
+    }
     select.reset();
     if (ids.empty())
         return std::nullopt;
+    std::sort(ids.begin(), ids.end());
     return mergeFrames(std::move(ids));
 }
 
 // Joins frames into the first (oldest) of them: its receptions, earliest time and stations.
 FrameRow SqliteBackend::mergeFrames(std::vector<std::int64_t> ids)
 {
-    Statement& select = statement(selectFrameRow_, "SELECT id, time_ms, stations FROM frames WHERE id = ?1");
+    Statement& select = statement(selectFrameRow_, "SELECT id, time_ms, stations, last_ms FROM frames WHERE id = ?1");
     FrameRow kept;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         select.bind(1, ids[i]);
@@ -323,39 +345,47 @@ FrameRow SqliteBackend::mergeFrames(std::vector<std::int64_t> ids)
             select.reset();
             continue;
         }
-        const std::int64_t time = select.isNull(1) ? kNoTime : select.integer(1);
-        const std::string stations(select.text(2));
+        const FrameRow row{ids[i], select.isNull(1) ? kNoTime : select.integer(1), std::string(select.text(2)),
+            select.isNull(3) ? kNoTime : select.integer(3)};
         select.reset();
         if (i == 0) {
-            kept = FrameRow{ids[0], time, stations};
+            kept = row;
             continue;
         }
-        if (time != kNoTime && (kept.timeMs == kNoTime || time < kept.timeMs))
-            kept.timeMs = time;
-        for (std::size_t start = 0; start < stations.size();) {
-            const std::size_t blank = std::min(stations.find(' ', start), stations.size());
-            AddStation(kept.stations, std::string_view(stations).substr(start, blank - start));
+        if (Earlier(row.timeMs, kept.timeMs))
+            kept.timeMs = row.timeMs;
+        if (Later(row.lastMs, kept.lastMs))
+            kept.lastMs = row.lastMs;
+        for (std::size_t start = 0; start < row.stations.size();) {
+            const std::size_t blank = std::min(row.stations.find(' ', start), row.stations.size());
+            AddStation(kept.stations, std::string_view(row.stations).substr(start, blank - start));
             start = blank + 1;
         }
         statement(moveReceptions_, "UPDATE receptions SET frame_id = ?1 WHERE frame_id = ?2").bind(1, kept.id).bind(2, ids[i]).run();
         statement(deleteFrame_, "DELETE FROM frames WHERE id = ?1").bind(1, ids[i]).run();
     }
-    if (ids.size() > 1) {
-        statement(updateFrame_, "UPDATE frames SET time_ms = ?2, stations = ?3 WHERE id = ?1")
-            .bind(1, kept.id)
-            .bind(2, TimeOrNull(kept.timeMs))
-            .bindText(3, kept.stations)
-            .run();
-    }
+    if (ids.size() > 1)
+        updateFrame(kept);
     return kept;
+}
+
+void SqliteBackend::updateFrame(const FrameRow& row)
+{
+    statement(updateFrame_, "UPDATE frames SET time_ms = ?2, stations = ?3, last_ms = ?4 WHERE id = ?1")
+        .bind(1, row.id)
+        .bind(2, TimeOrNull(row.timeMs))
+        .bindText(3, row.stations)
+        .bind(4, TimeOrNull(row.lastMs))
+        .run();
 }
 
 FrameRow SqliteBackend::insertFrame(const ReceptionBatch& batch, const NewReception& reception)
 {
-    FrameRow row{0, reception.timeMs, {}};
+    FrameRow row{0, reception.timeMs, {}, reception.timeMs};
     AddStation(row.stations, batch.station);
     Statement& insert = statement(insertFrame_,
-        "INSERT INTO frames (digest, kind, time_ms, stations, origin, bytes) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        "INSERT INTO frames (digest, kind, time_ms, stations, origin, bytes, last_ms) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?3)");
     insert.bindBlob(1, DigestBytes(reception.digest))
         .bind(2, static_cast<std::int64_t>(reception.kind))
         .bind(3, TimeOrNull(reception.timeMs))
@@ -394,12 +424,12 @@ void SqliteBackend::add(const ReceptionBatch& batch, const NewReception& recepti
 {
     std::optional<FrameRow> frame;
     if (IsBeacon(reception.kind)) {
-        frame = findFrame(selectBeacon_, "SELECT id, time_ms, stations FROM frames WHERE digest = ?1 AND kind IN (0, 1)",
+        frame = findFrame(selectBeacon_, "SELECT id, time_ms, stations, last_ms FROM frames WHERE digest = ?1 AND kind IN (0, 1)",
             DigestBytes(reception.digest));
     } else if (reception.timeMs == kNoTime) {
         if (reception.origin)
             frame = findFrame(
-                selectOrigin_, "SELECT id, time_ms, stations FROM frames WHERE origin = ?1", DigestBytes(*reception.origin));
+                selectOrigin_, "SELECT id, time_ms, stations, last_ms FROM frames WHERE origin = ?1", DigestBytes(*reception.origin));
     } else {
         frame = findNearFrame(reception);
     }
@@ -414,17 +444,16 @@ void SqliteBackend::add(const ReceptionBatch& batch, const NewReception& recepti
         return;
     ++outcome.newReceptions;
     bool changed = AddStation(frame->stations, batch.station);
-    if (reception.timeMs != kNoTime && (frame->timeMs == kNoTime || reception.timeMs < frame->timeMs)) {
+    if (Earlier(reception.timeMs, frame->timeMs)) {
         frame->timeMs = reception.timeMs;
         changed = true;
     }
-    if (changed) {
-        statement(updateFrame_, "UPDATE frames SET time_ms = ?2, stations = ?3 WHERE id = ?1")
-            .bind(1, frame->id)
-            .bind(2, TimeOrNull(frame->timeMs))
-            .bindText(3, frame->stations)
-            .run();
+    if (Later(reception.timeMs, frame->lastMs)) {
+        frame->lastMs = reception.timeMs;
+        changed = true;
     }
+    if (changed)
+        updateFrame(*frame);
 }
 
 void SqliteBackend::addCheckpoint(const Checkpoint& checkpoint)
