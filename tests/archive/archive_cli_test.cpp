@@ -116,7 +116,7 @@ TEST_P(ArchiveCliTest, JsonListsAnUntimedFrameLastWithoutStations)
     const CliRun result = run({"--json", "--archive"});
     ASSERT_EQ(result.status, 0);
     const std::size_t last = result.out.rfind("{\"stations\"");
-    EXPECT_EQ(result.out.substr(last, 80),
+    EXPECT_EQ(result.out.substr(last, 87),
         "{\"stations\":[],\"time_utc\":null,\"kind\":\"message\",\"fields\":{\"text\":\"untimed note\"},\"hex\"");
 }
 
