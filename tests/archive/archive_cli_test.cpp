@@ -116,8 +116,9 @@ TEST_P(ArchiveCliTest, JsonListsAnUntimedFrameLastWithoutStations)
     const CliRun result = run({"--json", "--archive"});
     ASSERT_EQ(result.status, 0);
     const std::size_t last = result.out.rfind("{\"stations\"");
-    EXPECT_EQ(result.out.substr(last, 87),
-        "{\"stations\":[],\"time_utc\":null,\"kind\":\"message\",\"fields\":{\"text\":\"untimed note\"},\"hex\"");
+    const std::string start
+        = "{\"stations\":[],\"time_utc\":null,\"kind\":\"message\",\"fields\":{\"text\":\"untimed note\"},\"hex\"";
+    EXPECT_EQ(result.out.substr(last, start.size()), start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveCliTest,
