@@ -37,8 +37,8 @@ CREATE TABLE receptions (
     source_offset INTEGER,
     origin BLOB
 );
-CREATE UNIQUE INDEX receptions_timed ON receptions (frame_id, station, time_ms) WHERE time_ms IS NOT NULL;
-CREATE INDEX receptions_frame ON receptions (frame_id);
+-- One reception per frame, station and time; receptions without a time are never equal here.
+CREATE UNIQUE INDEX receptions_timed ON receptions (frame_id, station, time_ms);
 CREATE UNIQUE INDEX receptions_origin ON receptions (origin) WHERE origin IS NOT NULL;
 CREATE INDEX receptions_station_time ON receptions (station, time_ms);
 CREATE TABLE captures (
