@@ -65,7 +65,9 @@ public:
         db_.execute("PRAGMA foreign_keys = ON");
         // The digests' indexes take rows in random order: with SQLite's 2 MB cache every batch of a
         // big archive would read and spill its pages again.
-        db_.execute("PRAGMA cache_size = -131072");
+        db_.execute("PRAGMA cache_size = -262144");
+        // Pages read through a mapping instead of a system call each.
+        db_.execute("PRAGMA mmap_size = 1073741824");
         // With WAL, a kill never damages the archive; only a power cut may lose the last batches.
         db_.execute("PRAGMA synchronous = NORMAL");
         prepareSchema();

@@ -22,7 +22,8 @@ CREATE TABLE frames (
     origin BLOB,
     bytes BLOB NOT NULL
 );
-CREATE UNIQUE INDEX frames_beacon_digest ON frames (digest) WHERE kind IN (0, 1);
+-- Beacons and other frames are both found by their digest here. Writers to one SQLite file take
+-- turns, so a beacon's bytes need no unique index to stay one frame (PostgreSQL has one).
 CREATE INDEX frames_digest_time ON frames (digest, time_ms);
 CREATE UNIQUE INDEX frames_origin ON frames (origin) WHERE origin IS NOT NULL;
 CREATE INDEX frames_kind_time ON frames (kind, time_ms, id);

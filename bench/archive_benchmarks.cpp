@@ -139,6 +139,29 @@ void CsvObcFromArchive(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// What the Telemetry window reads to open on the archive: every frame, its time, kind, stations
+// and bytes, in order; set beside the CSV, it tells what decoding the values costs.
+void ReadEveryFrame(benchmark::State& state)
+{
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        const orvex::archive::Archive archive(context.millionArchive);
+        const auto start = Clock::now();
+        frames = 0;
+        std::uint64_t bytes = 0;
+        archive.forEachFrame({}, [&](const orvex::archive::ArchivedFrame& frame) {
+            ++frames;
+            bytes += frame.bytes.size() + frame.stations.size();
+            return true;
+        });
+        benchmark::DoNotOptimize(bytes);
+        const double seconds = Seconds(start);
+        state.SetIterationTime(seconds);
+        Keep("read every frame, frames/s", static_cast<double>(frames) / seconds);
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+}
+
 void PrintGoals()
 {
     struct Goal
@@ -163,6 +186,8 @@ void PrintGoals()
         std::printf("%-42s %12.1f  goal %8.0f  %s\n", goal.name, found->second, goal.bound,
             found->second >= goal.bound ? "met" : "MISSED");
     }
+    if (const auto read = best.find("read every frame, frames/s"); read != best.end())
+        std::printf("%-42s %12.1f  (the window's read, without decoding)\n", read->first.c_str(), read->second);
 }
 
 } // namespace
@@ -198,6 +223,10 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }
+    benchmark::RegisterBenchmark("archive/read_every_frame", ReadEveryFrame)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("archive/csv_obc_from_archive", CsvObcFromArchive)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
