@@ -29,7 +29,7 @@ CREATE UNIQUE INDEX frames_origin ON frames (origin) WHERE origin IS NOT NULL;
 CREATE INDEX frames_kind_time ON frames (kind, time_ms, id);
 CREATE INDEX frames_time ON frames (time_ms, id);
 CREATE TABLE receptions (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     frame_id INTEGER NOT NULL REFERENCES frames (id),
     station TEXT NOT NULL,
     time_ms INTEGER,
@@ -43,7 +43,7 @@ CREATE UNIQUE INDEX receptions_timed ON receptions (frame_id, station, time_ms);
 CREATE UNIQUE INDEX receptions_origin ON receptions (origin) WHERE origin IS NOT NULL;
 CREATE INDEX receptions_station_time ON receptions (station, time_ms);
 CREATE TABLE captures (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     bytes INTEGER NOT NULL,
     digest BLOB NOT NULL,
     frames INTEGER NOT NULL,
