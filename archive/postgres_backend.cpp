@@ -321,11 +321,16 @@ BatchOutcome PostgresBackend::writeBeacons(const ReceptionBatch& batch)
     }
     db_.copy("COPY staging (seq, digest, kind, time_ms, source_offset, origin, bytes) FROM STDIN", rows);
     BatchOutcome outcome;
+    // A new frame goes in with its time, latest time and station already: most frames are new to
+    // the archive, and a row updated at once would cost its indexes twice.
     const Result frames = db_.execute(
-        "WITH added AS (INSERT INTO frames (digest, kind, time_ms, stations, bytes) "
-        "SELECT digest, kind, NULL, '', bytes FROM (SELECT DISTINCT ON (digest) seq, digest, kind, bytes FROM staging "
-        "WHERE kind IN (0, 1) ORDER BY digest, seq) AS first ORDER BY seq "
-        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING 1) SELECT count(*) FROM added");
+        "WITH added AS (INSERT INTO frames (digest, kind, time_ms, last_ms, stations, bytes) "
+        "SELECT first.digest, first.kind, times.time_ms, times.last_ms, $1, first.bytes FROM "
+        "(SELECT DISTINCT ON (digest) seq, digest, kind, bytes FROM staging WHERE kind IN (0, 1) ORDER BY digest, seq) "
+        "AS first JOIN (SELECT digest, min(time_ms) AS time_ms, max(time_ms) AS last_ms FROM staging "
+        "WHERE kind IN (0, 1) GROUP BY digest) AS times ON times.digest = first.digest ORDER BY first.seq "
+        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING 1) SELECT count(*) FROM added",
+        Params().text(batch.station));
     outcome.newFrames = static_cast<std::uint64_t>(frames.integer(0, 0));
     const Result receptions = db_.execute(
         "WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, source_offset, origin) "
@@ -334,7 +339,9 @@ BatchOutcome PostgresBackend::writeBeacons(const ReceptionBatch& batch)
         "ON CONFLICT DO NOTHING RETURNING frame_id, time_ms), "
         "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), last_ms = GREATEST(f.last_ms, a.last_ms), "
         "stations = orvex_add_station(f.stations, $1) FROM (SELECT frame_id, min(time_ms) AS time_ms, "
-        "max(time_ms) AS last_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id) "
+        "max(time_ms) AS last_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id "
+        "AND (f.time_ms IS DISTINCT FROM LEAST(f.time_ms, a.time_ms) OR f.last_ms IS DISTINCT FROM "
+        "GREATEST(f.last_ms, a.last_ms) OR f.stations <> orvex_add_station(f.stations, $1))) "
         "SELECT count(*) FROM added",
         Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
