@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "cli/archive_mode.h"
 #include "cli/checked_output.h"
 #include "cli/frame_output.h"
 #include "cli/https_check.h"
@@ -87,6 +88,10 @@ int Run(const std::vector<std::string>& args, CheckedOutput& out, std::ostream& 
         return RunHttpsCheck(out, err);
     if (options.live())
         return RunLive(options, out, err);
+    if (options.import)
+        return RunImport(options, err);
+    if (options.fromArchive)
+        return ExportArchive(options, out, err);
     if (options.format != OutputFormat::Text)
         return ExportTelemetry(options, out, err) ? kExitOk : kExitFailure;
     return Decode(options, out, err);

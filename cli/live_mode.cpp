@@ -1,11 +1,13 @@
 #include "cli/live_mode.h"
 
+#include "cli/archive_mode.h"
 #include "cli/frame_output.h"
 #include "cli/signal_pipe.h"
 #include "cli/text_output.h"
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
 #include "live/live_session.h"
+#include "station/station_settings.h"
 
 #include <QCoreApplication>
 
@@ -111,8 +113,19 @@ std::unique_ptr<QCoreApplication> MakeApplication()
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// The archive that live reception puts its frames into: none with --no-archive, or when the
+// station settings keep no received frames and --db does not ask for one.
+std::optional<live::ArchiveTarget> ArchiveTargetOf(const Options& options)
+{
+    if (options.noArchive || (!options.db && !station::LoadStationSettings().keepReceivedFrames))
+        return std::nullopt;
+    return live::ArchiveTarget{
+        QString::fromStdString(ArchiveLocationOf(options)), QString::fromStdString(StationOf(options))};
+}
+
 bool StartSession(const Options& options, live::LiveSession& session, std::ostream& err)
 {
+    session.setArchive(ArchiveTargetOf(options));
     QString error;
     if (!options.followPath.empty()) {
         if (session.followCapture(QString::fromStdString(options.followPath), &error))

@@ -4,6 +4,7 @@
 #include "decode/beacon_fields.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,20 @@ struct Options
     // --log: the log of --connect; "-" logs nothing; unset logs to the default log.
     std::optional<std::string> logPath;
 
+    // --import: put the captures into the station archive instead of decoding them.
+    bool import = false;
+    // --archive: --csv or --json read the archive instead of capture files.
+    bool fromArchive = false;
+    // --from / --to: the time range of --archive, ms since 1970 UTC (from inclusive, to exclusive).
+    std::optional<std::int64_t> fromMs;
+    std::optional<std::int64_t> toMs;
+    // --db: the archive (a path or a PostgreSQL URI); unset: the station settings' archive.
+    std::optional<std::string> db;
+    // --station: the call sign of --import and live reception; unset: the station settings' one.
+    std::optional<std::string> station;
+    // --no-archive: live reception does not archive its frames.
+    bool noArchive = false;
+
     bool live() const { return connect.has_value() || !followPath.empty(); }
 };
 
@@ -55,6 +70,9 @@ inline constexpr const char* kUsage
       "       orvex-decode --json FILE.kss [FILE.kss ...]\n"
       "       orvex-decode --connect HOST:PORT [--log FILE.kss|-]\n"
       "       orvex-decode --follow FILE.kss\n"
+      "       orvex-decode --import [--station CALL] [--db DB] FILE.kss...\n"
+      "       orvex-decode --csv trx|obc|messages --archive [--from TIME] [--to TIME] [--db DB]\n"
+      "       orvex-decode --json --archive [--from TIME] [--to TIME] [--db DB]\n"
       "Decodes the ORVEX satellite's beacon frames in a KISS capture file.\n"
       "  --frame N            show frame N only (1 is the first satellite frame)\n"
       "  --hex                also write FILE.HEX, the unescaped frames as hex lines,\n"
@@ -69,6 +87,18 @@ inline constexpr const char* kUsage
       "  --log FILE.kss       the log of --connect, appended to (default: ORVEX-YYYY-MM-DD.kss\n"
       "                       in the documents folder); --log - logs nothing\n"
       "  --follow FILE.kss    show the capture, then each frame another logger appends to it\n"
+      "  --import             put the captures' satellite frames into the station archive;\n"
+      "                       importing again adds nothing, a grown capture only its new frames\n"
+      "  --archive            --csv and --json read the station archive: one row per frame,\n"
+      "                       with the stations that received it\n"
+      "  --from TIME          --archive from this time on (2026-12-13, 2026-12-13T09:41:42Z or\n"
+      "                       2026-12-13T09:41:42.093Z, UTC)\n"
+      "  --to TIME            --archive up to this time, not included\n"
+      "  --db DB              the archive: an SQLite file or a postgresql:// URI (default: the\n"
+      "                       station settings' archive, else ~/.local/share/orvex/archive.sqlite)\n"
+      "  --station CALL       the call sign that --import and live reception file frames under\n"
+      "                       (default: the station settings' call sign)\n"
+      "  --no-archive         live reception does not put its frames into the archive\n"
       "  --help               show this help\n"
       "  --version            show the version\n";
 

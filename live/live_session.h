@@ -2,6 +2,7 @@
 
 #include "decode/capture_data.h"
 #include "decode/stream_splitter.h"
+#include "live/live_archiver.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orvex {
@@ -87,6 +89,12 @@ public:
     // The documents folder is made when it does not exist yet.
     static QString defaultLogPath();
 
+    // Puts every satellite frame into the station archive from the next start on: from a modem
+    // each frame as it arrives, from a followed capture its new records as it grows (imported
+    // as --import does). Empty (the default) archives nothing. A failing archive gives a notice
+    // and reception goes on.
+    void setArchive(const std::optional<ArchiveTarget>& target);
+
     // Tests shorten the waits between attempts (1 s doubling up to 30 s).
     void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 
@@ -109,6 +117,7 @@ private:
     void onFileBytes(const QByteArray& bytes);
     void onFileRestarted();
     void framesGained(std::size_t gained);
+    void archiveNewFrames();
     void setPhase(LivePhase phase);
     void countersChanged();
     void emitStatus();
@@ -123,6 +132,9 @@ private:
     // Frame counts reach statusChanged at most every kStatusIntervalMs.
     QTimer statusTimer_;
     std::uint64_t receivedAt_ = 0;
+    std::unique_ptr<LiveArchiver> archiver_;
+    // Frames of data handed to the archiver.
+    std::size_t archived_ = 0;
 };
 
 } // namespace orvex::live

@@ -2,6 +2,7 @@
 
 #include "live/kiss_client.h"
 #include "live/live_session.h"
+#include "station/station_settings.h"
 #include "ui/live/live_display.h"
 #include "ui/live/live_status_line.h"
 
@@ -37,6 +38,11 @@ std::unique_ptr<live::LiveSession> LiveController::newSession()
 {
     auto session = std::make_unique<live::LiveSession>(m_data);
     session->setRetryDelays(m_firstRetryDelay, m_longestRetryDelay);
+    // Every frame goes into the station archive, as on the command line, unless the station
+    // settings say "Keep received frames in the archive" no.
+    const station::StationSettings station = station::LoadStationSettings();
+    if (station.keepReceivedFrames)
+        session->setArchive(live::ArchiveTarget{station.archive, station.callSign});
     return session;
 }
 
