@@ -25,13 +25,14 @@ std::vector<PendingShare> PostgresSharing::pending(
     Params params = KeyParams(key);
     params.add(after ? after->timeMs : INT64_MIN).add(after ? after->receptionId : INT64_MIN);
     params.add(static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
-    // Walks the station's receptions by time on receptions_station_time, from the position on.
-    const Result rows = db_.execute("SELECT r.id, r.time_ms, f.bytes, s.attempted_ms FROM receptions AS r "
-                                    "JOIN frames AS f ON f.id = r.frame_id "
-                                    "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 "
-                                    "AND s.norad_id = $3 "
-                                    "WHERE r.station = $1 AND r.time_ms >= $4 AND (r.time_ms > $4 OR r.id > $5) "
-                                    "AND (s.state IS NULL OR s.state = 0) ORDER BY r.time_ms, r.id LIMIT $6",
+    // Walks the station's receptions by time on receptions_station_time, from the position on; a
+    // frame's bytes are read only for the receptions returned, not for those passed over.
+    const Result rows = db_.execute(
+        "SELECT r.id, r.time_ms, (SELECT bytes FROM frames WHERE id = r.frame_id), "
+        "s.attempted_ms FROM receptions AS r LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 "
+        "AND s.norad_id = $3 "
+        "WHERE r.station = $1 AND r.time_ms >= $4 AND (r.time_ms > $4 OR r.id > $5) "
+        "AND (s.state IS NULL OR s.state = 0) ORDER BY r.time_ms, r.id LIMIT $6",
         params);
     std::vector<PendingShare> found;
     for (int row = 0; row < rows.rows(); ++row) {

@@ -58,11 +58,11 @@ Statement& SqliteSharing::statement(std::unique_ptr<Statement>& cached, std::str
 std::vector<PendingShare> SqliteSharing::pending(
     const ShareKey& key, const std::optional<SharePosition>& after, std::size_t limit)
 {
-    // Walks the station's receptions by time on receptions_station_time, from the position on.
+    // Walks the station's receptions by time on receptions_station_time, from the position on; a
+    // frame's bytes are read only for the receptions returned, not for those passed over.
     Statement& select = statement(selectPending_,
-        "SELECT r.id, r.time_ms, f.bytes, s.attempted_ms FROM receptions AS r "
-        "JOIN frames AS f ON f.id = r.frame_id "
-        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
+        "SELECT r.id, r.time_ms, (SELECT bytes FROM frames WHERE id = r.frame_id), s.attempted_ms "
+        "FROM receptions AS r LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
         "WHERE r.station = ?1 AND r.time_ms >= ?4 AND (r.time_ms > ?4 OR r.id > ?5) "
         "AND (s.state IS NULL OR s.state = 0) ORDER BY r.time_ms, r.id LIMIT ?6");
     BindKey(select, key);
