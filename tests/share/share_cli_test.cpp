@@ -35,6 +35,8 @@ class ShareCliTest : public QObject
 private slots:
     void initTestCase();
     void init();
+    void refusesWhatDoesNotGoTogether_data();
+    void refusesWhatDoesNotGoTogether();
     void missingSettingsSendAndImportNothing_data();
     void missingSettingsSendAndImportNothing();
     void dryRunPrintsEachFormAsItIsPostedAndMarksNothing();
@@ -64,6 +66,54 @@ void ShareCliTest::init()
     QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder")).clear();
     dir_ = std::make_unique<TempDir>();
     db_ = dir_->file("archive.sqlite");
+}
+
+void ShareCliTest::refusesWhatDoesNotGoTogether_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("dry run alone") << QStringList{"--dry-run", "a.kss"} << "--dry-run goes with --share";
+    QTest::newRow("NORAD ID alone") << QStringList{"--norad-id", "5", "a.kss"}
+                                    << "--server, --norad-id and --location go with --share";
+    QTest::newRow("with --import") << QStringList{"--share", "--import", "a.kss"}
+                                   << "--import and --share cannot be used together: --share imports the files it is "
+                                      "given";
+    QTest::newRow("with --csv") << QStringList{"--share", "--csv", "trx"}
+                                << "--share cannot be used with --csv, --json or --archive";
+    QTest::newRow("with --frame") << QStringList{"--share", "--frame", "2", "a.kss"}
+                                  << "--frame and --hex work on a capture file, not with --share";
+    QTest::newRow("with --no-archive")
+        << QStringList{"--share", "--no-archive", "--follow", "a.kss"}
+        << "--no-archive and --share cannot be used together: the frames are shared from the archive";
+    QTest::newRow("dry run of live reception") << QStringList{"--share", "--dry-run", "--follow", "a.kss"}
+                                               << "--dry-run cannot be used with --connect or --follow";
+    QTest::newRow("NORAD ID 0") << QStringList{"--share", "--norad-id", "0"}
+                                << "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not '0'";
+    QTest::newRow("NORAD ID too big") << QStringList{"--share", "--norad-id=2147483648"}
+                                      << "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not "
+                                         "'2147483648'";
+    QTest::newRow("latitude out of range") << QStringList{"--share", "--location", "91,0"}
+                                           << "--location: the latitude 91 is outside -90 to 90";
+    QTest::newRow("location with a decimal comma")
+        << QStringList{"--share", "--location", "-33,4489,-70,6693"}
+        << "--location takes LAT,LON in signed decimal degrees, such as -33.4489,-70.6693, not '-33,4489,-70,6693'";
+    QTest::newRow("server without address")
+        << QStringList{"--share", "--server"}
+        << "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/";
+}
+
+void ShareCliTest::refusesWhatDoesNotGoTogether()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+
+    std::vector<std::string> arguments;
+    for (const QString& arg : args)
+        arguments.push_back(arg.toStdString());
+    const CliRun run = RunWith(arguments);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(QString::fromStdString(run.err.substr(0, run.err.find('\n'))), "orvex-decode: " + error);
 }
 
 void ShareCliTest::missingSettingsSendAndImportNothing_data()
