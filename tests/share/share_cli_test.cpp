@@ -83,9 +83,8 @@ void ShareCliTest::refusesWhatDoesNotGoTogether_data()
                                 << "--share cannot be used with --csv, --json or --archive";
     QTest::newRow("with --frame") << QStringList{"--share", "--frame", "2", "a.kss"}
                                   << "--frame and --hex work on a capture file, not with --share";
-    QTest::newRow("with --no-archive")
-        << QStringList{"--share", "--no-archive", "--follow", "a.kss"}
-        << "--no-archive and --share cannot be used together: the frames are shared from the archive";
+    QTest::newRow("with --no-archive") << QStringList{"--share", "--no-archive", "--follow",
+        "a.kss"} << "--no-archive and --share cannot be used together: the frames are shared from the archive";
     QTest::newRow("dry run of live reception") << QStringList{"--share", "--dry-run", "--follow", "a.kss"}
                                                << "--dry-run cannot be used with --connect or --follow";
     QTest::newRow("NORAD ID 0") << QStringList{"--share", "--norad-id", "0"}
@@ -93,14 +92,13 @@ void ShareCliTest::refusesWhatDoesNotGoTogether_data()
     QTest::newRow("NORAD ID too big") << QStringList{"--share", "--norad-id=2147483648"}
                                       << "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not "
                                          "'2147483648'";
-    QTest::newRow("latitude out of range") << QStringList{"--share", "--location", "91,0"}
-                                           << "--location: the latitude 91 is outside -90 to 90";
+    QTest::newRow("latitude out of range")
+        << QStringList{"--share", "--location", "91,0"} << "--location: the latitude 91 is outside -90 to 90";
     QTest::newRow("location with a decimal comma")
         << QStringList{"--share", "--location", "-33,4489,-70,6693"}
         << "--location takes LAT,LON in signed decimal degrees, such as -33.4489,-70.6693, not '-33,4489,-70,6693'";
-    QTest::newRow("server without address")
-        << QStringList{"--share", "--server"}
-        << "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/";
+    QTest::newRow("server without address") << QStringList{
+        "--share", "--server"} << "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/";
 }
 
 void ShareCliTest::refusesWhatDoesNotGoTogether()
@@ -128,9 +126,8 @@ void ShareCliTest::missingSettingsSendAndImportNothing_data()
                                         "no call sign: give --station" + where, "no location: give --location" + where};
     QTest::newRow("no NORAD ID") << QStringList{"--station", "PY2XYZ", "--location", "-33.4489,-70.6693"} << QString()
                                  << QStringList{"no NORAD ID: give --norad-id" + where};
-    QTest::newRow("location 0,0") << QStringList{"--norad-id", "99999", "--station", "PY2XYZ", "--location", "0,0"}
-                                  << QString()
-                                  << QStringList{"no location (0,0 is taken for none): give --location" + where};
+    QTest::newRow("location 0,0") << QStringList{"--norad-id", "99999", "--station", "PY2XYZ", "--location",
+        "0,0"} << QString() << QStringList{"no location (0,0 is taken for none): give --location" + where};
     QTest::newRow("stored NORAD ID no number")
         << QStringList{"--station", "PY2XYZ", "--location", "1,1"} << QStringLiteral("ORVEX")
         << QStringList{"the NORAD ID 'ORVEX' in the window's Station settings is not a catalogue number from 1 to "
@@ -182,8 +179,9 @@ void ShareCliTest::dryRunPrintsEachFormAsItIsPostedAndMarksNothing()
     TelemetryServer server;
     QVERIFY(server.listen());
 
-    const QStringList forms{QString::fromStdString("noradID=99999&source=PY2XYZ&timestamp=2026-12-13T09%3A41%3A42.000Z"
-                                                   "&frame="
+    const QStringList forms{
+        QString::fromStdString("noradID=99999&source=PY2XYZ&timestamp=2026-12-13T09%3A41%3A42.000Z"
+                               "&frame="
             + FrameHex(low) + "&locator=longLat&latitude=33.4489S&longitude=70.6693W&" + kVersionField),
         QString::fromStdString("noradID=99999&source=PY2XYZ&timestamp=2026-12-13T09%3A42%3A01.408Z&frame="
             + FrameHex(trx) + "&locator=longLat&latitude=33.4489S&longitude=70.6693W&" + kVersionField)};
@@ -207,7 +205,8 @@ void ShareCliTest::dryRunPrintsEachFormAsItIsPostedAndMarksNothing()
     QCOMPARE(QString(server.requests().at(0).body), forms.at(0));
     QCOMPARE(QString(server.requests().at(1).body), forms.at(1));
     QCOMPARE(sent.err,
-        std::string("shared 2 frames, 0 refused, 0 left for later\n1 reception without a reception time was left out\n"));
+        std::string(
+            "shared 2 frames, 0 refused, 0 left for later\n1 reception without a reception time was left out\n"));
 
     // A northern, eastern station, for another satellite: everything is pending for it.
     std::vector<std::string> args = ShareArgs(db_, server.url(), {"--dry-run"});
@@ -313,7 +312,8 @@ void ShareCliTest::sharesOnlyTheStationsOwnTimedReceptions()
     const CliRun run = RunWith(ShareArgs(db_, server.url(), {ours}));
     QCOMPARE(run.status, 0);
     QCOMPARE(Posted(server),
-        QStringList{QString::fromStdString("PY2XYZ 2026-12-13T09:42:42.000Z " + FrameHex(SatelliteFrame(TrxPayload(2))))});
+        QStringList{
+            QString::fromStdString("PY2XYZ 2026-12-13T09:42:42.000Z " + FrameHex(SatelliteFrame(TrxPayload(2))))});
     QCOMPARE(run.err,
         ours
             + ": 3 satellite frames, 2 new\nshared 1 frame, 0 refused, 0 left for later\n2 receptions without a "

@@ -85,8 +85,8 @@ void TestLiveWindow::framesWaitWhileTheServerIsDownAndNothingGoesWithSharingOff(
     QVERIFY(server.listen(std::nullopt, port));
     StoreStation(dir.file("archive.sqlite"), url, false);
     Follow(program, path);
-    QTRY_COMPARE_WITH_TIMEOUT(StatusShown(program),
-        QStringLiteral("following %1, 1 frame received").arg(ShownPath(path)), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        StatusShown(program), QStringLiteral("following %1, 1 frame received").arg(ShownPath(path)), kWaitMs);
     QTest::qWait(1500);
     QCOMPARE(SharingShown(program), QString());
     QCOMPARE(server.requests().size(), 0);
