@@ -1,5 +1,8 @@
 #include "share/archive_outbox.h"
 
+#include <QString>
+#include <QUrl>
+
 #include <chrono>
 
 namespace orvex::share {
@@ -40,7 +43,13 @@ archive::ShareRecord RecordOf(const ShareAnswer& answer)
 
 archive::ShareKey ShareKeyOf(const ShareTarget& target)
 {
-    return {target.server, static_cast<std::int64_t>(target.noradId), target.station};
+    // The server names whose frames these are; a password in its address is no part of that,
+    // and is never written into the archive.
+    std::string server = target.server;
+    const QUrl url(QString::fromStdString(server));
+    if (!url.password().isEmpty())
+        server = url.toString(QUrl::RemovePassword).toStdString();
+    return {server, static_cast<std::int64_t>(target.noradId), target.station};
 }
 
 ArchiveOutbox::ArchiveOutbox(archive::Archive& archive)

@@ -26,7 +26,7 @@ private:
     archive::Archive& archive_;
 };
 
-// The archive's key of a target.
+// The archive's key of a target: the server's address as given, without a password if it holds one.
 archive::ShareKey ShareKeyOf(const ShareTarget& target);
 
 } // namespace orvex::share

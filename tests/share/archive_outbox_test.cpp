@@ -166,6 +166,19 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
     EXPECT_EQ(archive().shareRecord(key, receptions[0].receptionId)->attemptMs, std::optional<std::int64_t>(5000));
 }
 
+TEST_P(ArchiveSharingTest, APasswordInTheServersAddressIsNeverWrittenIntoTheArchive)
+{
+    importAs("pass.kss", "QA1AAA", Timed(kPassStartMs, TrxPayload(1)));
+    share::ArchiveOutbox outbox(archive());
+    const ShareTarget target{"https://station:s3cret@db.example/api/telemetry/", 99999, "QA1AAA"};
+    const auto entries = outbox.Pending(target, std::nullopt, 10);
+    ASSERT_EQ(entries.size(), 1U);
+    ASSERT_TRUE(outbox.RecordAttempt(target, entries[0].id, 5000, 0));
+    outbox.RecordAnswer(target, entries[0].id, share::SentAnswer{5100});
+    EXPECT_EQ(RunSql(place(), "SELECT server FROM shares"), "https://station@db.example/api/telemetry/");
+    EXPECT_TRUE(outbox.Pending(target, std::nullopt, 10).empty());
+}
+
 // The satellite frames of a capture with a reception time, as (time, bytes), by time.
 std::vector<std::tuple<std::int64_t, std::string>> TimedFrames(const std::string& path)
 {
