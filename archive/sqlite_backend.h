@@ -4,6 +4,7 @@
 // rules (how a reception is added) in sqlite_identity.cpp.
 #include "archive/backend.h"
 #include "archive/sqlite_db.h"
+#include "archive/sqlite_sharing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -193,6 +194,8 @@ public:
         return found;
     }
 
+    SharingStore& sharing() override { return sharing_; }
+
     ArchiveCounts counts() override
     {
         Statement& select = statement(selectCounts_,
@@ -244,6 +247,7 @@ private:
     }
 
     Connection db_;
+    SqliteSharing sharing_{db_};
     std::unique_ptr<Statement> selectCheckpoints_, selectTimed_, selectTimedKind_, selectUntimed_,
         selectUntimedKind_, selectFrame_, selectReceptions_, selectCounts_, selectBeacon_, selectOrigin_,
         selectNear_, selectFrameRow_, insertFrame_, insertReception_, updateFrame_, moveReceptions_, deleteFrame_,
