@@ -38,4 +38,12 @@ private slots:
     void doubleClickShowsTheFrameInTheMainWindow_data();
     void doubleClickShowsTheFrameInTheMainWindow();
     void doubleClickAfterCancelledOpenShowsTheFrame();
+
+    // The plot over months (telemetry_plot_test.cpp).
+    void timeLabelsSayWhatTheirSpacingNeeds_data();
+    void timeLabelsSayWhatTheirSpacingNeeds();
+    void breaksSurviveZoomingOut_data();
+    void breaksSurviveZoomingOut();
+    void everyPixelColumnOfAYearIsDrawn();
+    void rightButtonDragZoomsToAStretchOfTime();
 };
