@@ -39,6 +39,14 @@ private slots:
     void doubleClickShowsTheFrameInTheMainWindow();
     void doubleClickAfterCancelledOpenShowsTheFrame();
 
+    // Over the station archive (telemetry_archive_test.cpp).
+    void archiveShowsEveryFrameWithItsStations();
+    void dateRangeChoosesTheDays();
+    void doubleClickShowsTheArchivedFrame();
+    void archiveCsvHasTheCommandLineBytes();
+    void archiveThatCannotBeReadIsNamed();
+    void switchingBackShowsTheCaptureAgain();
+
     // The plot over months (telemetry_plot_test.cpp).
     void timeLabelsSayWhatTheirSpacingNeeds_data();
     void timeLabelsSayWhatTheirSpacingNeeds();
