@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/archive.h"
-#include "decode/capture_data.h"
+#include "decode/byte_list.h"
 #include "decode/telemetry_table.h"
 
 #include <atomic>
@@ -13,38 +13,38 @@
 
 namespace orvex::ui {
 
-// The station archive's frames as the Telemetry window shows them, read in one pass: the frames
-// as a capture of their own (unescaped bytes and reception times, in the archive's order: by
-// time, then those without one), the telemetry table built from them, and per frame its id in
-// the archive and the stations that received it. A million frames cost about what a capture of
-// a million frames costs; the call-sign lists are kept once each, not once per frame.
+// The station archive's frames as the Telemetry window shows them, in the archive's order (by
+// time, then those without one): the telemetry table of their values, and per frame its id in
+// the archive and the stations that received it. The frames' bytes are not kept: they are read
+// and decoded a batch at a time, and a frame is read again by its id when it is to be shown
+// whole. So a million frames cost about what their values do (some 60 MB), and each distinct
+// list of call signs is kept once.
 struct ArchiveSnapshot
 {
     std::string archiveName; // as the archive names itself in messages
     archive::FrameQuery query; // what was read
-    TCaptureData frames;
     TelemetryTable table;
     std::vector<std::int64_t> ids; // frame i's id in the archive (0-based i)
     std::vector<std::uint32_t> stationLists; // frame i's entry in stations
     std::vector<std::string> stations; // the distinct call-sign lists, one blank between
+    ByteList messages; // the text of each row of the messages table, Windows-1252
     std::int64_t firstMs = archive::kNoTime; // the earliest reception time read, if any
     std::int64_t lastMs = archive::kNoTime; // the latest
 
     std::size_t frameCount() const { return ids.size(); }
     // The call signs that received frame i (0-based).
     std::string_view stationsOf(std::size_t i) const { return stations[stationLists[i]]; }
-    // Frame i (0-based) as the archive hands it out, its views into this snapshot.
-    archive::ArchivedFrame frame(std::size_t i) const;
 };
 
 // Reads the frames query selects from archive; gives nothing when cancelled turns true first.
+// The archive is read on the calling thread while the frames read so far are decoded on another.
 // Throws archive::ArchiveError when the archive fails.
 std::optional<ArchiveSnapshot> ReadArchiveSnapshot(
     const archive::Archive& archive, const archive::FrameQuery& query, const std::atomic<bool>& cancelled);
 
-// Returns the CSV of one kind's frames in a snapshot, as `orvex-decode --csv KIND --archive`
-// writes it for the same frames: "time_utc,stations," and the kind's columns.
-std::string ArchiveCsv(const ArchiveSnapshot& snapshot, FrameKind kind);
+// Returns the CSV of one kind's frames that query selects, read from archive as
+// `orvex-decode --csv KIND --archive` reads and writes them.
+std::string ArchiveCsv(const archive::Archive& archive, archive::FrameQuery query, FrameKind kind);
 
 // The eight bytes of a reception-time record as a capture logger writes one and the decoder reads
 // it: 0x00, 0x00, then the milliseconds since 1970 UTC as six big-endian bytes.

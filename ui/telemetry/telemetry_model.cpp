@@ -37,7 +37,7 @@ void TelemetryModel::setTable(const TCaptureData* data, const TelemetryTable* ta
 void TelemetryModel::setArchive(const ArchiveSnapshot* snapshot)
 {
     beginResetModel();
-    m_data = snapshot == nullptr ? nullptr : &snapshot->frames;
+    m_data = nullptr;
     m_table = snapshot == nullptr ? nullptr : &snapshot->table;
     m_archive = snapshot;
     m_rows = tableRows();
@@ -164,8 +164,8 @@ QVariant TelemetryModel::displayText(int row, int column) const
     case Column::Time:
         if (rows.timeMs[r] != kUnknownTime)
             return IsoTimeText(rows.timeMs[r]);
-        // A time stamp in the text form is shown as the logger wrote it.
-        return FromWindows1252(m_table->timeText(*m_data, rows.frames[r] - 1));
+        // A time stamp in the text form is shown as the logger wrote it; the archive keeps none.
+        return m_data == nullptr ? QString() : FromWindows1252(m_table->timeText(*m_data, rows.frames[r] - 1));
     case Column::Stations: {
         const std::string_view stations = m_archive->stationsOf(rows.frames[r] - 1);
         return QString::fromUtf8(stations.data(), static_cast<qsizetype>(stations.size()));
@@ -174,7 +174,7 @@ QVariant TelemetryModel::displayText(int row, int column) const
         break;
     }
     if (m_kind == FrameKind::Message)
-        return FromWindows1252(MessageText(*m_data, rows, r));
+        return FromWindows1252(m_archive != nullptr ? m_archive->messages[r] : MessageText(*m_data, rows, r));
     return CellText(rows.columns[static_cast<std::size_t>(field)], r);
 }
 

@@ -93,16 +93,35 @@ void TelemetryWindow::showArchivedFrame(std::size_t frame)
 {
     if (!m_archive || frame < 1 || frame > m_archive->frameCount())
         return;
-    const archive::ArchivedFrame archived = m_archive->frame(frame - 1);
+    // The snapshot keeps no bytes: the frame is read again, with its receptions.
+    std::string bytes;
+    std::string stations;
+    archive::ArchivedFrame archived;
     std::variant<std::vector<archive::Reception>, QString> receptions;
+    QString failure;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const archive::Archive reader(m_archiveLocation.toStdString());
-        receptions = reader.receptions(archived.id);
+        const bool found = reader.frame(m_archive->ids[frame - 1], [&](const archive::ArchivedFrame& read) {
+            archived = read;
+            bytes = read.bytes;
+            stations = read.stations;
+        });
+        if (found)
+            receptions = reader.receptions(archived.id);
+        else
+            failure = QStringLiteral("This frame is no longer in the archive %1 as it was read: Reload reads it again.")
+                          .arg(QString::fromStdString(reader.name()));
     } catch (const std::exception& error) {
-        receptions = QString::fromUtf8(error.what());
+        failure = QString::fromUtf8(error.what());
     }
     QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        m_messages.showError(this, failure);
+        return;
+    }
+    archived.bytes = bytes;
+    archived.stations = stations;
     auto* dialog = new ArchivedFrameDialog(archived, receptions, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();

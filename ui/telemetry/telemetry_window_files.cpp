@@ -9,9 +9,12 @@
 #include "ui/telemetry/telemetry_series.h"
 #include "ui/telemetry/telemetry_settings.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSplitter>
+
+#include <exception>
 
 namespace orvex::ui {
 
@@ -37,7 +40,16 @@ void TelemetryWindow::saveCsv()
     if (m_sourceBar->source() == SourceBar::Source::Archive) {
         if (!m_archive)
             return;
-        csv = ArchiveCsv(*m_archive, kind);
+        // Read again from the archive, with the same days: the snapshot keeps values, not bytes.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            csv = ArchiveCsv(archive::Archive(m_archiveLocation.toStdString()), m_archive->query, kind);
+        } catch (const std::exception& error) {
+            QApplication::restoreOverrideCursor();
+            m_messages.showError(this, QString::fromUtf8(error.what()));
+            return;
+        }
+        QApplication::restoreOverrideCursor();
     } else {
         if (!m_built)
             buildTable();
