@@ -17,8 +17,8 @@ namespace {
 // A batch is committed once it holds this many receptions or covers this many capture bytes:
 // big enough that a transaction's cost is small beside its rows, small enough that a kill
 // loses little work and another writer waits little.
-constexpr std::size_t kBatchReceptions = 8192;
-constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
+constexpr std::size_t kBatchReceptions = 32768;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
 
 // Thrown through the scan when the progress callback asks to stop.
 struct ImportCancelled

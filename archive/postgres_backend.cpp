@@ -293,17 +293,15 @@ BatchOutcome PostgresBackend::writeInTransaction(const ReceptionBatch& batch)
     return outcome;
 }
 
-// The beacons of a batch in four statements: the rows go in by COPY; frames that are not there
-// yet are added in the order received; then the receptions, and each frame's earliest time and
-// stations from the receptions that were new.
+// The beacons of a batch in three statements: every row of the batch goes in by COPY; frames
+// that are not there yet are added in the order received; then the receptions, and each frame's
+// earliest and latest time and stations from the receptions that were new.
 BatchOutcome PostgresBackend::writeBeacons(const ReceptionBatch& batch)
 {
     std::string rows;
     int seq = 0;
     for (const NewReception& reception : batch.receptions) {
         ++seq;
-        if (!IsBeacon(reception.kind))
-            continue;
         rows.append(std::to_string(seq)).push_back('\t');
         AppendHexField(DigestBytes(reception.digest), rows);
         rows.append("\t").append(std::to_string(static_cast<int>(reception.kind))).push_back('\t');
@@ -321,60 +319,46 @@ BatchOutcome PostgresBackend::writeBeacons(const ReceptionBatch& batch)
         AppendHexField(reception.bytes, rows);
         rows.push_back('\n');
     }
-    if (rows.empty())
-        return {};
     db_.copy("COPY staging (seq, digest, kind, time_ms, source_offset, origin, bytes) FROM STDIN", rows);
     BatchOutcome outcome;
+    // A new frame goes in with its time, latest time and station already: most frames are new to
+    // the archive, and a row updated at once would cost its indexes twice.
     const Result frames = db_.execute(
-        "WITH added AS (INSERT INTO frames (digest, kind, time_ms, stations, bytes) "
-        "SELECT digest, kind, NULL, '', bytes FROM (SELECT DISTINCT ON (digest) seq, digest, kind, bytes FROM staging "
-        "ORDER BY digest, seq) AS first ORDER BY seq "
-        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING 1) SELECT count(*) FROM added");
+        "WITH added AS (INSERT INTO frames (digest, kind, time_ms, last_ms, stations, bytes) "
+        "SELECT first.digest, first.kind, times.time_ms, times.last_ms, $1, first.bytes FROM "
+        "(SELECT DISTINCT ON (digest) seq, digest, kind, bytes FROM staging WHERE kind IN (0, 1) ORDER BY digest, seq) "
+        "AS first JOIN (SELECT digest, min(time_ms) AS time_ms, max(time_ms) AS last_ms FROM staging "
+        "WHERE kind IN (0, 1) GROUP BY digest) AS times ON times.digest = first.digest ORDER BY first.seq "
+        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING 1) SELECT count(*) FROM added",
+        Params().text(batch.station));
     outcome.newFrames = static_cast<std::uint64_t>(frames.integer(0, 0));
     const Result receptions = db_.execute(
         "WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, source_offset, origin) "
         "SELECT f.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin FROM staging s "
-        "JOIN frames f ON f.digest = s.digest AND f.kind IN (0, 1) ORDER BY s.seq "
+        "JOIN frames f ON f.digest = s.digest AND f.kind IN (0, 1) WHERE s.kind IN (0, 1) ORDER BY s.seq "
         "ON CONFLICT DO NOTHING RETURNING frame_id, time_ms), "
-        "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), "
-        "stations = orvex_add_station(f.stations, $1) "
-        "FROM (SELECT frame_id, min(time_ms) AS time_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id) "
+        "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), last_ms = GREATEST(f.last_ms, a.last_ms), "
+        "stations = orvex_add_station(f.stations, $1) FROM (SELECT frame_id, min(time_ms) AS time_ms, "
+        "max(time_ms) AS last_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id "
+        "AND (f.time_ms IS DISTINCT FROM LEAST(f.time_ms, a.time_ms) OR f.last_ms IS DISTINCT FROM "
+        "GREATEST(f.last_ms, a.last_ms) OR f.stations <> orvex_add_station(f.stations, $1))) "
         "SELECT count(*) FROM added",
         Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
-    db_.execute("TRUNCATE staging");
     return outcome;
 }
 
-// Frames that are not beacons, one call each, in the order received.
+// Frames that are not beacons: one call of the server's function each, in the order received,
+// all in one statement.
 BatchOutcome PostgresBackend::writeOthers(const ReceptionBatch& batch)
 {
-    BatchOutcome outcome;
-    for (const NewReception& reception : batch.receptions) {
-        if (IsBeacon(reception.kind))
-            continue;
-        Params params;
-        params.bytes(DigestBytes(reception.digest))
-            .add(static_cast<std::int64_t>(reception.kind))
-            .add(TimeOrNull(reception.timeMs))
-            .bytes(reception.bytes);
-        if (reception.origin)
-            params.bytes(DigestBytes(*reception.origin));
-        else
-            params.null();
-        params.text(batch.station)
-            .add(std::int64_t{batch.live})
-            .text(batch.sourcePath)
-            .add(reception.sourceOffset ? std::optional<std::int64_t>(static_cast<std::int64_t>(*reception.sourceOffset))
-                                        : std::nullopt);
-        const Result added = db_.execute("SELECT orvex_add_other($1, $2::bigint::smallint, $3, $4, $5, $6, "
-                                         "$7::bigint::smallint, $8, $9)",
-            params);
-        const std::int64_t result = added.integer(0, 0);
-        outcome.newFrames += (result & 1) != 0 ? 1 : 0;
-        outcome.newReceptions += (result & 2) != 0 ? 1 : 0;
-    }
-    return outcome;
+    const Result added = db_.execute(
+        "SELECT count(*) FILTER (WHERE r & 1 <> 0), count(*) FILTER (WHERE r & 2 <> 0) FROM ("
+        "SELECT orvex_add_other(digest, kind, time_ms, bytes, origin, $1, $2::bigint::smallint, $3, source_offset) AS r "
+        "FROM (SELECT * FROM staging WHERE kind NOT IN (0, 1) ORDER BY seq OFFSET 0) AS ordered) AS results",
+        Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
+    db_.execute("TRUNCATE staging");
+    return {static_cast<std::uint64_t>(added.integer(0, 0)), static_cast<std::uint64_t>(added.integer(0, 1))};
 }
 
 } // namespace

@@ -29,11 +29,13 @@ std::string OneLine(const char* message)
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
-    for (char& c : text) {
-        if (c == '\n')
-            c = ' ';
+    std::string line;
+    for (const char c : text) {
+        if (c == '\t')
+            continue;
+        line.push_back(c == '\n' ? ' ' : c);
     }
-    return text;
+    return line;
 }
 
 } // namespace

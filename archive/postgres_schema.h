@@ -11,12 +11,13 @@ CREATE TABLE frames (
     digest BYTEA NOT NULL,
     kind SMALLINT NOT NULL,
     time_ms BIGINT,
+    last_ms BIGINT,
     stations TEXT NOT NULL DEFAULT '',
     origin BYTEA,
     bytes BYTEA NOT NULL
 );
 CREATE UNIQUE INDEX frames_beacon_digest ON frames (digest) WHERE kind IN (0, 1);
-CREATE INDEX frames_digest ON frames (digest);
+CREATE INDEX frames_digest_time ON frames (digest, time_ms);
 CREATE UNIQUE INDEX frames_origin ON frames (origin) WHERE origin IS NOT NULL;
 CREATE INDEX frames_kind_time ON frames (kind, time_ms, id);
 CREATE INDEX frames_time ON frames (time_ms, id);
@@ -30,8 +31,8 @@ CREATE TABLE receptions (
     source_offset BIGINT,
     origin BYTEA
 );
-CREATE UNIQUE INDEX receptions_timed ON receptions (frame_id, station, time_ms) WHERE time_ms IS NOT NULL;
-CREATE INDEX receptions_frame ON receptions (frame_id);
+-- One reception per frame, station and time; receptions without a time are never equal here.
+CREATE UNIQUE INDEX receptions_timed ON receptions (frame_id, station, time_ms);
 CREATE UNIQUE INDEX receptions_origin ON receptions (origin) WHERE origin IS NOT NULL;
 CREATE INDEX receptions_station_time ON receptions (station, time_ms);
 CREATE TABLE captures (
@@ -85,9 +86,12 @@ BEGIN
         END IF;
     ELSE
         PERFORM pg_advisory_xact_lock(('x' || substr(encode(p_digest, 'hex'), 1, 16))::bit(64)::bigint);
-        SELECT array_agg(DISTINCT r.frame_id ORDER BY r.frame_id) INTO v_ids
-            FROM frames f JOIN receptions r ON r.frame_id = f.id
-            WHERE f.digest = p_digest AND f.kind NOT IN (0, 1) AND r.time_ms BETWEEN p_time - 10000 AND p_time + 10000;
+        -- The frames of these bytes are spans of receptions more than 10 s apart from each other:
+        -- at most the two that start last before p_time + 10 s can be within 10 s of it.
+        SELECT array_agg(id ORDER BY id) INTO v_ids FROM (
+            SELECT id, last_ms FROM frames WHERE digest = p_digest AND kind NOT IN (0, 1) AND time_ms <= p_time + 10000
+            ORDER BY time_ms DESC LIMIT 2) AS near
+            WHERE last_ms >= p_time - 10000;
         IF v_ids IS NULL THEN
             INSERT INTO frames (digest, kind, time_ms, stations, origin, bytes)
                 VALUES (p_digest, p_kind, NULL, '', NULL, p_bytes) RETURNING id INTO v_id;
@@ -97,6 +101,7 @@ BEGIN
             IF array_length(v_ids, 1) > 1 THEN
                 UPDATE frames SET
                     time_ms = (SELECT min(time_ms) FROM frames WHERE id = ANY (v_ids)),
+                    last_ms = (SELECT max(last_ms) FROM frames WHERE id = ANY (v_ids)),
                     stations = array_to_string(ARRAY(SELECT s FROM (SELECT DISTINCT unnest(string_to_array(stations, ' '))
                         AS s FROM frames WHERE id = ANY (v_ids)) AS d ORDER BY s COLLATE "C"), ' ')
                     WHERE id = v_id;
@@ -109,7 +114,8 @@ BEGIN
         VALUES (v_id, p_station, p_time, p_live, p_path, p_offset, p_origin)
         ON CONFLICT DO NOTHING RETURNING id INTO v_added;
     IF v_added IS NOT NULL THEN
-        UPDATE frames SET time_ms = LEAST(time_ms, p_time), stations = orvex_add_station(stations, p_station)
+        UPDATE frames SET time_ms = LEAST(time_ms, p_time), last_ms = GREATEST(last_ms, p_time),
+            stations = orvex_add_station(stations, p_station)
             WHERE id = v_id;
         v_result := v_result + 2;
     END IF;

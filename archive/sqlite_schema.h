@@ -3,7 +3,7 @@
 namespace orvex::archive::sqlite {
 
 // The archive's tables in SQLite; the PostgreSQL schema has the same tables and columns.
-//  - frames: one row per frame, its bytes, kind (FrameKind's value), earliest reception time,
+//  - frames: one row per frame, its bytes, kind (FrameKind's value), earliest and latest reception time,
 //    the call signs that received it (sorted, one blank between), and for a frame without a time
 //    that is not a beacon the capture content it came from (origin);
 //  - receptions: every reception of a frame, by station, with its own time and source; a
@@ -17,17 +17,19 @@ CREATE TABLE frames (
     digest BLOB NOT NULL,
     kind INTEGER NOT NULL,
     time_ms INTEGER,
+    last_ms INTEGER,
     stations TEXT NOT NULL DEFAULT '',
     origin BLOB,
     bytes BLOB NOT NULL
 );
-CREATE UNIQUE INDEX frames_beacon_digest ON frames (digest) WHERE kind IN (0, 1);
-CREATE INDEX frames_digest ON frames (digest);
+-- Beacons and other frames are both found by their digest here. Writers to one SQLite file take
+-- turns, so a beacon's bytes need no unique index to stay one frame (PostgreSQL has one).
+CREATE INDEX frames_digest_time ON frames (digest, time_ms);
 CREATE UNIQUE INDEX frames_origin ON frames (origin) WHERE origin IS NOT NULL;
 CREATE INDEX frames_kind_time ON frames (kind, time_ms, id);
 CREATE INDEX frames_time ON frames (time_ms, id);
 CREATE TABLE receptions (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     frame_id INTEGER NOT NULL REFERENCES frames (id),
     station TEXT NOT NULL,
     time_ms INTEGER,
@@ -36,12 +38,12 @@ CREATE TABLE receptions (
     source_offset INTEGER,
     origin BLOB
 );
-CREATE UNIQUE INDEX receptions_timed ON receptions (frame_id, station, time_ms) WHERE time_ms IS NOT NULL;
-CREATE INDEX receptions_frame ON receptions (frame_id);
+-- One reception per frame, station and time; receptions without a time are never equal here.
+CREATE UNIQUE INDEX receptions_timed ON receptions (frame_id, station, time_ms);
 CREATE UNIQUE INDEX receptions_origin ON receptions (origin) WHERE origin IS NOT NULL;
 CREATE INDEX receptions_station_time ON receptions (station, time_ms);
 CREATE TABLE captures (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id INTEGER PRIMARY KEY,
     bytes INTEGER NOT NULL,
     digest BLOB NOT NULL,
     frames INTEGER NOT NULL,
