@@ -2,13 +2,17 @@
 #include "tests/ui/telemetry_test.h"
 
 #include "archive/archive.h"
-#include "archive/archive_export.h"
+#include "decode/capture_reader.h"
+#include "decode/unescape.h"
+#include "tests/cli/cli_run.h"
+#include "tests/ui/fixture_captures.h"
 #include "tests/ui/telemetry_archive.h"
 #include "tests/ui/telemetry_fixture.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/archived_frame_dialog.h"
 #include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_plot.h"
+#include "ui/telemetry/telemetry_text.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -180,25 +184,30 @@ void TestTelemetry::archiveCsvHasTheCommandLineBytes()
     TelemetryUnderTest telemetry(MixedCapture());
     ui::TelemetryWindow& window = telemetry.window();
     ShowArchive(window);
-    for (const FrameKind kind : {FrameKind::Trx, FrameKind::Obc, FrameKind::Message}) {
-        // What `orvex-decode --csv KIND --archive` writes.
-        archive::ArchiveExport exporter(archive::ExportFormat::Csv, kind);
-        std::string expected = exporter.header();
-        archive::FrameQuery query;
-        query.kind = kind;
-        archive::Archive(archive.archive).forEachFrame(query, [&](const archive::ArchivedFrame& frame) {
-            exporter.add(frame, expected);
-            return true;
-        });
-        exporter.finish(expected);
-        const std::size_t tab = kind == FrameKind::Trx ? 0 : kind == FrameKind::Obc ? 1 : 2;
-        window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(static_cast<int>(tab));
+    const std::vector<std::pair<std::string, int>> kinds{{"trx", 0}, {"obc", 1}, {"messages", 2}};
+    for (const auto& [kind, tab] : kinds) {
+        window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(tab);
         const std::string path = telemetry.dir().file("saved.csv");
         window.saveDialog().setNextAnswer(QString::fromStdString(path));
         window.saveCsv();
-        QCOMPARE(ReadFile(path), expected);
+        const CliRun expected = RunWith({"--csv", kind, "--archive", "--db", archive.archive});
+        QCOMPARE(expected.status, 0);
+        QCOMPARE(ReadFile(path), expected.out);
     }
     QCOMPARE(window.saveDialog().lastSuggested(), QStringLiteral("station-archive-message.csv"));
+
+    // With a range of days, the same range.
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.sourceBar().setRange(QDate(2026, 12, 14), QDate(2026, 12, 15));
+    QVERIFY(shown.wait(kWaitMs));
+    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    const std::string path = telemetry.dir().file("range.csv");
+    window.saveDialog().setNextAnswer(QString::fromStdString(path));
+    window.saveCsv();
+    const CliRun expected
+        = RunWith({"--csv", "obc", "--archive", "--from", "2026-12-14", "--to", "2026-12-16", "--db", archive.archive});
+    QCOMPARE(ReadFile(path), expected.out);
+    QCOMPARE(std::count(expected.out.begin(), expected.out.end(), '\n'), 3);
 }
 
 void TestTelemetry::archiveThatCannotBeReadIsNamed()
@@ -239,4 +248,54 @@ void TestTelemetry::switchingBackShowsTheCaptureAgain()
     QCOMPARE(Headings(*TableOf(window, QStringLiteral("obc"))->model()).section(QLatin1Char('|'), 0, 1),
         QStringLiteral("frame|time (UTC)"));
     QVERIFY(!window.findChild<QDateEdit*>(QStringLiteral("fromDate"))->isVisible());
+}
+
+// More frames than one batch: the table read a batch at a time is the table of the frames read as
+// one capture, messages and times included, and a cancelled read gives nothing.
+void TestTelemetry::snapshotOfManyBatchesIsTheWholeTable()
+{
+    const TempDir dir;
+    std::string capture;
+    for (std::uint64_t i = 0; i < 40000; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string payload = i % 9 == 4 ? "message " + n
+            : i % 2 == 0                       ? n + ",1,2,3,4,5,6,C" + n + ",8,9,10,11"
+                                               : "OBC," + n + ",2,3,4,5,6,7,8,9,10,11,12,13,14,K" + n;
+        capture += kiss::RawTimeRecord(kReceptionTime + i * 1000) + SatelliteRecord(payload);
+    }
+    archive::Archive archive(dir.file("archive.sqlite"));
+    archive.importCapture(dir.write("many.kss", capture), "DL1ABC");
+    const std::atomic<bool> notCancelled{false};
+    const std::optional<ui::ArchiveSnapshot> snapshot = ui::ReadArchiveSnapshot(archive, {}, notCancelled);
+    QVERIFY(snapshot.has_value());
+
+    TCaptureData data;
+    ReadCaptureFile(dir.file("many.kss"), data);
+    UnescapeFrames(data);
+    const TelemetryTable whole(data);
+    QCOMPARE(snapshot->frameCount(), whole.frameCount());
+    QCOMPARE(snapshot->stations, std::vector<std::string>{"DL1ABC"});
+    QCOMPARE(snapshot->firstMs, static_cast<std::int64_t>(kReceptionTime));
+    QCOMPARE(snapshot->lastMs, static_cast<std::int64_t>(kReceptionTime + 39999 * 1000));
+    for (std::size_t i = 0; i < whole.frameCount(); ++i) {
+        QCOMPARE(snapshot->table.kind(i), whole.kind(i));
+        QCOMPARE(snapshot->table.row(i), whole.row(i));
+        QCOMPARE(snapshot->table.timeMs(i), whole.timeMs(i));
+        QVERIFY(i == 0 || snapshot->ids[i] > snapshot->ids[i - 1]);
+    }
+    for (const FrameKind kind : {FrameKind::Trx, FrameKind::Obc}) {
+        const KindTable& read = snapshot->table.table(kind);
+        const KindTable& expected = whole.table(kind);
+        for (std::size_t c = 0; c < expected.columns.size(); ++c) {
+            for (std::size_t row = 0; row < expected.frames.size(); ++row) {
+                QCOMPARE(ui::CellText(read.columns[c], row), ui::CellText(expected.columns[c], row));
+            }
+        }
+    }
+    QCOMPARE(snapshot->messages.size(), whole.messages().frames.size());
+    for (std::size_t row = 0; row < snapshot->messages.size(); ++row)
+        QCOMPARE(snapshot->messages[row], MessageText(data, whole.messages(), row));
+
+    const std::atomic<bool> cancelled{true};
+    QVERIFY(!ui::ReadArchiveSnapshot(archive, {}, cancelled).has_value());
 }

@@ -46,6 +46,7 @@ private slots:
     void archiveCsvHasTheCommandLineBytes();
     void archiveThatCannotBeReadIsNamed();
     void switchingBackShowsTheCaptureAgain();
+    void snapshotOfManyBatchesIsTheWholeTable();
 
     // The plot over months (telemetry_plot_test.cpp).
     void timeLabelsSayWhatTheirSpacingNeeds_data();
