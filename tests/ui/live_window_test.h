@@ -28,6 +28,8 @@ private slots:
     void followingAMissingFileLeavesTheCapture();
     void openingAFileEndsLiveReception();
     void stoppingWithoutSatelliteFrames();
+    void receivedFramesFollowTheStationSettings_data();
+    void receivedFramesFollowTheStationSettings();
 
     // Connecting to a modem (live_connect_test.cpp).
     void connectionShowsLogsAndSendsNothing();
