@@ -23,6 +23,6 @@ case "${1:-}" in
     ;;
 esac
 
-scripts/install-deps.sh
+scripts/install-deps.sh test package
 ORVEX_BUILD_DIR=$build_dir scripts/build.sh "${configure[@]}"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

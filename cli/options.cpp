@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "archive/archive.h"
+
 #include <charconv>
 
 namespace orvex::cli {
@@ -45,6 +47,66 @@ bool IsOption(const std::string& arg, const std::string& name)
     return arg == name || arg.starts_with(name + "=");
 }
 
+std::string TimeError(const std::string& name, const std::string& value)
+{
+    return name + " takes a date (2026-12-13) or a UTC time (2026-12-13T09:41:42Z or 2026-12-13T09:41:42.093Z), not '"
+        + value + "'";
+}
+
+// Refuses what does not go together with the archive's modes.
+std::string ArchiveConflict(const Options& options)
+{
+    if (options.import) {
+        if (options.fromArchive || options.format != OutputFormat::Text)
+            return "--import cannot be used with --csv, --json or --archive";
+        if (options.live())
+            return "--import cannot be used with --connect or --follow";
+        if (options.frame != 0 || options.writeHex)
+            return "--frame and --hex work on a capture file, not with --import";
+    }
+    if (options.fromArchive) {
+        if (options.format == OutputFormat::Text)
+            return "--archive goes with --csv or --json";
+        if (!options.capturePaths.empty())
+            return "a capture file cannot be given with --archive";
+    }
+    if ((options.fromMs || options.toMs) && !options.fromArchive)
+        return "--from and --to go with --archive";
+    const bool usesArchive = options.import || options.fromArchive || options.live() || options.share;
+    if (options.db && !usesArchive)
+        return "--db goes with --import, --archive, --share, --connect or --follow";
+    if (options.station && !(options.import || options.live() || options.share))
+        return "--station goes with --import, --share, --connect or --follow";
+    if (options.noArchive && !options.live())
+        return "--no-archive goes with --connect or --follow";
+    if (options.noArchive && options.db)
+        return "--no-archive and --db cannot be used together";
+    return {};
+}
+
+// Refuses what does not go together with sharing.
+std::string ShareConflict(const Options& options)
+{
+    if (!options.share) {
+        if (options.dryRun)
+            return "--dry-run goes with --share";
+        if (options.server || options.noradId || options.location)
+            return "--server, --norad-id and --location go with --share";
+        return {};
+    }
+    if (options.import)
+        return "--import and --share cannot be used together: --share imports the files it is given";
+    if (options.fromArchive || options.format != OutputFormat::Text)
+        return "--share cannot be used with --csv, --json or --archive";
+    if (options.frame != 0 || options.writeHex)
+        return "--frame and --hex work on a capture file, not with --share";
+    if (options.noArchive)
+        return "--no-archive and --share cannot be used together: the frames are shared from the archive";
+    if (options.dryRun && options.live())
+        return "--dry-run cannot be used with --connect or --follow";
+    return {};
+}
+
 // Refuses what does not go together with a live mode.
 std::string LiveConflict(const Options& options)
 {
@@ -68,7 +130,7 @@ std::string ExportConflict(const Options& options, bool csvAndJson)
 {
     if (csvAndJson)
         return "--csv and --json cannot be given together";
-    if (options.format == OutputFormat::Text && options.capturePaths.size() > 1)
+    if (options.format == OutputFormat::Text && !options.import && !options.share && options.capturePaths.size() > 1)
         return "more than one capture file given (only --csv and --json take several)";
     if (options.format != OutputFormat::Text && (options.frame != 0 || options.writeHex))
         return "--frame and --hex go with the text output, not with --csv or --json";
@@ -93,6 +155,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
+        } else if (arg == "--check-https") {
+            options.checkHttps = true;
         } else if (arg == "--hex") {
             options.writeHex = true;
         } else if (arg == "--json") {
@@ -129,6 +193,57 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         } else if (IsOption(arg, "--follow")) {
             if (!TakeValue(args, i, "--follow", options.followPath) || options.followPath.empty())
                 return {std::nullopt, "--follow needs a capture file"};
+        } else if (arg == "--import") {
+            options.import = true;
+        } else if (arg == "--archive") {
+            options.fromArchive = true;
+        } else if (arg == "--no-archive") {
+            options.noArchive = true;
+        } else if (arg == "--share") {
+            options.share = true;
+        } else if (arg == "--dry-run") {
+            options.dryRun = true;
+        } else if (IsOption(arg, "--server")) {
+            std::string value;
+            if (!TakeValue(args, i, "--server", value) || value.empty())
+                return {std::nullopt,
+                    "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/"};
+            options.server = value;
+        } else if (IsOption(arg, "--norad-id")) {
+            std::string value;
+            if (!TakeValue(args, i, "--norad-id", value))
+                return {std::nullopt, "--norad-id needs the satellite's NORAD catalogue number"};
+            options.noradId = share::ParseNoradId(value);
+            if (!options.noradId)
+                return {std::nullopt,
+                    "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not '" + value + "'"};
+        } else if (IsOption(arg, "--location")) {
+            std::string value;
+            if (!TakeValue(args, i, "--location", value))
+                return {std::nullopt, "--location needs LAT,LON in signed decimal degrees, such as -33.4489,-70.6693"};
+            const share::LocationParse location = share::ParseLocation(value);
+            if (!location.location)
+                return {std::nullopt, location.error};
+            options.location = location.location;
+        } else if (IsOption(arg, "--from") || IsOption(arg, "--to")) {
+            const std::string name = IsOption(arg, "--from") ? "--from" : "--to";
+            std::string value;
+            if (!TakeValue(args, i, name, value))
+                return {std::nullopt, name + " needs a time, such as 2026-12-13 or 2026-12-13T09:41:42Z"};
+            const auto time = archive::ParseArchiveTime(value);
+            if (!time)
+                return {std::nullopt, TimeError(name, value)};
+            (name == "--from" ? options.fromMs : options.toMs) = *time;
+        } else if (IsOption(arg, "--db")) {
+            std::string value;
+            if (!TakeValue(args, i, "--db", value) || value.empty())
+                return {std::nullopt, "--db needs an SQLite file or a postgresql:// URI"};
+            options.db = value;
+        } else if (IsOption(arg, "--station")) {
+            std::string value;
+            if (!TakeValue(args, i, "--station", value))
+                return {std::nullopt, "--station needs a call sign"};
+            options.station = value;
         } else if (IsOption(arg, "--log")) {
             std::string value;
             if (!TakeValue(args, i, "--log", value) || value.empty())
@@ -138,11 +253,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             return {std::nullopt, "unknown option '" + arg + "'"};
         }
     }
+    if (const std::string conflict = ShareConflict(options); !conflict.empty())
+        return {std::nullopt, conflict};
+    if (const std::string conflict = ArchiveConflict(options); !conflict.empty())
+        return {std::nullopt, conflict};
     if (const std::string conflict = LiveConflict(options); !conflict.empty())
         return {std::nullopt, conflict};
     if (const std::string conflict = ExportConflict(options, csv && json); !conflict.empty())
         return {std::nullopt, conflict};
-    if (options.capturePaths.empty() && !options.live() && !options.help && !options.version)
+    if (options.capturePaths.empty() && !options.live() && !options.fromArchive && !options.share && !options.help
+        && !options.version && !options.checkHttps)
         return {std::nullopt, "no capture file given"};
     return {options, {}};
 }

@@ -2,8 +2,10 @@
 
 #include "cli/host_port.h"
 #include "decode/beacon_fields.h"
+#include "share/share_settings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,11 +30,37 @@ struct Options
     FrameKind csvKind = FrameKind::Trx;
     bool help = false;
     bool version = false;
+    // Hidden: says whether HTTPS works, for the package's checks.
+    bool checkHttps = false;
     // Live modes: receive from a modem's KISS port, or follow a capture another logger writes.
     std::optional<HostPort> connect;
     std::string followPath;
     // --log: the log of --connect; "-" logs nothing; unset logs to the default log.
     std::optional<std::string> logPath;
+
+    // --import: put the captures into the station archive instead of decoding them.
+    bool import = false;
+    // --archive: --csv or --json read the archive instead of capture files.
+    bool fromArchive = false;
+    // --from / --to: the time range of --archive, ms since 1970 UTC (from inclusive, to exclusive).
+    std::optional<std::int64_t> fromMs;
+    std::optional<std::int64_t> toMs;
+    // --db: the archive (a path or a PostgreSQL URI); unset: the station settings' archive.
+    std::optional<std::string> db;
+    // --station: the call sign of --import and live reception; unset: the station settings' one.
+    std::optional<std::string> station;
+    // --no-archive: live reception does not archive its frames.
+    bool noArchive = false;
+
+    // --share: send the station's pending receptions to the SatNOGS DB, after importing the
+    // captures given; with --connect or --follow, each frame as it is archived.
+    bool share = false;
+    // --dry-run: --share prints each form it would send, and sends nothing.
+    bool dryRun = false;
+    // --server, --norad-id, --location: over the station settings' values, for one run.
+    std::optional<std::string> server;
+    std::optional<std::uint32_t> noradId;
+    std::optional<share::StationLocation> location;
 
     bool live() const { return connect.has_value() || !followPath.empty(); }
 };
@@ -53,6 +81,11 @@ inline constexpr const char* kUsage
       "       orvex-decode --json FILE.kss [FILE.kss ...]\n"
       "       orvex-decode --connect HOST:PORT [--log FILE.kss|-]\n"
       "       orvex-decode --follow FILE.kss\n"
+      "       orvex-decode --import [--station CALL] [--db DB] FILE.kss...\n"
+      "       orvex-decode --csv trx|obc|messages --archive [--from TIME] [--to TIME] [--db DB]\n"
+      "       orvex-decode --json --archive [--from TIME] [--to TIME] [--db DB]\n"
+      "       orvex-decode --share [--dry-run] [--db DB] [--server URL] [--norad-id N] [--station CALL]\n"
+      "                            [--location LAT,LON] [FILE.kss...]\n"
       "Decodes the ORVEX satellite's beacon frames in a KISS capture file.\n"
       "  --frame N            show frame N only (1 is the first satellite frame)\n"
       "  --hex                also write FILE.HEX, the unescaped frames as hex lines,\n"
@@ -67,6 +100,28 @@ inline constexpr const char* kUsage
       "  --log FILE.kss       the log of --connect, appended to (default: ORVEX-YYYY-MM-DD.kss\n"
       "                       in the documents folder); --log - logs nothing\n"
       "  --follow FILE.kss    show the capture, then each frame another logger appends to it\n"
+      "  --import             put the captures' satellite frames into the station archive;\n"
+      "                       importing again adds nothing, a grown capture only its new frames\n"
+      "  --archive            --csv and --json read the station archive: one row per frame,\n"
+      "                       with the stations that received it\n"
+      "  --from TIME          --archive from this time on (2026-12-13, 2026-12-13T09:41:42Z or\n"
+      "                       2026-12-13T09:41:42.093Z, UTC)\n"
+      "  --to TIME            --archive up to this time, not included\n"
+      "  --db DB              the archive: an SQLite file or a postgresql:// URI (default: the\n"
+      "                       station settings' archive, else ~/.local/share/orvex/archive.sqlite)\n"
+      "  --station CALL       the call sign that --import and live reception file frames under,\n"
+      "                       and whose receptions --share sends (default: the station\n"
+      "                       settings' call sign)\n"
+      "  --no-archive         live reception does not put its frames into the archive\n"
+      "  --share              send the station's receptions to the SatNOGS DB, each once, oldest\n"
+      "                       first, with their reception times: the FILEs are imported first;\n"
+      "                       with --connect or --follow, each frame as it is received\n"
+      "  --dry-run            --share prints the form of each frame it would send, sends nothing\n"
+      "  --server URL         the SatNOGS DB's telemetry address (default: the station settings'\n"
+      "                       server, else https://db.satnogs.org/api/telemetry/)\n"
+      "  --norad-id N         the satellite's NORAD ID (default: the station settings' one)\n"
+      "  --location LAT,LON   the station's location in signed decimal degrees, such as\n"
+      "                       -33.4489,-70.6693 (default: the station settings' one)\n"
       "  --help               show this help\n"
       "  --version            show the version\n";
 

@@ -11,7 +11,7 @@ namespace orvex {
 enum class FieldConversion {
     Plain, // as received
     Uptime, // seconds, followed by " s = D d H h M mn S s"
-    Temperature, // hundredths of a degree: a point goes before the last two characters
+    Temperature, // hundredths of a degree, shown in degrees with two decimals
     Rssi, // raw receiver value n shown as n / 2 - 134 (dBm)
 };
 

@@ -2,6 +2,7 @@
 
 #include "decode/integer_text.h"
 #include "decode/reception_time.h"
+#include "decode/telemetry_text.h"
 
 #include <charconv>
 #include <cstdint>
@@ -57,9 +58,15 @@ void AppendUptime(std::int32_t seconds, std::string& out)
     out.append(text, at);
 }
 
-// Appends hundredths of a degree with a point before the last two characters, whatever they are.
+// Appends a field of hundredths of a degree as degrees: a number with two decimals, the same the
+// CSV and JSON exports give (5 is "0.05", -5 is "-0.05"). A field that is not a number keeps its
+// characters, with a point before the last two of them.
 void AppendTemperature(std::string_view hundredths, std::string& out)
 {
+    if (const auto number = ParseInteger(hundredths)) {
+        AppendHundredths(*number, out);
+        return;
+    }
     const std::size_t point = hundredths.size() <= 2 ? 0 : hundredths.size() - 2;
     const std::size_t start = out.size();
     out.resize(start + hundredths.size() + 1);

@@ -15,7 +15,7 @@ fi
 seconds=$1
 shift
 
-scripts/install-deps.sh
+scripts/install-deps.sh fuzz
 build_dir=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
 cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_FUZZ=ON \
     -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_TESTS=OFF -DORVEX_BUILD_TOOLS=OFF > /dev/null

@@ -2,6 +2,7 @@
 
 #include "decode/live_capture.h"
 #include "decode/paths.h"
+#include "decode/reception_time.h"
 #include "live/capture_follower.h"
 #include "live/kiss_client.h"
 #include "live/log_writer.h"
@@ -70,6 +71,24 @@ LiveSession::~LiveSession()
     stop();
 }
 
+void LiveSession::setArchive(const std::optional<ArchiveTarget>& target)
+{
+    sharer_.reset();
+    archiver_.reset();
+    if (!target)
+        return;
+    archiver_ = std::make_unique<LiveArchiver>(*target);
+    connect(archiver_.get(), &LiveArchiver::notice, this, &LiveSession::notice);
+    if (!target->sharing)
+        return;
+    sharer_ = std::make_unique<LiveSharer>(target->location, *target->sharing);
+    connect(archiver_.get(), &LiveArchiver::archived, sharer_.get(), &LiveSharer::framesArchived);
+    connect(sharer_.get(), &LiveSharer::notice, this, &LiveSession::notice);
+    connect(sharer_.get(), &LiveSharer::statusChanged, this, &LiveSession::sharingChanged);
+    if (isActive())
+        sharer_->start();
+}
+
 void LiveSession::setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest)
 {
     client_->setRetryDelays(first, longest);
@@ -81,6 +100,7 @@ bool LiveSession::connectToModem(const QString& host, quint16 port, const QStrin
     if (!logPath.isEmpty() && !log_->open(logPath, error))
         return false;
     capture_ = std::make_unique<LiveCapture>(data_);
+    archived_ = 0;
     capture_->logRecord = [this](std::string_view records) { log_->write(records); };
     const QString exportFrom = logPath.isEmpty() ? DefaultLogName() : logPath;
     data_.HexFileName = HexFileNameFor(data_.StartDir, exportFrom.toStdString());
@@ -88,6 +108,8 @@ bool LiveSession::connectToModem(const QString& host, quint16 port, const QStrin
     status_ = LiveStatus{};
     status_.source = SourceText(host, port);
     client_->start(host, port);
+    if (sharer_)
+        sharer_->start();
     return true;
 }
 
@@ -102,6 +124,8 @@ bool LiveSession::followCapture(const QString& path, QString* error)
     status_ = LiveStatus{};
     status_.source = path;
     setPhase(LivePhase::Following);
+    if (sharer_)
+        sharer_->start();
     follower_->begin();
     return true;
 }
@@ -114,6 +138,8 @@ void LiveSession::stop()
     log_->close();
     splitter_.reset();
     statusTimer_.stop();
+    if (sharer_)
+        sharer_->stop();
     if (wasActive) {
         status_.phase = LivePhase::Stopped;
         status_.retryInSeconds = 0;
@@ -196,8 +222,26 @@ void LiveSession::framesGained(std::size_t gained)
         status_.framesReceived = capture_->framesReceived();
         countersChanged();
     }
-    if (gained > 0)
+    if (gained > 0) {
+        archiveNewFrames();
         emit framesAdded(data_.FrameCount);
+    }
+}
+
+void LiveSession::archiveNewFrames()
+{
+    if (!archiver_)
+        return;
+    if (status_.phase == LivePhase::Following) {
+        archiver_->importCapture(status_.source);
+        return;
+    }
+    for (; archived_ < data_.FrameCount; ++archived_) {
+        std::int64_t time = INT64_MIN;
+        if (const std::size_t record = data_.FrameTimeRecord[archived_]; record != kNoTimeRecord)
+            time = ReceptionMilliseconds(data_.TimeLines[record]).value_or(INT64_MIN);
+        archiver_->addFrame(data_.DecodedLines[archived_], time, log_->isOpen() ? log_->path() : QString());
+    }
 }
 
 void LiveSession::setPhase(LivePhase phase)

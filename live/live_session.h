@@ -2,6 +2,8 @@
 
 #include "decode/capture_data.h"
 #include "decode/stream_splitter.h"
+#include "live/live_archiver.h"
+#include "live/live_sharer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orvex {
@@ -87,6 +90,13 @@ public:
     // The documents folder is made when it does not exist yet.
     static QString defaultLogPath();
 
+    // Puts every satellite frame into the station archive from the next start on: from a modem
+    // each frame as it arrives, from a followed capture its new records as it grows (imported
+    // as --import does). Empty (the default) archives nothing. A failing archive gives a notice
+    // and reception goes on. With the target's sharing settings, the station's pending receptions
+    // are shared with the SatNOGS DB while the session runs, each frame after it is archived.
+    void setArchive(const std::optional<ArchiveTarget>& target);
+
     // Tests shorten the waits between attempts (1 s doubling up to 30 s).
     void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 
@@ -100,6 +110,8 @@ signals:
     void statusChanged(const orvex::live::LiveStatus& status);
     // Something the user should read: a record over 64 KiB dropped, the log failing to write.
     void notice(const QString& text);
+    // Sharing: the frames the server stored and refused since the start, and those waiting.
+    void sharingChanged(std::size_t shared, std::size_t waiting, std::size_t refused);
 
 private:
     void onConnecting();
@@ -109,6 +121,7 @@ private:
     void onFileBytes(const QByteArray& bytes);
     void onFileRestarted();
     void framesGained(std::size_t gained);
+    void archiveNewFrames();
     void setPhase(LivePhase phase);
     void countersChanged();
     void emitStatus();
@@ -123,6 +136,10 @@ private:
     // Frame counts reach statusChanged at most every kStatusIntervalMs.
     QTimer statusTimer_;
     std::uint64_t receivedAt_ = 0;
+    std::unique_ptr<LiveArchiver> archiver_;
+    std::unique_ptr<LiveSharer> sharer_;
+    // Frames of data handed to the archiver.
+    std::size_t archived_ = 0;
 };
 
 } // namespace orvex::live

@@ -22,8 +22,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORVEX_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ORVEX_MAINTAINER})
-# Dependencies come from the libraries the programs link, as dpkg-shlibdeps finds them.
+# Dependencies come from the libraries the programs link, as dpkg-shlibdeps finds them, and
+# libssl3: sharing frames goes over HTTPS through Qt's OpenSSL backend, which loads libssl only
+# when the program runs, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3")
 # Japanese, Chinese and Korean locales write reception dates in their own characters.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

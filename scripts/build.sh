@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
-# Configures and builds the project in build/ (extra arguments go to cmake's configure step).
+# Configures and builds the project in build/ (or $ORVEX_BUILD_DIR); further arguments go to cmake's
+# configure step.
+#   scripts/build.sh              everything: the programs, the tools and the test suites
+#   scripts/build.sh --programs   orvex-decode and orvex-decoder only, with what they link
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${ORVEX_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DORVEX_WERROR=ON "$@" > /dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+configure=()
+targets=()
+if [ "${1:-}" = "--programs" ]; then
+    shift
+    targets=(--target orvex-decode orvex-decoder)
+    # A new tree leaves out the test suites, whose packages ./run.sh does not install; a tree that
+    # has them keeps them. Either way ./test.sh then builds only what is still missing.
+    [ -f "$build_dir/CMakeCache.txt" ] || configure=(-DORVEX_BUILD_TESTS=OFF)
+else
+    configure=(-DORVEX_BUILD_TESTS=ON)
+fi
+cmake -S . -B "$build_dir" -DORVEX_WERROR=ON "${configure[@]}" "$@" > /dev/null
+cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need; skips what is there.
+# Installs the Debian packages that the given purposes need, skipping what is there. Each purpose
+# has its list in scripts/packages/PURPOSE.txt; run.txt (building and running the programs) is
+# always included.
+#   scripts/install-deps.sh                 the programs only (./run.sh)
+#   scripts/install-deps.sh test package    what ./test.sh needs
 set -euo pipefail
+lists=$(cd "$(dirname "$0")/packages" && pwd)
 
-packages=(
-    cmake g++ make pkgconf
-    clang libclang-rt-dev
-    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    qt6-base-dev libqcustomplot-dev libjpeg62-turbo-dev
-    direwolf sox
-    xvfb xauth fonts-dejavu-core fonts-dejavu-extra
-    # Reception times are shown in the user's locale: the tests check them in Japanese, Chinese,
-    # Korean, Arabic, Thai, Russian, German and English, and in EUC-JP and ISO-8859-1; the window
-    # needs a font with the Chinese, Japanese and Korean characters.
-    locales-all fonts-noto-cjk
-    dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
-    man-db mandoc
-)
+purposes=(run "$@")
+packages=()
+for purpose in "${purposes[@]}"; do
+    list=$lists/$purpose.txt
+    if [ ! -f "$list" ]; then
+        echo "install-deps.sh: no package list for '$purpose' ($list)" >&2
+        exit 2
+    fi
+    # One or more names a line; '#' starts a comment.
+    read -r -a names <<< "$(sed 's/#.*//' "$list" | tr '\n' ' ')"
+    packages+=("${names[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do

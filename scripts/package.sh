@@ -4,7 +4,7 @@
 # Install it with: sudo apt install ./dist/orvex-decoder_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh package
 build_dir=${ORVEX_PACKAGE_BUILD_DIR:-build-package}
 
 # Debian's usual compiler and linker flags, with every hardening feature.

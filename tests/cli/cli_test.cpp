@@ -90,6 +90,17 @@ TEST(Cli, HelpAndVersionGoToStandardOutput)
     EXPECT_TRUE(version.out.starts_with("orvex-decode "));
 }
 
+// The hidden self-check the package's tests run: sharing needs Qt's OpenSSL backend, which loads
+// libssl only when the program runs.
+TEST(Cli, ChecksThatHttpsWorks)
+{
+    const CliRun run = RunWith({"--check-https"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("HTTPS: TLS through openssl (OpenSSL 3.")) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(RunWith({"--help"}).out.find("--check-https"), std::string::npos);
+}
+
 TEST(Cli, CaptureFromOtherStationsIsNotFromTheSatellite)
 {
     const test::TempDir dir;

@@ -79,6 +79,41 @@ TEST_F(TelemetryExport, CsvOfOneCaptureHasNoCaptureColumn)
     EXPECT_EQ(RunWith({"--csv", "messages", path}).out, "frame,time_utc,text\n3,2022-04-23T12:34:58.258Z,\"Hi, 73\"\n");
 }
 
+// The decoded text and the CSV give a temperature field the same value, in degrees with two
+// decimals; a field that is no number keeps its characters in the text and leaves the cell empty.
+TEST_F(TelemetryExport, TemperatureIsTheSameNumberInTheTextAndTheCsv)
+{
+    const struct
+    {
+        const char* field;
+        const char* shown;
+        const char* cell;
+    } cases[] = {
+        {"2350", "23.50", "23.50"},
+        {"-512", "-5.12", "-5.12"},
+        {"5", "0.05", "0.05"},
+        {"-5", "-0.05", "-0.05"},
+        {"-50", "-0.50", "-0.50"},
+        {"0", "0.00", "0.00"},
+        {"$10", "0.16", "0.16"},
+        {"+2350", "23.50", "23.50"},
+        {"ab", ".ab", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string path = write("temperature.kss",
+            TimedFrame(std::string("OBC,42,90061,4104,") + c.field + ",-607,1450,416,-1158,721,182,1,3,0,59,C7DC"));
+        const CliRun text = RunWith({path});
+        EXPECT_EQ(text.status, 0);
+        EXPECT_NE(text.out.find(std::string("\n OBC temperature = ") + c.shown + " \xC2\xB0" "C\n"), std::string::npos)
+            << text.out;
+        const CliRun csv = RunWith({"--csv", "obc", path});
+        EXPECT_NE(csv.out.find(std::string("\n1,2022-04-23T12:34:58.258Z,42,90061,4104,") + c.cell + ",-6.07,"),
+            std::string::npos)
+            << csv.out;
+    }
+}
+
 TEST_F(TelemetryExport, CsvOfSeveralCapturesNamesEachAndCountsFramesWithin)
 {
     const std::string first = write("first.kss", TimedFrame(kTrx) + TimedFrame("x") + TimedFrame(kTrx));

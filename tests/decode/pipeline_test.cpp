@@ -33,7 +33,7 @@ TEST(Pipeline, TrxBeaconAfterRawTimeRecordDecodesEveryField)
     EXPECT_EQ(slots.Label(7).text, " Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s");
     EXPECT_EQ(slots.Label(10).text, " Radio DL MCU act. temperature = 23.50 \xB0" "C");
     EXPECT_EQ(slots.Label(11).text, " RF chip act. temperature = -5.12 \xB0" "C");
-    EXPECT_EQ(slots.Label(12).text, " RF power amplifier act. temperature = .5 \xB0" "C");
+    EXPECT_EQ(slots.Label(12).text, " RF power amplifier act. temperature = 0.05 \xB0" "C");
     EXPECT_EQ(slots.Label(17).text, " Actual RSSI = -84 dBm");
     EXPECT_EQ(slots.Label(18).text, " Value of RSSI when carrier detected = -135 dBm");
     EXPECT_TRUE(slots.Label(18).visible);

@@ -30,12 +30,6 @@ TEST(FormatField, ConvertsEachKindOfField)
         {FieldConversion::Uptime, "-59", "<-59 s = 0 d 0 h 0 mn -59 s>"},
         {FieldConversion::Uptime, " 86400", "< 86400 s = 1 d 0 h 0 mn 0 s>"},
         {FieldConversion::Uptime, "2147483647", "<2147483647 s = 24855 d 3 h 14 mn 7 s>"},
-        {FieldConversion::Temperature, "2350", "<23.50>"},
-        {FieldConversion::Temperature, "-512", "<-5.12>"},
-        {FieldConversion::Temperature, "5", "<.5>"},
-        {FieldConversion::Temperature, "-5", "<.-5>"},
-        {FieldConversion::Temperature, "-50", "<-.50>"},
-        {FieldConversion::Temperature, "", "<.>"},
         {FieldConversion::Rssi, "100", "<-84>"},
         {FieldConversion::Rssi, "101", "<-84>"},
         {FieldConversion::Rssi, "-3", "<-135>"},
@@ -44,6 +38,36 @@ TEST(FormatField, ConvertsEachKindOfField)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         EXPECT_EQ(FormatField("<", c.conversion, c.field, ">"), c.line);
+    }
+}
+
+// A temperature is a field of hundredths of a degree, shown in degrees with two decimals, as the
+// CSV and JSON exports give it; a field that is no number keeps its characters around a point.
+TEST(FormatField, TemperatureIsShownInDegreesWithTwoDecimals)
+{
+    const struct
+    {
+        const char* field;
+        const char* shown;
+    } cases[] = {
+        {"2350", "23.50"},
+        {"-512", "-5.12"},
+        {"5", "0.05"},
+        {"-5", "-0.05"},
+        {"-50", "-0.50"},
+        {"0", "0.00"},
+        {"$10", "0.16"},
+        {"+2350", "23.50"},
+        {" 7", "0.07"},
+        {"-2147483648", "-21474836.48"},
+        {"ab", ".ab"},
+        {"12 ", "1.2 "},
+        {"", "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(FormatField(" OBC temperature = ", FieldConversion::Temperature, c.field, kDegrees),
+            std::string(" OBC temperature = ") + c.shown + kDegrees);
     }
 }
 
@@ -104,7 +128,7 @@ TEST_F(Calcula, TrxBeaconFillsTwelveLines)
         {9, " Radio DL resets = 3"},
         {10, " Radio DL MCU act. temperature = 23.50" + kDegrees},
         {11, " RF chip act. temperature = -5.12" + kDegrees},
-        {12, " RF power amplifier act. temperature = .5" + kDegrees},
+        {12, " RF power amplifier act. temperature = 0.05" + kDegrees},
         {13, " Digipeater forwarded message count = 7"},
         {14, " Last digipeater user sender\x92s callsign  = QB2ABC"},
         {15, " RX data packets  = 10"},

@@ -1,6 +1,7 @@
 // orvex-decode's live modes run as a user runs them: the frames printed as they arrive in the
 // blocks the file decoding prints, the log where the user expects it, SIGTERM and SIGINT ending
 // it with status 0, and a kill -9 at any moment leaving a log that loads.
+#include "archive/archive.h"
 #include "tests/live/byte_server.h"
 #include "tests/live/live_test_support.h"
 #include "tests/support/temp_dir.h"
@@ -42,6 +43,9 @@ private slots:
     void killedAtAnyMomentLeavesALogThatLoads();
     void failedOutputEndsItWithStatusOne();
     void closedPipeEndsItQuietly();
+    void connectArchivesEachFrameAndTheLogsImportAddsNothing();
+    void aFailingArchiveGivesANoticeAndReceptionGoesOn();
+    void followArchivesTheCaptureAsItGrows();
 
 private:
     void start(const QStringList& arguments);
@@ -211,3 +215,79 @@ void CliLiveTest::closedPipeEndsItQuietly()
 
 QTEST_GUILESS_MAIN(CliLiveTest)
 #include "cli_live_test.moc"
+
+void CliLiveTest::connectArchivesEachFrameAndTheLogsImportAddsNothing()
+{
+    server_->setScript({{Bytes(FrameRecord(Numbered(1)) + FrameRecord(kOtherFrame)), 0},
+        {Bytes(FrameRecord(Numbered(2))), 300}});
+    const QString log = QString::fromStdString(dir_->file("pass.kss"));
+    const std::string db = dir_->file("station.sqlite");
+    start({"--connect", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--log", log, "--db",
+        QString::fromStdString(db), "--station", "QA1AAA"});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
+    program_->terminate();
+    QVERIFY(program_->waitForFinished(kWaitMs));
+    QCOMPARE(program_->exitCode(), 0);
+
+    archive::Archive archive(db);
+    QCOMPARE(archive.counts().frames, std::uint64_t{2});
+    const std::vector<archive::Reception> receptions = archive.receptions(1);
+    QCOMPARE(receptions.size(), std::size_t{1});
+    QVERIFY(receptions[0].live);
+    QCOMPARE(receptions[0].station, std::string("QA1AAA"));
+    QCOMPARE(receptions[0].sourcePath, log.toStdString());
+    QVERIFY(receptions[0].timeMs != archive::kNoTime);
+    // The log holds the same receptions: importing it adds nothing.
+    const archive::ImportResult imported = archive.importCapture(log.toStdString(), "QA1AAA");
+    QCOMPARE(imported.satelliteFrames, std::uint64_t{2});
+    QCOMPARE(imported.newReceptions, std::uint64_t{0});
+}
+
+void CliLiveTest::aFailingArchiveGivesANoticeAndReceptionGoesOn()
+{
+    server_->setScript({{Bytes(FrameRecord(Numbered(1))), 0}, {Bytes(FrameRecord(Numbered(2))), 300}});
+    const QString log = QString::fromStdString(dir_->file("pass.kss"));
+    // A folder is no archive: every frame fails to go in.
+    const QString db = QString::fromStdString(dir_->path());
+    start({"--connect", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--log", log, "--db", db});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
+    program_->terminate();
+    QVERIFY(program_->waitForFinished(kWaitMs));
+    QCOMPARE(program_->exitCode(), 0);
+    const QString err = program_->readAllStandardError();
+    const QString notice = QStringLiteral("orvex-decode: cannot archive the received frames: archive '%1': unable to "
+                                          "open database file; reception and the log go on, and importing the log "
+                                          "later adds what is missing\n")
+                               .arg(db);
+    // Once, not once per frame.
+    QCOMPARE(err.count(notice), 1);
+    QCOMPARE(LoadLog(log).FrameCount, std::size_t{2});
+}
+
+void CliLiveTest::followArchivesTheCaptureAsItGrows()
+{
+    const std::string path = dir_->write("followed.kss", RawTimeRecord(1'765'000'000'000) + FrameRecord(Numbered(1)));
+    const std::string db = dir_->file("station.sqlite");
+    start({"--follow", QString::fromStdString(path), "--db", QString::fromStdString(db), "--station", "QB2BBB"});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 1\n"), kWaitMs);
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::app);
+        file << RawTimeRecord(1'765'000'001'000) << FrameRecord(Numbered(2));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
+    ::kill(static_cast<pid_t>(program_->processId()), SIGINT);
+    QVERIFY(program_->waitForFinished(kWaitMs));
+    QCOMPARE(program_->exitCode(), 0);
+
+    archive::Archive archive(db);
+    QCOMPARE(archive.counts().frames, std::uint64_t{2});
+    const std::vector<archive::Reception> second = archive.receptions(2);
+    QCOMPARE(second.size(), std::size_t{1});
+    QCOMPARE(second[0].station, std::string("QB2BBB"));
+    QCOMPARE(second[0].timeMs, std::int64_t{1'765'000'001'000});
+    QCOMPARE(second[0].sourcePath, path);
+    QVERIFY(!second[0].live);
+}

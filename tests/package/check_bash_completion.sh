@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the bash completion of orvex-decode: it offers the options --help lists, captures whose
-# extension is .kss in any letter case and folders, nothing after --frame and the kinds of frame
-# after --csv.
+# extension is .kss in any letter case and folders, nothing after --frame, --station and the
+# sharing settings, the kinds of frame after --csv and SQLite archives after --db.
 #   check_bash_completion.sh COMPLETION_SCRIPT ORVEX_DECODE
 set -uo pipefail
 script=$(realpath "$1")
@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir passes
-touch pass.kss PASS2.KSS Mixed.Kss notes.txt pass.HEX kss
+touch pass.kss PASS2.KSS Mixed.Kss notes.txt pass.HEX kss station.sqlite
 failed=0
 
 source "$script"
@@ -46,4 +46,9 @@ expect "files after options" "$(printf '%s\n' pass.kss passes | sort)" "$(offere
 expect "frame number" "" "$(offered --frame '')"
 expect "kinds after --csv" "$(printf '%s\n' messages obc trx)" "$(offered --csv '')"
 expect "kinds after --csv o" "obc" "$(offered --csv o)"
+expect "call sign" "" "$(offered --import --station '')"
+for option in --server --norad-id --location; do
+    expect "value of $option" "" "$(offered --share "$option" '')"
+done
+expect "archives after --db" "$(printf '%s\n' passes station.sqlite | sort)" "$(offered --import --db '')"
 exit $failed

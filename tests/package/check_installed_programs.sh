@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the programs as unpacked from the package: they start with the system's libraries alone,
-# orvex-decode decodes the sample exactly as the built one does, and both report the package's
-# version.
+# orvex-decode decodes the sample exactly as the built one does and can make HTTPS requests (Qt's
+# OpenSSL backend finds libssl), and both report the package's version.
 #   check_installed_programs.sh PACKAGE.deb ROOT SAMPLE.kss BUILT_ORVEX_DECODE
 set -uo pipefail
 deb=$1
@@ -33,6 +33,11 @@ built_output=$("$built" "$sample")
 if [ -z "$installed_output" ] || [ "$installed_output" != "$built_output" ]; then
     echo "the installed orvex-decode decodes $sample differently from the built one:"
     diff <(printf '%s\n' "$built_output") <(printf '%s\n' "$installed_output") | head -20
+    failed=1
+fi
+https=$("$root/usr/bin/orvex-decode" --check-https 2>&1)
+if [ $? -ne 0 ] || [[ "$https" != "HTTPS: TLS through openssl (OpenSSL "* ]]; then
+    echo "the installed orvex-decode cannot make HTTPS requests: $https"
     failed=1
 fi
 exit $failed

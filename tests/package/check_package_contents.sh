@@ -38,4 +38,6 @@ check_field Recommends 'fonts-noto-cjk'
 for library in libc6 libstdc\\+\\+6 libqt6widgets6 libjpeg62-turbo; do
     check_field Depends "(^|, )${library} "
 done
+# Loaded at run time by Qt's OpenSSL backend, for HTTPS: given by hand.
+check_field Depends '(^|, )libssl3(,|$| )'
 exit $failed

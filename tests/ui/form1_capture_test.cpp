@@ -22,7 +22,7 @@ const QStringList kTrxLines{
     QStringLiteral("Label9:  Radio DL resets = 3"),
     QStringLiteral("Label10:  Radio DL MCU act. temperature = 23.50 °C"),
     QStringLiteral("Label11:  RF chip act. temperature = -5.12 °C"),
-    QStringLiteral("Label12:  RF power amplifier act. temperature = .5 °C"),
+    QStringLiteral("Label12:  RF power amplifier act. temperature = 0.05 °C"),
     QStringLiteral("Label13:  Digipeater forwarded message count = 7"),
     QStringLiteral("Label14:  Last digipeater user sender’s callsign  = QB2ABC"),
     QStringLiteral("Label15:  RX data packets  = 10"),

@@ -5,7 +5,9 @@
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -18,6 +20,9 @@ using namespace orvex::test;
 namespace {
 
 constexpr std::int64_t kSeconds = kReceptionTime / 1000;
+// Wednesday, 2026-09-30 09:41:26 UTC: the longest weekday and month names of English.
+constexpr std::uint64_t kLongDateTime = 1790761286000;
+constexpr QSize kClientSize(587, 535);
 // A text stamp of the logger, with Windows-1252 0xB0 (the degree sign) where a blank would be.
 const std::string kStamp = "2026-12-14 05:10:34.123\xB0UTC";
 
@@ -37,11 +42,58 @@ void CheckLabel3InTheCurrentLocale()
     auto* label3 = program.control<QLabel>(QStringLiteral("Label3"));
 
     QCOMPARE(label3->text(), expected);
+    // These texts fit the window's fixed layout, which stays as it is.
+    QCOMPARE(program.form1().centralWidget()->size(), kClientSize);
+    QCOMPARE(program.control<QFrame>(QStringLiteral("Bevel1"))->geometry(), QRect(16, 48, 553, 473));
+    QCOMPARE(program.control<QLineEdit>(QStringLiteral("Edit1"))->geometry(), QRect(16, 8, 553, 21));
     program.form1().UpDown1Click(2);
     QCOMPARE(label3->text(), QStringLiteral(" RX date: 2026-12-14 05:10:34.123°UTC"));
     program.form1().UpDown1Click(1);
     QCOMPARE(label3->text(), expected);
     QCOMPARE(program.messages().recorded(), QStringList());
+}
+
+// Fails unless Label3 shows its whole text at a readable size, inside the window and the display
+// frame, clear of the controls around it.
+void CheckLabel3ReadsWhole(ProgramUnderTest& program, const QString& text)
+{
+    auto* label3 = program.control<QLabel>(QStringLiteral("Label3"));
+    QCOMPARE(label3->text(), text);
+    QVERIFY(label3->isVisible());
+    QVERIFY2(label3->font().pointSizeF() >= 7, qPrintable(label3->font().toString()));
+    QVERIFY2(label3->width() >= label3->sizeHint().width(),
+        qPrintable(QStringLiteral("%1 wide for %2").arg(label3->width()).arg(label3->sizeHint().width())));
+    const QRect place = label3->geometry();
+    QVERIFY2(program.form1().centralWidget()->rect().contains(place), qPrintable(text));
+    QVERIFY2(program.control<QFrame>(QStringLiteral("Bevel1"))->geometry().contains(place), qPrintable(text));
+    for (const char* neighbour : {"Label1", "Label2", "Label4", "UpDown1", "Edit1"}) {
+        const QWidget* other = program.control<QWidget>(QString::fromLatin1(neighbour));
+        QVERIFY2(!other->isVisible() || !other->geometry().intersects(place), neighbour);
+    }
+}
+
+// Opens a capture whose first frame has a long reception time and whose second has a short text
+// stamp, in the current locale, and checks Label3 on both.
+void CheckLongLabel3InTheCurrentLocale()
+{
+    const TempDir dir;
+    const std::string path = dir.write("capture.kss",
+        kiss::RawTimeRecord(kLongDateTime) + SatelliteRecord(kTrxPayload) + kiss::TextTimeRecord(kStamp)
+            + SatelliteRecord(kObcPayload));
+    ProgramUnderTest program(dir.path());
+    program.form1().show();
+    program.openThroughMenu(ShownPath(path));
+    CheckLabel3ReadsWhole(program,
+        QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kLongDateTime / 1000))
+            + QStringLiteral(" UTC"));
+    // A short text gives the window its usual size back.
+    program.form1().UpDown1Click(2);
+    QCOMPARE(program.form1().centralWidget()->size(), kClientSize);
+    QCOMPARE(program.control<QFrame>(QStringLiteral("Bevel1"))->width(), 553);
+    program.form1().UpDown1Click(1);
+    CheckLabel3ReadsWhole(program,
+        QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kLongDateTime / 1000))
+            + QStringLiteral(" UTC"));
 }
 
 } // namespace
@@ -55,6 +107,9 @@ private slots:
     void label3InTheLocaleSet();
     void label3InTheEnvironmentsLocale_data();
     void label3InTheEnvironmentsLocale();
+    void longLabel3ReadsWhole_data();
+    void longLabel3ReadsWhole();
+    void label3ReadsWholeInEveryLocale();
     // Run by label3InTheEnvironmentsLocale in a child with LC_ALL set; here in the suite's locale.
     void label3InThisProcesssLocale();
 };
@@ -72,6 +127,53 @@ void TestForm1Locale::label3InTheLocaleSet()
     const ScopedLocale set(locale.toStdString());
     QVERIFY2(set.ok(), set.message().c_str());
     CheckLabel3InTheCurrentLocale();
+}
+
+void TestForm1Locale::longLabel3ReadsWhole_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    // Their date and time run past the window's fixed layout: "Wednesday, September 30, 2026
+    // 09:41:26 AM GMT UTC" in English, weekday and morning in the others.
+    for (const char* locale : {"en_HK.UTF-8", "en_PH.UTF-8", "zh_HK.UTF-8", "ar_SA.UTF-8"})
+        QTest::newRow(locale) << QByteArray(locale);
+}
+
+void TestForm1Locale::longLabel3ReadsWhole()
+{
+    QFETCH(QByteArray, locale);
+    const ScopedLocale set(locale.toStdString());
+    QVERIFY2(set.ok(), set.message().c_str());
+    CheckLongLabel3InTheCurrentLocale();
+}
+
+// Every locale the system has, one window stepping between a long and a short reception time.
+void TestForm1Locale::label3ReadsWholeInEveryLocale()
+{
+    QProcess list;
+    list.start(QStringLiteral("locale"), {QStringLiteral("-a")});
+    QVERIFY(list.waitForFinished(60000));
+    const QStringList locales = QString::fromLatin1(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(locales.size() > 100, "the test set-up installs every locale (locales-all)");
+
+    const TempDir dir;
+    const std::string path = dir.write("capture.kss",
+        kiss::RawTimeRecord(kLongDateTime) + SatelliteRecord(kTrxPayload) + kiss::TextTimeRecord(kStamp)
+            + SatelliteRecord(kObcPayload));
+    ProgramUnderTest program(dir.path());
+    program.form1().show();
+    program.openThroughMenu(ShownPath(path));
+    for (const QString& locale : locales) {
+        const ScopedLocale set(locale.toStdString());
+        if (!set.ok())
+            continue;
+        program.form1().UpDown1Click(2);
+        program.form1().UpDown1Click(1);
+        const std::string time = StrftimeAsUtf8(kLongDateTime / 1000);
+        QVERIFY2(!time.starts_with("conversion failed"), qPrintable(locale));
+        CheckLabel3ReadsWhole(program, QStringLiteral(" RX date: ") + QString::fromStdString(time) + QStringLiteral(" UTC"));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("in ") + locale));
+    }
 }
 
 void TestForm1Locale::label3InTheEnvironmentsLocale_data()

@@ -1,5 +1,6 @@
 #include "tools/make_capture/capture_generator.h"
 
+#include "decode/civil_date.h"
 #include "tools/kiss_builder/kiss_builder.h"
 
 #include <array>
@@ -10,7 +11,7 @@ namespace orvex::kiss {
 
 namespace {
 
-// 2026-12-13 09:41:07 UTC, the start of the first pass.
+// The uptime counters count from this moment, whatever the station's passes are.
 constexpr std::uint64_t kFirstPassMs = 1797154867000;
 constexpr std::uint64_t kPassSpacingMs = 96 * 60 * 1000;
 constexpr int kEventsPerPass = 16;
@@ -28,16 +29,20 @@ constexpr std::array<std::string_view, 4> kMessages = {
 class Generator
 {
 public:
-    explicit Generator(std::uint32_t seed) : random_(seed) { }
+    explicit Generator(const GeneratorOptions& options) : random_(options.seed), options_(options) { }
 
     std::string pass(int number)
     {
         std::string capture;
-        std::uint64_t time = kFirstPassMs + static_cast<std::uint64_t>(number) * kPassSpacingMs;
+        std::uint64_t time = options_.firstPassMs + static_cast<std::uint64_t>(number) * kPassSpacingMs;
         for (int event = 0; event < kEventsPerPass; ++event) {
             time += 4000 + below(20000);
-            capture += timeRecord(time, number, event);
-            capture += FrameRecord(frame(event, time));
+            // Made whether heard or not, so that every station's frames are the same.
+            std::string record = timeRecord(time + static_cast<std::uint64_t>(options_.clockOffsetMs), number, event);
+            record += FrameRecord(frame(event, time));
+            ++events_;
+            if (options_.missEvery == 0 || events_ % static_cast<std::uint64_t>(options_.missEvery) != 0)
+                capture += record;
         }
         return capture;
     }
@@ -65,7 +70,9 @@ private:
             lastUser_ = station;
             return UiFrame("APRS", station, ">" + std::string(station) + " via ORVEX, grid JN" + std::to_string(below(90)));
         }
-        const std::uint64_t uptime = (time - kFirstPassMs) / 1000 + 86400 * 3 + 3723;
+        // Signed: a station's passes may come before the counters' moment.
+        const std::int64_t uptime
+            = (static_cast<std::int64_t>(time) - static_cast<std::int64_t>(kFirstPassMs)) / 1000 + 86400 * 3 + 3723;
         if (event % 9 == 4)
             return UiFrame("CQ", kSatelliteCall, kMessages[messages_++ % kMessages.size()]);
         if (event % 2 == 0)
@@ -75,7 +82,7 @@ private:
 
     std::string temperature(int base) { return std::to_string(base + static_cast<int>(below(400))); }
 
-    std::string trxBeacon(std::uint64_t uptime)
+    std::string trxBeacon(std::int64_t uptime)
     {
         digipeated_ += below(4);
         rxPackets_ += 1 + below(3);
@@ -86,7 +93,7 @@ private:
             + "," + std::to_string(60 + below(50));
     }
 
-    std::string obcBeacon(std::uint64_t uptime)
+    std::string obcBeacon(std::int64_t uptime)
     {
         return "OBC,42," + std::to_string(uptime) + "," + std::to_string(3900 + below(250)) + ","
             + temperature(1500) + "," + temperature(-900) + "," + temperature(1100) + "," + temperature(300) + ","
@@ -105,16 +112,19 @@ private:
 
     static std::string TextStamp(std::uint64_t time)
     {
-        // The pass is on 2026-12-13; only the time of day changes.
+        const CivilDate date = DateOfDays(static_cast<std::int64_t>(time / 86400000));
         const std::uint64_t day = (time / 1000) % 86400;
         auto two = [](std::uint64_t v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
         std::string millis = std::to_string(time % 1000);
         millis.insert(0, 3 - millis.size(), '0');
-        return "2026-12-13 " + two(day / 3600) + ":" + two(day / 60 % 60) + ":" + two(day % 60) + "." + millis
+        return std::to_string(date.year) + "-" + two(static_cast<std::uint64_t>(date.month)) + "-"
+            + two(static_cast<std::uint64_t>(date.day)) + " " + two(day / 3600) + ":" + two(day / 60 % 60) + ":" + two(day % 60) + "." + millis
             + " UTC";
     }
 
     std::mt19937 random_;
+    GeneratorOptions options_;
+    std::uint64_t events_ = 0;
     std::uint64_t timeRecords_ = 0;
     std::uint64_t messages_ = 0;
     std::uint64_t digipeated_ = 310;
@@ -127,7 +137,7 @@ private:
 
 std::string GenerateCapture(const GeneratorOptions& options)
 {
-    Generator generator(options.seed);
+    Generator generator(options);
     std::string capture;
     for (int pass = 0; pass < options.passes || capture.size() < options.minimumBytes; ++pass)
         capture += generator.pass(pass);

@@ -3,13 +3,17 @@
 #include "decode/capture_reader.h"
 #include "decode/hex_export.h"
 #include "decode/unescape.h"
+#include "station/station_settings.h"
 #include "ui/live/connect_dialog.h"
 #include "ui/dialog_seams.h"
 #include "ui/main_window/jpeg_image.h"
 #include "ui/live/live_controller.h"
 #include "ui/live/live_settings.h"
 #include "ui/main_window/loading_progress.h"
+#include "ui/main_window/reception_time_room.h"
 #include "ui/main_window/slot_text.h"
+#include "ui/station/import_dialog.h"
+#include "ui/station/station_dialog.h"
 #include "ui/telemetry/telemetry_window.h"
 #include "ui/window_font.h"
 #include "ui_unit1.h"
@@ -33,7 +37,6 @@ namespace orvex::ui {
 
 namespace {
 
-constexpr QSize kClientSize(587, 535);
 // The caption is two blanks (set here: a form file keeps no caption of blanks only).
 const QString kCaption = QStringLiteral("  ");
 
@@ -71,6 +74,8 @@ TForm1::TForm1(QWidget* parent)
     , m_openDialog(new OpenDialog(this))
     , m_messages(new MessageBoxes(this))
     , m_connectPrompt(new ConnectPrompt(this))
+    , m_archiveFileDialog(new ArchiveFileDialog(this))
+    , m_captureFilesDialog(new CaptureFilesDialog(this))
 {
     m_ui->setupUi(this);
     m_live = new LiveController(m_data, m_state, statusBar(), this);
@@ -95,7 +100,7 @@ void TForm1::setUpControls()
     setFont(WindowFont());
     setWindowIcon(QIcon(kApplicationIconPath));
     setAcceptDrops(true);
-    centralWidget()->setFixedSize(kClientSize);
+    // The client area has a fixed size, which showState() sets (FitReceptionTime).
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->Image1->setPixmap(QPixmap::fromImage(SatellitePhotograph()));
     m_ui->Edit1->installEventFilter(this);
@@ -131,6 +136,8 @@ void TForm1::connectHandlers()
     connect(m_ui->Connecttomodem1, &QAction::triggered, this, &TForm1::Connecttomodem1Click);
     connect(m_ui->Followcapture1, &QAction::triggered, this, &TForm1::Followcapture1Click);
     connect(m_ui->Stoplive1, &QAction::triggered, this, &TForm1::Stoplive1Click);
+    connect(m_ui->Station1, &QAction::triggered, this, &TForm1::Station1Click);
+    connect(m_ui->Importcaptures1, &QAction::triggered, this, &TForm1::Importcaptures1Click);
     connect(m_live, &LiveController::displayChanged, this, &TForm1::showState);
     connect(m_live, &LiveController::activeChanged, m_ui->Stoplive1, &QAction::setEnabled);
     connect(m_live, &LiveController::captureReplaced, this, &TForm1::captureReplaced);
@@ -316,8 +323,30 @@ void TForm1::Telemetry1Click()
         // It follows every load and, while a live source runs, every frame that arrives.
         connect(this, &TForm1::captureReplaced, m_telemetry, &TelemetryWindow::captureReplaced);
         connect(this, &TForm1::framesAdded, m_telemetry, &TelemetryWindow::framesAdded);
+        connect(this, &TForm1::archiveChanged, m_telemetry, &TelemetryWindow::archiveChanged);
     }
     BringForward(m_telemetry);
+}
+
+// Both dialogs are window-modal but do not block: the window goes on drawing and receiving.
+void TForm1::Station1Click()
+{
+    auto* dialog = new StationDialog(station::LoadStationSettings(), *m_archiveFileDialog, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TForm1::Importcaptures1Click()
+{
+    const QStringList paths = m_captureFilesDialog->execute(this);
+    if (paths.isEmpty())
+        return;
+    const station::StationSettings station = station::LoadStationSettings();
+    auto* dialog = new ImportDialog(station.archive, station.callSign, paths, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ImportDialog::archiveChanged, this, &TForm1::archiveChanged);
+    dialog->open();
+    dialog->start();
 }
 
 void TForm1::selectFrame(std::size_t frame)
@@ -384,6 +413,7 @@ void TForm1::showState()
     m_ui->Image1->setVisible(m_state.image1Visible);
     for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n)
         showLabel(n);
+    FitReceptionTime({centralWidget(), label(3), m_ui->Bevel1, m_ui->Edit1});
     m_ui->UpDown1->setRange(1, m_state.selectorMaximum);
     m_ui->UpDown1->setPosition(m_state.selectorPosition);
     m_ui->UpDown1->setVisible(m_state.displaySlots.UpDown1Visible);

@@ -1,0 +1,233 @@
+#include "archive/archive.h"
+
+#include "archive/backend.h"
+#include "decode/civil_date.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace orvex::archive {
+
+namespace {
+
+// Makes the folder of the default archive, as the first use finds it missing.
+void MakeParentFolder(const std::string& path)
+{
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    if (error)
+        throw ArchiveError("archive '" + path + "': cannot make its folder: " + error.message());
+}
+
+std::unique_ptr<ArchiveBackend> OpenBackend(const std::string& location)
+{
+    if (IsPostgresUri(location))
+        return OpenPostgresArchive(location);
+    if (location.empty()) {
+        const std::string path = DefaultArchivePath();
+        MakeParentFolder(path);
+        return OpenSqliteArchive(path);
+    }
+    return OpenSqliteArchive(location);
+}
+
+} // namespace
+
+Archive::Archive(const std::string& location)
+    : backend_(OpenBackend(location))
+{
+}
+
+Archive::~Archive() = default;
+Archive::Archive(Archive&&) noexcept = default;
+Archive& Archive::operator=(Archive&&) noexcept = default;
+
+const std::string& Archive::name() const
+{
+    return backend_->name();
+}
+
+ImportResult Archive::importCapture(const std::string& path, const std::string& station, const ImportProgress& progress)
+{
+    return ImportCapture(*backend_, path, station, progress);
+}
+
+bool Archive::addLiveFrame(const LiveFrame& frame)
+{
+    ReceptionBatch batch;
+    batch.station = frame.station;
+    batch.live = true;
+    batch.sourcePath = frame.logPath;
+    NewReception reception;
+    reception.bytes = frame.bytes;
+    reception.digest = DigestOf(frame.bytes);
+    const std::string_view payload = frame.bytes.size() > 16 ? frame.bytes.substr(16) : std::string_view();
+    reception.kind = ClassifyPayload(payload);
+    reception.timeMs = frame.timeMs;
+    batch.receptions.push_back(std::move(reception));
+    return backend_->write(batch).newFrames > 0;
+}
+
+void Archive::forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) const
+{
+    backend_->forEachFrame(query, visit);
+}
+
+std::uint64_t Archive::frameCount(const FrameQuery& query) const
+{
+    return backend_->frameCount(query);
+}
+
+bool Archive::frame(std::int64_t id, const std::function<void(const ArchivedFrame&)>& visit) const
+{
+    return backend_->frame(id, visit);
+}
+
+std::vector<Reception> Archive::receptions(std::int64_t frameId) const
+{
+    return backend_->receptions(frameId);
+}
+
+ArchiveCounts Archive::counts() const
+{
+    return backend_->counts();
+}
+
+std::string DefaultArchivePath()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    // The XDG rules: a relative path is to be ignored.
+    if (dataHome && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && home[0] ? home : ".") + "/.local/share";
+    }
+    return base + "/orvex/archive.sqlite";
+}
+
+bool IsPostgresUri(std::string_view location)
+{
+    return location.starts_with("postgresql://") || location.starts_with("postgres://");
+}
+
+namespace {
+
+// Replaces every password in a URI: the one of its user part (user:password@host) and any
+// password=… parameter.
+std::string ReplacePassword(std::string_view uri, std::string_view replacement)
+{
+    std::string result(uri);
+    const std::size_t scheme = result.find("://");
+    if (scheme != std::string::npos) {
+        const std::size_t start = scheme + 3;
+        const std::size_t end = std::min(result.find_first_of("/?", start), result.size());
+        const std::size_t at = result.rfind('@', end);
+        if (at != std::string::npos && at >= start) {
+            const std::size_t colon = result.find(':', start);
+            if (colon != std::string::npos && colon < at) {
+                // Without a password its colon goes too.
+                const std::size_t from = replacement.empty() ? colon : colon + 1;
+                result.replace(from, at - from, replacement);
+            }
+        }
+    }
+    for (std::size_t at = result.find("password="); at != std::string::npos; at = result.find("password=", at + 1)) {
+        if (at == 0 || (result[at - 1] != '?' && result[at - 1] != '&'))
+            continue;
+        const std::size_t value = at + 9;
+        const std::size_t end = std::min(result.find('&', value), result.size());
+        if (!replacement.empty()) {
+            result.replace(value, end - value, replacement);
+            continue;
+        }
+        // The parameter goes whole, with the & before or after it.
+        const bool first = result[at - 1] == '?';
+        const std::size_t from = first ? at : at - 1;
+        const std::size_t to = first && end < result.size() ? end + 1 : end;
+        result.erase(from, to - from);
+        if (first && (result.size() == from))
+            result.erase(from - 1, 1);
+        at = from - 1;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string MaskPassword(std::string_view uri)
+{
+    return ReplacePassword(uri, "***");
+}
+
+std::string RemovePassword(std::string_view uri)
+{
+    return ReplacePassword(uri, "");
+}
+
+namespace {
+
+// Days since 1970-01-01 of a Gregorian date (H. Hinnant's days-from-civil).
+std::int64_t DaysOfDate(std::int64_t year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// Reads exactly `digits` decimal digits at text[at].
+std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t digits)
+{
+    if (text.size() < at + digits)
+        return std::nullopt;
+    int value = 0;
+    for (std::size_t i = at; i < at + digits; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ParseArchiveTime(std::string_view text)
+{
+    // 2026-12-13[T09:41:42[.093]Z]
+    const auto year = Digits(text, 0, 4);
+    const auto month = Digits(text, 5, 2);
+    const auto day = Digits(text, 8, 2);
+    if (!year || !month || !day || text[4] != '-' || text[7] != '-' || *month < 1 || *month > 12 || *day < 1)
+        return std::nullopt;
+    const std::int64_t days = DaysOfDate(*year, *month, *day);
+    // A day past the month's end comes out as another date.
+    const CivilDate check = DateOfDays(days);
+    if (check.month != *month || check.day != *day)
+        return std::nullopt;
+    std::int64_t ms = days * 86400000;
+    if (text.size() == 10)
+        return ms;
+    const auto hours = Digits(text, 11, 2);
+    const auto minutes = Digits(text, 14, 2);
+    const auto seconds = Digits(text, 17, 2);
+    if (text.size() < 20 || text[10] != 'T' || text[13] != ':' || text[16] != ':' || !hours || !minutes || !seconds
+        || *hours > 23 || *minutes > 59 || *seconds > 59)
+        return std::nullopt;
+    ms += ((*hours * 60 + *minutes) * 60 + *seconds) * std::int64_t{1000};
+    if (text.size() == 20 && text[19] == 'Z')
+        return ms;
+    const auto millis = Digits(text, 20, 3);
+    if (text.size() == 24 && text[19] == '.' && millis && text[23] == 'Z')
+        return ms + *millis;
+    return std::nullopt;
+}
+
+} // namespace orvex::archive

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "archive/sharing.h"
+#include "decode/beacon_fields.h" // FrameKind
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex::archive {
+
+// The station archive: every satellite frame a station ever received, across captures, live
+// reception and stations, each frame stored once with every reception of it. Two backends behind
+// one interface: an SQLite file (the default) and a PostgreSQL server that several stations share.
+//
+// Which receptions are one frame:
+//  - a frame is its unescaped bytes;
+//  - TRX and OBC beacons with the same bytes are one frame whatever their reception times: the
+//    beacon carries the satellite's uptime counters, so equal bytes mean one transmission;
+//  - any other frame: receptions of the same bytes whose times are at most 10 s apart are one
+//    frame (and so, by chains of such pairs, are all receptions joined that way);
+//  - a frame's time is the earliest of its receptions' times;
+//  - a reception without a time joins the beacon with its bytes; any other frame without a time
+//    is kept once per capture content: the same bytes at the same place of the same capture
+//    content, under whatever name, are one reception of one frame.
+// Every reception keeps its station's call sign (empty when none was given), its own time and
+// where it came from. Adding a reception that is already there changes nothing.
+//
+// The tables also keep, per reception, server and NORAD ID, the state of sharing it with a
+// telemetry server (pending, attempted, sent with when, refused with the server's reply).
+
+// An archive that cannot be opened, read or written. The message names the SQLite file or the
+// server (its URI with the password masked) and says why.
+class ArchiveError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A frame's time when none of its receptions has one (as kUnknownTime in decode/).
+inline constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
+
+// One frame as stored, handed to a callback: the views are valid during the call only.
+struct ArchivedFrame
+{
+    std::int64_t id = 0; // stable while the frame exists; increasing in the order frames were added
+    std::int64_t timeMs = kNoTime; // earliest reception time, ms since 1970-01-01 UTC, or kNoTime
+    FrameKind kind = FrameKind::NoPayload;
+    // Call signs of the stations that received it, sorted (byte order), one blank between;
+    // receptions without a call sign add none.
+    std::string_view stations;
+    std::string_view bytes; // the unescaped AX.25 frame
+};
+
+// Which frames forEachFrame visits. Order: frames with a time by time (then id), then frames
+// without a time in the order they were added. A bound leaves out the frames without a time.
+struct FrameQuery
+{
+    std::optional<FrameKind> kind; // every kind when empty
+    std::optional<std::int64_t> fromMs; // inclusive
+    std::optional<std::int64_t> toMs; // exclusive
+};
+
+// One reception of a frame.
+struct Reception
+{
+    std::int64_t id = 0;
+    std::string station; // empty when no call sign was given
+    std::int64_t timeMs = kNoTime;
+    bool live = false; // received live; otherwise imported from a capture
+    // The capture, as its path was given to the import, or the log of live reception (may be empty).
+    std::string sourcePath;
+    // Where the frame's record starts in that capture; empty for live reception.
+    std::optional<std::uint64_t> sourceOffset;
+};
+
+// What importing one capture did.
+struct ImportResult
+{
+    bool emptyFile = false; // the file holds no byte: nothing was imported
+    std::uint64_t satelliteFrames = 0; // satellite frames in the capture, the part imported before included
+    std::uint64_t newFrames = 0; // frames the archive did not hold before
+    std::uint64_t newReceptions = 0;
+    // Bytes at the end that form no complete record yet (a capture still being written); they
+    // are imported once the record is complete.
+    std::uint64_t unfinishedBytes = 0;
+    bool cancelled = false; // the progress callback asked to stop; what was committed stays
+};
+
+// Called while a capture is imported, after every committed batch, with the bytes of the capture
+// done so far and its size. Returning false stops the import after that batch: the archive stays
+// consistent, and the next import of the capture goes on from there.
+using ImportProgress = std::function<bool(std::uint64_t doneBytes, std::uint64_t totalBytes)>;
+
+// A satellite frame as live reception receives it.
+struct LiveFrame
+{
+    std::string_view bytes; // unescaped
+    std::int64_t timeMs = kNoTime; // its reception time, as its log records it
+    std::string_view station;
+    std::string_view logPath; // the log it is written to; empty when not logged
+};
+
+struct ArchiveCounts
+{
+    std::uint64_t frames = 0;
+    std::uint64_t receptions = 0;
+    std::uint64_t captures = 0; // capture contents imported (a grown capture counts once per import)
+};
+
+class ArchiveBackend;
+
+// One open archive. Not thread-safe: use one object per thread. Every method throws ArchiveError
+// when the archive fails; importCapture also throws orvex::CaptureError for an unreadable capture.
+class Archive
+{
+public:
+    // Opens the archive at location, creating it on first use: a PostgreSQL URI
+    // ("postgresql://…" or "postgres://…", libpq's parameters such as sslmode honoured) or the
+    // path of an SQLite file; empty for DefaultArchivePath(). A file that is not an archive, or
+    // is corrupt, is refused and left as it is.
+    explicit Archive(const std::string& location);
+    ~Archive();
+    Archive(Archive&&) noexcept;
+    Archive& operator=(Archive&&) noexcept;
+
+    // The archive as messages name it: the SQLite file's path, or the URI with its password masked.
+    const std::string& name() const;
+
+    // Imports the satellite frames of a capture file received by station (call sign, may be
+    // empty). A capture imported before adds nothing, under whatever name; one that has grown
+    // since adds only its new records, without reading its old part as frames again. Batches
+    // are committed as they go: a kill leaves the archive consistent, and importing again
+    // completes it without losing or doubling anything.
+    ImportResult importCapture(const std::string& path, const std::string& station, const ImportProgress& progress = {});
+
+    // Adds one frame of live reception; returns whether it was a new frame.
+    bool addLiveFrame(const LiveFrame& frame);
+
+    // Visits the frames query selects, in its order, until visit returns false.
+    void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) const;
+    // Number of frames query selects.
+    std::uint64_t frameCount(const FrameQuery& query) const;
+    // One frame by id; visit is called once when it exists. Returns whether it does.
+    bool frame(std::int64_t id, const std::function<void(const ArchivedFrame&)>& visit) const;
+    // The receptions of one frame, by time (those without a time last), then in the order added.
+    std::vector<Reception> receptions(std::int64_t frameId) const;
+
+    ArchiveCounts counts() const;
+
+    // Sharing the receptions of key's station with a telemetry server (archive/sharing.h). Each
+    // of these is one transaction, committed to disk or to the server before it returns.
+
+    // Up to limit receptions of the station with a time that are neither sent nor refused for
+    // key, by time then id, starting after the given position or from the oldest.
+    std::vector<PendingShare> pendingShares(
+        const ShareKey& key, const std::optional<SharePosition>& after, std::size_t limit) const;
+    // Records an attempt at nowMs and returns true when the reception is one of the station's,
+    // with a time, pending for key and without an open attempt made after staleBeforeMs. The check
+    // and the write are one statement: of two senders (processes, or stations sharing a server)
+    // only one gets true.
+    bool recordShareAttempt(
+        const ShareKey& key, std::int64_t receptionId, std::int64_t nowMs, std::int64_t staleBeforeMs);
+    // Records an answer and closes the open attempt: Sent (answeredMs) and Refused (answeredMs,
+    // reply) are final and stay; Pending only closes the attempt. A reception that is not one
+    // of the station's timed ones is left alone.
+    void recordShareAnswer(const ShareKey& key, std::int64_t receptionId, const ShareRecord& answer);
+    ShareCounts shareCounts(const ShareKey& key) const;
+    // What is recorded for a reception; nothing when it is not one of the station's timed ones.
+    std::optional<ShareRecord> shareRecord(const ShareKey& key, std::int64_t receptionId) const;
+
+private:
+    std::unique_ptr<ArchiveBackend> backend_;
+};
+
+// $XDG_DATA_HOME/orvex/archive.sqlite, or ~/.local/share/orvex/archive.sqlite.
+std::string DefaultArchivePath();
+
+// Whether location names a PostgreSQL server (postgresql:// or postgres://) rather than a file.
+bool IsPostgresUri(std::string_view location);
+
+// The URI with the password of its user part, and any password parameter, replaced by "***".
+std::string MaskPassword(std::string_view uri);
+// The URI without any password: what may be kept in a settings file.
+std::string RemovePassword(std::string_view uri);
+
+// Parses a time of --from/--to: "2026-12-13" (midnight UTC), "2026-12-13T09:41:42Z" or
+// "2026-12-13T09:41:42.093Z"; returns ms since 1970-01-01 UTC, or nothing when it is none of these.
+std::optional<std::int64_t> ParseArchiveTime(std::string_view text);
+
+} // namespace orvex::archive

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "archive/archive.h"
+#include "archive/content_hash.h"
+#include "archive/sharing.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvex::archive {
+
+// What the two backends share: the schema's version and the rules they both keep.
+// Version 2 keeps the sharing state per server as well as per NORAD ID.
+inline constexpr int kSchemaVersion = 2;
+// Written into every archive, so that a database of something else is never taken for one.
+inline constexpr const char* kArchiveFormat = "orvex-station-archive";
+// Receptions of a frame that is not a beacon are one frame when at most this far apart.
+inline constexpr std::int64_t kSameFrameWindowMs = 10000;
+
+// Frame kinds as stored (FrameKind's values): beacons are one frame whatever their times.
+inline bool IsBeacon(FrameKind kind)
+{
+    return kind == FrameKind::Trx || kind == FrameKind::Obc;
+}
+
+// One reception to add.
+struct NewReception
+{
+    std::string bytes; // unescaped frame
+    Digest digest; // of bytes
+    FrameKind kind = FrameKind::NoPayload;
+    std::int64_t timeMs = kNoTime;
+    std::optional<std::uint64_t> sourceOffset; // the record's start in its capture
+    // For a reception without a time: the digest of its capture's bytes up to the end of its
+    // record, which makes it one reception of one capture content whatever the file is called.
+    std::optional<Digest> origin;
+};
+
+// A capture content imported up to a record boundary.
+struct Checkpoint
+{
+    std::uint64_t bytes = 0; // where a later import goes on (a ScanResult's resumeOffset)
+    Digest digest{}; // of the capture's first `bytes` bytes
+    std::uint64_t frames = 0; // satellite frames in those bytes
+    std::string path; // as given to the import that made it
+    std::string station;
+};
+
+// Receptions of one station, written in one transaction, with the checkpoint they complete.
+struct ReceptionBatch
+{
+    std::string station;
+    bool live = false;
+    std::string sourcePath;
+    std::vector<NewReception> receptions;
+    std::optional<Checkpoint> checkpoint;
+};
+
+struct BatchOutcome
+{
+    std::uint64_t newFrames = 0;
+    std::uint64_t newReceptions = 0;
+};
+
+// ShareState as the column shares.state holds it.
+inline std::int64_t StoredShareState(ShareState state)
+{
+    return static_cast<std::int64_t>(state);
+}
+
+inline ShareState ShareStateOf(std::int64_t stored)
+{
+    return stored == 1 ? ShareState::Sent : stored == 2 ? ShareState::Refused : ShareState::Pending;
+}
+
+// The sharing state of the receptions (see Archive's methods of the same names). Every method is
+// one transaction, committed before it returns.
+class SharingStore
+{
+public:
+    virtual ~SharingStore() = default;
+
+    virtual std::vector<PendingShare> pending(
+        const ShareKey& key, const std::optional<SharePosition>& after, std::size_t limit)
+        = 0;
+    virtual bool recordAttempt(
+        const ShareKey& key, std::int64_t receptionId, std::int64_t nowMs, std::int64_t staleBeforeMs)
+        = 0;
+    virtual void recordAnswer(const ShareKey& key, std::int64_t receptionId, const ShareRecord& answer) = 0;
+    virtual ShareCounts counts(const ShareKey& key) = 0;
+    virtual std::optional<ShareRecord> record(const ShareKey& key, std::int64_t receptionId) = 0;
+};
+
+// One database behind the Archive. Every method throws ArchiveError naming name().
+class ArchiveBackend
+{
+public:
+    virtual ~ArchiveBackend() = default;
+
+    virtual const std::string& name() const = 0;
+    // Adds the batch by the identity rules of archive.h, all or nothing; a transaction that a
+    // concurrent writer made fail is tried again.
+    virtual BatchOutcome write(const ReceptionBatch& batch) = 0;
+    // The checkpoints of every capture content whose bytes are at most maxBytes.
+    virtual std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) = 0;
+
+    virtual void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) = 0;
+    virtual std::uint64_t frameCount(const FrameQuery& query) = 0;
+    virtual bool frame(std::int64_t id, const std::function<void(const ArchivedFrame&)>& visit) = 0;
+    virtual std::vector<Reception> receptions(std::int64_t frameId) = 0;
+    virtual ArchiveCounts counts() = 0;
+    virtual SharingStore& sharing() = 0;
+};
+
+std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path);
+std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& uri);
+
+// Imports a capture through backend (see Archive::importCapture).
+ImportResult ImportCapture(ArchiveBackend& backend, const std::string& path, const std::string& station,
+    const ImportProgress& progress);
+
+// Adds station to a sorted, blank-separated list of call signs unless it is there or empty;
+// returns whether the list changed.
+bool AddStation(std::string& stations, std::string_view station);
+
+} // namespace orvex::archive

@@ -1,0 +1,19 @@
+#include "archive/capture_scan.h"
+
+#include <algorithm>
+
+namespace orvex::archive {
+
+ScanResult ScanCapture(
+    const std::string& path, std::uint64_t from, const std::function<void(const ScannedFrame& frame)>& visit)
+{
+    const orvex::ScanResult scan = ScanCaptureFile(path, from, visit);
+    ScanResult result;
+    result.fileSize = std::max(scan.endOffset, from);
+    result.emptyFile = result.fileSize == 0;
+    result.resumeOffset = scan.resumeOffset;
+    result.unfinishedBytes = scan.unfinishedTailBytes;
+    return result;
+}
+
+} // namespace orvex::archive

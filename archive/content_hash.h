@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orvex::archive {
+
+// A 128-bit digest (XXH3-128) of a frame's bytes or of a capture's first bytes: what the archive
+// compares instead of the bytes themselves, in its unique indexes too.
+using Digest = std::array<unsigned char, 16>;
+
+Digest DigestOf(std::string_view bytes);
+
+// The digest as bytes, for a BLOB or bytea column.
+inline std::string_view DigestBytes(const Digest& digest)
+{
+    return {reinterpret_cast<const char*>(digest.data()), digest.size()};
+}
+
+// Reads a capture's bytes from its start and gives the digest of its first N bytes for any N, as
+// one pass over the file when the N asked for grow: what tells a capture imported before, or a
+// grown one, from another, whatever its name, and what keys a reception without a time to the
+// capture content it came from.
+class PrefixHasher
+{
+public:
+    // Reads through fd with pread(); the descriptor stays the caller's. path names it in errors.
+    PrefixHasher(int fd, std::string path);
+    ~PrefixHasher();
+    PrefixHasher(const PrefixHasher&) = delete;
+    PrefixHasher& operator=(const PrefixHasher&) = delete;
+
+    // The digest of bytes [0, offset). Throws CaptureError when they cannot all be read. A
+    // smaller offset than the last one asked for starts again from the file's start.
+    Digest digestAt(std::uint64_t offset);
+
+    // Remembers where it stands, to come back there with restore() without reading again.
+    void save();
+    void restore();
+
+private:
+    struct State;
+    void restart();
+
+    int fd_;
+    std::string path_;
+    std::unique_ptr<State> state_;
+    std::unique_ptr<State> saved_;
+};
+
+} // namespace orvex::archive

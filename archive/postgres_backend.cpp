@@ -1,0 +1,377 @@
+#include "archive/backend.h"
+#include "archive/postgres_db.h"
+#include "archive/postgres_schema.h"
+#include "archive/postgres_sharing.h"
+
+#include <chrono>
+
+namespace orvex::archive {
+
+namespace {
+
+using postgres::Connection;
+using postgres::Params;
+using postgres::Result;
+
+// A transaction that a concurrent writer made fail (a deadlock, a serialization failure) is
+// run again this many times.
+constexpr int kWriteAttempts = 5;
+// Rows fetched from a cursor at a time while frames are read.
+constexpr int kFetchRows = 8192;
+// Every session that may make the schema takes this lock first.
+constexpr std::int64_t kSchemaLock = 0x4F52564558; // "ORVEX"
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)
+{
+    return timeMs == kNoTime ? std::nullopt : std::optional<std::int64_t>(timeMs);
+}
+
+// COPY's text format: bytea as \\x and hex digits, NULL as \N, fields by tabs.
+void AppendHexField(std::string_view bytes, std::string& out)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    out.append("\\\\x");
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back(kDigits[byte >> 4]);
+        out.push_back(kDigits[byte & 0x0F]);
+    }
+}
+
+void AppendOptional(std::optional<std::int64_t> value, std::string& out)
+{
+    if (value)
+        out.append(std::to_string(*value));
+    else
+        out.append("\\N");
+}
+
+bool IsRetryable(const std::string& state)
+{
+    return state == "40P01" || state == "40001";
+}
+
+class PostgresBackend : public ArchiveBackend
+{
+public:
+    explicit PostgresBackend(const std::string& uri)
+        : db_(uri, MaskPassword(uri))
+    {
+        prepareSchema();
+        db_.execute("CREATE TEMPORARY TABLE staging (seq INTEGER, digest BYTEA, kind SMALLINT, time_ms BIGINT, "
+                    "source_offset BIGINT, origin BYTEA, bytes BYTEA) ON COMMIT DELETE ROWS");
+    }
+
+    const std::string& name() const override { return db_.name(); }
+
+    BatchOutcome write(const ReceptionBatch& batch) override
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                db_.execute("BEGIN");
+                const BatchOutcome outcome = writeInTransaction(batch);
+                db_.execute("COMMIT");
+                return outcome;
+            } catch (const ArchiveError&) {
+                const std::string state = db_.lastState();
+                rollback();
+                if (!IsRetryable(state) || attempt == kWriteAttempts)
+                    throw;
+            }
+        }
+    }
+
+    std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) override
+    {
+        const Result rows = db_.execute("SELECT bytes, digest, frames, path, station FROM captures WHERE bytes <= $1",
+            Params().add(static_cast<std::int64_t>(std::min<std::uint64_t>(maxBytes, INT64_MAX))));
+        std::vector<Checkpoint> found;
+        for (int row = 0; row < rows.rows(); ++row) {
+            Checkpoint checkpoint;
+            checkpoint.bytes = static_cast<std::uint64_t>(rows.integer(row, 0));
+            const std::string_view digest = rows.bytes(row, 1);
+            if (digest.size() != checkpoint.digest.size())
+                continue;
+            std::copy(digest.begin(), digest.end(), checkpoint.digest.begin());
+            checkpoint.frames = static_cast<std::uint64_t>(rows.integer(row, 2));
+            checkpoint.path = rows.bytes(row, 3);
+            checkpoint.station = rows.bytes(row, 4);
+            found.push_back(std::move(checkpoint));
+        }
+        return found;
+    }
+
+    void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) override
+    {
+        const bool ranged = query.fromMs || query.toMs;
+        Params params;
+        params.add(query.fromMs.value_or(INT64_MIN + 1)).add(query.toMs.value_or(INT64_MAX));
+        if (query.kind)
+            params.add(static_cast<std::int64_t>(*query.kind));
+        const std::string kind = query.kind ? "kind = $3::smallint AND " : "";
+        if (!visitCursor("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE " + kind
+                    + "time_ms >= $1 AND time_ms < $2 ORDER BY time_ms, id",
+                params, visit)
+            || ranged) {
+            return;
+        }
+        Params untimed;
+        if (query.kind)
+            untimed.add(static_cast<std::int64_t>(*query.kind));
+        visitCursor(std::string("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE ")
+                + (query.kind ? "kind = $1::smallint AND " : "") + "time_ms IS NULL ORDER BY id",
+            untimed, visit);
+    }
+
+    std::uint64_t frameCount(const FrameQuery& query) override
+    {
+        const bool ranged = query.fromMs || query.toMs;
+        Params params;
+        params.add(query.fromMs.value_or(INT64_MIN + 1)).add(query.toMs.value_or(INT64_MAX));
+        params.add(query.kind ? std::optional<std::int64_t>(static_cast<std::int64_t>(*query.kind)) : std::nullopt);
+        const Result count = db_.execute(std::string("SELECT count(*) FROM frames WHERE ($3::smallint IS NULL OR kind = "
+                                                     "$3::smallint) AND ")
+                + (ranged ? "time_ms >= $1 AND time_ms < $2" : "$1::bigint IS NOT NULL AND $2::bigint IS NOT NULL"),
+            params);
+        return static_cast<std::uint64_t>(count.integer(0, 0));
+    }
+
+    bool frame(std::int64_t id, const std::function<void(const ArchivedFrame&)>& visit) override
+    {
+        const Result rows
+            = db_.execute("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE id = $1", Params().add(id));
+        if (rows.rows() == 0)
+            return false;
+        visitRows(rows, [&visit](const ArchivedFrame& frame) {
+            visit(frame);
+            return false;
+        });
+        return true;
+    }
+
+    std::vector<Reception> receptions(std::int64_t frameId) override
+    {
+        const Result rows = db_.execute("SELECT id, station, time_ms, live, source_path, source_offset FROM receptions "
+                                        "WHERE frame_id = $1 ORDER BY time_ms NULLS LAST, id",
+            Params().add(frameId));
+        std::vector<Reception> found;
+        for (int row = 0; row < rows.rows(); ++row) {
+            Reception reception;
+            reception.id = rows.integer(row, 0);
+            reception.station = rows.bytes(row, 1);
+            reception.timeMs = rows.isNull(row, 2) ? kNoTime : rows.integer(row, 2);
+            reception.live = rows.integer(row, 3) != 0;
+            reception.sourcePath = rows.bytes(row, 4);
+            if (!rows.isNull(row, 5))
+                reception.sourceOffset = static_cast<std::uint64_t>(rows.integer(row, 5));
+            found.push_back(std::move(reception));
+        }
+        return found;
+    }
+
+    SharingStore& sharing() override { return sharing_; }
+
+    ArchiveCounts counts() override
+    {
+        const Result row = db_.execute("SELECT (SELECT count(*) FROM frames), (SELECT count(*) FROM receptions), "
+                                       "(SELECT count(*) FROM captures)");
+        return {static_cast<std::uint64_t>(row.integer(0, 0)), static_cast<std::uint64_t>(row.integer(0, 1)),
+            static_cast<std::uint64_t>(row.integer(0, 2))};
+    }
+
+private:
+    void prepareSchema();
+    BatchOutcome writeInTransaction(const ReceptionBatch& batch);
+    BatchOutcome writeBeacons(const ReceptionBatch& batch);
+    BatchOutcome writeOthers(const ReceptionBatch& batch);
+
+    void rollback()
+    {
+        try {
+            db_.execute("ROLLBACK");
+        } catch (const ArchiveError&) {
+            // The connection is gone: the server rolls the transaction back itself.
+        }
+    }
+
+    bool visitCursor(const std::string& sql, const Params& params, const std::function<bool(const ArchivedFrame&)>& visit)
+    {
+        db_.execute("BEGIN READ ONLY");
+        bool more = true;
+        try {
+            db_.execute("DECLARE frames_cursor BINARY NO SCROLL CURSOR FOR " + sql, params);
+            const std::string fetch = "FETCH " + std::to_string(kFetchRows) + " FROM frames_cursor";
+            for (;;) {
+                const Result rows = db_.execute(fetch);
+                more = visitRows(rows, visit);
+                if (!more || rows.rows() < kFetchRows)
+                    break;
+            }
+            db_.execute("COMMIT");
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        return more;
+    }
+
+    static bool visitRows(const Result& rows, const std::function<bool(const ArchivedFrame&)>& visit)
+    {
+        for (int row = 0; row < rows.rows(); ++row) {
+            ArchivedFrame frame;
+            frame.id = rows.integer(row, 0);
+            frame.timeMs = rows.isNull(row, 1) ? kNoTime : rows.integer(row, 1);
+            frame.kind = static_cast<FrameKind>(rows.integer(row, 2));
+            frame.stations = rows.bytes(row, 3);
+            frame.bytes = rows.bytes(row, 4);
+            if (!visit(frame))
+                return false;
+        }
+        return true;
+    }
+
+    Connection db_;
+    postgres::PostgresSharing sharing_{db_};
+};
+
+void PostgresBackend::prepareSchema()
+{
+    db_.execute("SELECT pg_advisory_lock($1)", Params().add(kSchemaLock));
+    try {
+        const Result info = db_.execute("SELECT to_regclass('archive_info') IS NOT NULL, "
+                                        "to_regclass('frames') IS NOT NULL OR to_regclass('receptions') IS NOT NULL");
+        if (info.integer(0, 0) == 0) {
+            if (info.integer(0, 1) != 0) {
+                throw ArchiveError("archive '" + db_.name()
+                    + "': this database holds tables of something else (frames, receptions); it was left as it is");
+            }
+            db_.execute("BEGIN");
+            db_.executeScript(postgres::kSchema);
+            db_.execute("INSERT INTO archive_info (key, value) VALUES ('format', $1), ('schema_version', $2)",
+                Params().text(kArchiveFormat).text(std::to_string(kSchemaVersion)));
+            db_.execute("COMMIT");
+        }
+        const Result format = db_.execute("SELECT (SELECT value FROM archive_info WHERE key = 'format'), "
+                                          "(SELECT value FROM archive_info WHERE key = 'schema_version')");
+        if (format.isNull(0, 0) || format.bytes(0, 0) != kArchiveFormat) {
+            throw ArchiveError(
+                "archive '" + db_.name() + "': this database is not a station archive; it was left as it is");
+        }
+        const std::string version = format.isNull(0, 1) ? "" : std::string(format.bytes(0, 1));
+        if (version == "1") {
+            postgres::UpgradeSchema(db_, 1);
+        } else if (version != std::to_string(kSchemaVersion)) {
+            throw ArchiveError("archive '" + db_.name() + "': made by another version of the decoder (schema version "
+                + version + "; this one knows " + std::to_string(kSchemaVersion) + ")");
+        }
+    } catch (...) {
+        rollback();
+        db_.execute("SELECT pg_advisory_unlock($1)", Params().add(kSchemaLock));
+        throw;
+    }
+    db_.execute("SELECT pg_advisory_unlock($1)", Params().add(kSchemaLock));
+}
+
+BatchOutcome PostgresBackend::writeInTransaction(const ReceptionBatch& batch)
+{
+    BatchOutcome outcome = writeBeacons(batch);
+    const BatchOutcome others = writeOthers(batch);
+    outcome.newFrames += others.newFrames;
+    outcome.newReceptions += others.newReceptions;
+    if (batch.checkpoint) {
+        const Checkpoint& checkpoint = *batch.checkpoint;
+        db_.execute("INSERT INTO captures (bytes, digest, frames, path, station, imported_ms) "
+                    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING",
+            Params()
+                .add(static_cast<std::int64_t>(checkpoint.bytes))
+                .bytes(DigestBytes(checkpoint.digest))
+                .add(static_cast<std::int64_t>(checkpoint.frames))
+                .text(checkpoint.path)
+                .text(checkpoint.station)
+                .add(NowMs()));
+    }
+    return outcome;
+}
+
+// The beacons of a batch in three statements: every row of the batch goes in by COPY; frames
+// that are not there yet are added in the order received; then the receptions, and each frame's
+// earliest and latest time and stations from the receptions that were new.
+BatchOutcome PostgresBackend::writeBeacons(const ReceptionBatch& batch)
+{
+    std::string rows;
+    int seq = 0;
+    for (const NewReception& reception : batch.receptions) {
+        ++seq;
+        rows.append(std::to_string(seq)).push_back('\t');
+        AppendHexField(DigestBytes(reception.digest), rows);
+        rows.append("\t").append(std::to_string(static_cast<int>(reception.kind))).push_back('\t');
+        AppendOptional(TimeOrNull(reception.timeMs), rows);
+        rows.push_back('\t');
+        AppendOptional(reception.sourceOffset ? std::optional<std::int64_t>(static_cast<std::int64_t>(*reception.sourceOffset))
+                                              : std::nullopt,
+            rows);
+        rows.push_back('\t');
+        if (reception.origin)
+            AppendHexField(DigestBytes(*reception.origin), rows);
+        else
+            rows.append("\\N");
+        rows.push_back('\t');
+        AppendHexField(reception.bytes, rows);
+        rows.push_back('\n');
+    }
+    db_.copy("COPY staging (seq, digest, kind, time_ms, source_offset, origin, bytes) FROM STDIN", rows);
+    BatchOutcome outcome;
+    // A new frame goes in with its time, latest time and station already: most frames are new to
+    // the archive, and a row updated at once would cost its indexes twice.
+    const Result frames = db_.execute(
+        "WITH added AS (INSERT INTO frames (digest, kind, time_ms, last_ms, stations, bytes) "
+        "SELECT first.digest, first.kind, times.time_ms, times.last_ms, $1, first.bytes FROM "
+        "(SELECT DISTINCT ON (digest) seq, digest, kind, bytes FROM staging WHERE kind IN (0, 1) ORDER BY digest, seq) "
+        "AS first JOIN (SELECT digest, min(time_ms) AS time_ms, max(time_ms) AS last_ms FROM staging "
+        "WHERE kind IN (0, 1) GROUP BY digest) AS times ON times.digest = first.digest ORDER BY first.seq "
+        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING 1) SELECT count(*) FROM added",
+        Params().text(batch.station));
+    outcome.newFrames = static_cast<std::uint64_t>(frames.integer(0, 0));
+    const Result receptions = db_.execute(
+        "WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, source_offset, origin) "
+        "SELECT f.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin FROM staging s "
+        "JOIN frames f ON f.digest = s.digest AND f.kind IN (0, 1) WHERE s.kind IN (0, 1) ORDER BY s.seq "
+        "ON CONFLICT DO NOTHING RETURNING frame_id, time_ms), "
+        "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), last_ms = GREATEST(f.last_ms, a.last_ms), "
+        "stations = orvex_add_station(f.stations, $1) FROM (SELECT frame_id, min(time_ms) AS time_ms, "
+        "max(time_ms) AS last_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id "
+        "AND (f.time_ms IS DISTINCT FROM LEAST(f.time_ms, a.time_ms) OR f.last_ms IS DISTINCT FROM "
+        "GREATEST(f.last_ms, a.last_ms) OR f.stations <> orvex_add_station(f.stations, $1))) "
+        "SELECT count(*) FROM added",
+        Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
+    outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
+    return outcome;
+}
+
+// Frames that are not beacons: one call of the server's function each, in the order received,
+// all in one statement.
+BatchOutcome PostgresBackend::writeOthers(const ReceptionBatch& batch)
+{
+    const Result added = db_.execute(
+        "SELECT count(*) FILTER (WHERE r & 1 <> 0), count(*) FILTER (WHERE r & 2 <> 0) FROM ("
+        "SELECT orvex_add_other(digest, kind, time_ms, bytes, origin, $1, $2::bigint::smallint, $3, source_offset) AS r "
+        "FROM (SELECT * FROM staging WHERE kind NOT IN (0, 1) ORDER BY seq OFFSET 0) AS ordered) AS results",
+        Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
+    db_.execute("TRUNCATE staging");
+    return {static_cast<std::uint64_t>(added.integer(0, 0)), static_cast<std::uint64_t>(added.integer(0, 1))};
+}
+
+} // namespace
+
+std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& uri)
+{
+    return std::make_unique<PostgresBackend>(uri);
+}
+
+} // namespace orvex::archive

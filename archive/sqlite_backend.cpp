@@ -1,0 +1,72 @@
+#include "archive/sqlite_backend.h"
+#include "archive/sqlite_schema.h"
+
+#include <sqlite3.h>
+
+namespace orvex::archive {
+
+namespace sqlite {
+
+void SqliteBackend::prepareSchema()
+{
+    // Read before anything is written: a file of something else is never changed.
+    Statement version(db_.get(), "PRAGMA user_version", db_.name());
+    const std::int64_t userVersion = version.step() ? version.integer(0) : 0;
+    version.reset();
+    Statement tables(db_.get(), "SELECT count(*) FROM sqlite_master", db_.name());
+    const std::int64_t tableCount = tables.step() ? tables.integer(0) : 0;
+    tables.reset();
+    if (tableCount != 0 || userVersion != 0) {
+        checkArchive(userVersion);
+        return;
+    }
+    // WAL: readers (the window) go on while live reception writes. Set outside a transaction.
+    db_.execute("PRAGMA journal_mode = WAL");
+    WriteTransaction transaction(db_);
+    // Another program may have made it meanwhile.
+    Statement again(db_.get(), "SELECT count(*) FROM sqlite_master", db_.name());
+    const bool stillEmpty = again.step() && again.integer(0) == 0;
+    again.reset();
+    if (stillEmpty) {
+        db_.execute(sqlite::kSchema);
+        Statement info(db_.get(), "INSERT INTO archive_info (key, value) VALUES (?1, ?2)", db_.name());
+        info.bindText(1, "format").bindText(2, kArchiveFormat).run();
+        const std::string schemaVersion = std::to_string(kSchemaVersion);
+        info.bindText(1, "schema_version").bindText(2, schemaVersion).run();
+        db_.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    }
+    transaction.commit();
+}
+
+void SqliteBackend::checkArchive(std::int64_t userVersion)
+{
+    const auto notArchive = [this] {
+        return ArchiveError("archive '" + db_.name() + "': this SQLite file is not a station archive; it was left as it is");
+    };
+    Statement table(db_.get(), "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'archive_info'",
+        db_.name());
+    const bool hasInfo = table.step() && table.integer(0) == 1;
+    table.reset();
+    if (!hasInfo)
+        throw notArchive();
+    Statement format(db_.get(), "SELECT value FROM archive_info WHERE key = 'format'", db_.name());
+    const bool isArchive = format.step() && format.text(0) == kArchiveFormat;
+    format.reset();
+    if (!isArchive)
+        throw notArchive();
+    if (userVersion > kSchemaVersion) {
+        throw ArchiveError("archive '" + db_.name() + "': made by a newer version of the decoder (schema version "
+            + std::to_string(userVersion) + "; this one knows " + std::to_string(kSchemaVersion) + ")");
+    }
+    if (userVersion < kSchemaVersion)
+        UpgradeSchema(db_, userVersion);
+}
+
+} // namespace sqlite
+
+std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path)
+{
+    return std::make_unique<sqlite::SqliteBackend>(path);
+}
+
+} // namespace orvex::archive

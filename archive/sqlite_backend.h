@@ -1,0 +1,257 @@
+#pragma once
+
+// The SQLite backend: its class here, the opening and schema in sqlite_backend.cpp, the identity
+// rules (how a reception is added) in sqlite_identity.cpp.
+#include "archive/backend.h"
+#include "archive/sqlite_db.h"
+#include "archive/sqlite_sharing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvex::archive::sqlite {
+
+
+
+// A writer waits this long for another one (an import, live reception) before it gives up.
+inline constexpr int kBusyTimeoutMs = 30000;
+
+inline std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+inline std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)
+{
+    return timeMs == kNoTime ? std::nullopt : std::optional<std::int64_t>(timeMs);
+}
+
+// A missing file, or one of no bytes, becomes a new archive; any other file must be one.
+inline bool IsNewFile(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 || (S_ISREG(status.st_mode) && status.st_size == 0);
+}
+
+struct FrameRow
+{
+    std::int64_t id = 0;
+    std::int64_t timeMs = kNoTime;
+    std::string stations;
+    std::int64_t lastMs = kNoTime;
+};
+
+inline bool Earlier(std::int64_t a, std::int64_t b)
+{
+    return a != kNoTime && (b == kNoTime || a < b);
+}
+
+inline bool Later(std::int64_t a, std::int64_t b)
+{
+    return a != kNoTime && (b == kNoTime || a > b);
+}
+
+class SqliteBackend : public ArchiveBackend
+{
+public:
+    explicit SqliteBackend(const std::string& path)
+        : db_(path, IsNewFile(path))
+    {
+        sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+        db_.execute("PRAGMA foreign_keys = ON");
+        // The digests' indexes take rows in random order: with SQLite's 2 MB cache every batch of a
+        // big archive would read and spill its pages again.
+        db_.execute("PRAGMA cache_size = -262144");
+        // Pages read through a mapping instead of a system call each.
+        db_.execute("PRAGMA mmap_size = 1073741824");
+        // With WAL, a kill never damages the archive; only a power cut may lose the last batches.
+        db_.execute("PRAGMA synchronous = NORMAL");
+        prepareSchema();
+    }
+
+    const std::string& name() const override { return db_.name(); }
+
+    BatchOutcome write(const ReceptionBatch& batch) override
+    {
+        WriteTransaction transaction(db_);
+        BatchOutcome outcome;
+        for (const NewReception& reception : batch.receptions)
+            add(batch, reception, outcome);
+        if (batch.checkpoint)
+            addCheckpoint(*batch.checkpoint);
+        transaction.commit();
+        return outcome;
+    }
+
+    std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) override
+    {
+        Statement& select = statement(selectCheckpoints_,
+            "SELECT bytes, digest, frames, path, station FROM captures WHERE bytes <= ?1 ORDER BY bytes");
+        select.bind(1, static_cast<std::int64_t>(std::min<std::uint64_t>(maxBytes, INT64_MAX)));
+        std::vector<Checkpoint> found;
+        while (select.step()) {
+            Checkpoint checkpoint;
+            checkpoint.bytes = static_cast<std::uint64_t>(select.integer(0));
+            const std::string_view digest = select.blob(1);
+            if (digest.size() != checkpoint.digest.size())
+                continue;
+            std::copy(digest.begin(), digest.end(), checkpoint.digest.begin());
+            checkpoint.frames = static_cast<std::uint64_t>(select.integer(2));
+            checkpoint.path = select.text(3);
+            checkpoint.station = select.text(4);
+            found.push_back(std::move(checkpoint));
+        }
+        select.reset();
+        return found;
+    }
+
+    void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) override
+    {
+        const bool ranged = query.fromMs || query.toMs;
+        const std::int64_t from = query.fromMs.value_or(INT64_MIN + 1);
+        const std::int64_t to = query.toMs.value_or(INT64_MAX);
+        Statement& timed = query.kind
+            ? statement(selectTimedKind_,
+                "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE kind = ?3 AND time_ms >= ?1 AND "
+                "time_ms < ?2 ORDER BY kind, time_ms, id")
+            : statement(selectTimed_,
+                "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE time_ms >= ?1 AND time_ms < ?2 "
+                "ORDER BY time_ms, id");
+        timed.bind(1, from).bind(2, to);
+        if (query.kind)
+            timed.bind(3, static_cast<std::int64_t>(*query.kind));
+        if (!visitRows(timed, visit) || ranged)
+            return;
+        Statement& untimed = query.kind
+            ? statement(selectUntimedKind_,
+                "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE kind = ?1 AND time_ms IS NULL "
+                "ORDER BY kind, time_ms, id")
+            : statement(selectUntimed_,
+                "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE time_ms IS NULL ORDER BY time_ms, id");
+        if (query.kind)
+            untimed.bind(1, static_cast<std::int64_t>(*query.kind));
+        visitRows(untimed, visit);
+    }
+
+    std::uint64_t frameCount(const FrameQuery& query) override
+    {
+        // Four fixed texts: a kind or not, a range or not.
+        const bool ranged = query.fromMs || query.toMs;
+        std::string sql = "SELECT count(*) FROM frames WHERE ";
+        sql += query.kind ? "kind = ?3 AND " : "?3 IS NULL AND ";
+        sql += ranged ? "time_ms >= ?1 AND time_ms < ?2" : "?1 IS NOT NULL AND ?2 IS NOT NULL";
+        Statement count(db_.get(), sql, db_.name());
+        count.bind(1, query.fromMs.value_or(INT64_MIN + 1)).bind(2, query.toMs.value_or(INT64_MAX));
+        if (query.kind)
+            count.bind(3, static_cast<std::int64_t>(*query.kind));
+        else
+            count.bindNull(3);
+        const std::uint64_t frames = count.step() ? static_cast<std::uint64_t>(count.integer(0)) : 0;
+        count.reset();
+        return frames;
+    }
+
+    bool frame(std::int64_t id, const std::function<void(const ArchivedFrame&)>& visit) override
+    {
+        Statement& select
+            = statement(selectFrame_, "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE id = ?1");
+        select.bind(1, id);
+        bool found = false;
+        visitRows(select, [&](const ArchivedFrame& frame) {
+            found = true;
+            visit(frame);
+            return false;
+        });
+        return found;
+    }
+
+    std::vector<Reception> receptions(std::int64_t frameId) override
+    {
+        Statement& select = statement(selectReceptions_,
+            "SELECT id, station, time_ms, live, source_path, source_offset FROM receptions WHERE frame_id = ?1 "
+            "ORDER BY time_ms IS NULL, time_ms, id");
+        select.bind(1, frameId);
+        std::vector<Reception> found;
+        while (select.step()) {
+            Reception reception;
+            reception.id = select.integer(0);
+            reception.station = select.text(1);
+            reception.timeMs = select.isNull(2) ? kNoTime : select.integer(2);
+            reception.live = select.integer(3) != 0;
+            reception.sourcePath = select.text(4);
+            if (!select.isNull(5))
+                reception.sourceOffset = static_cast<std::uint64_t>(select.integer(5));
+            found.push_back(std::move(reception));
+        }
+        select.reset();
+        return found;
+    }
+
+    SharingStore& sharing() override { return sharing_; }
+
+    ArchiveCounts counts() override
+    {
+        Statement& select = statement(selectCounts_,
+            "SELECT (SELECT count(*) FROM frames), (SELECT count(*) FROM receptions), "
+            "(SELECT count(*) FROM captures)");
+        ArchiveCounts counts;
+        if (select.step()) {
+            counts.frames = static_cast<std::uint64_t>(select.integer(0));
+            counts.receptions = static_cast<std::uint64_t>(select.integer(1));
+            counts.captures = static_cast<std::uint64_t>(select.integer(2));
+        }
+        select.reset();
+        return counts;
+    }
+
+private:
+    Statement& statement(std::unique_ptr<Statement>& cached, std::string_view sql)
+    {
+        if (!cached)
+            cached = std::make_unique<Statement>(db_.get(), sql, db_.name());
+        return *cached;
+    }
+
+    void prepareSchema();
+    void checkArchive(std::int64_t version);
+    void add(const ReceptionBatch& batch, const NewReception& reception, BatchOutcome& outcome);
+    std::optional<FrameRow> findFrame(std::unique_ptr<Statement>& cached, std::string_view sql, std::string_view key);
+    std::optional<FrameRow> findNearFrame(const NewReception& reception);
+    FrameRow mergeFrames(std::vector<std::int64_t> ids);
+    void updateFrame(const FrameRow& row);
+    FrameRow insertFrame(const ReceptionBatch& batch, const NewReception& reception);
+    bool insertReception(const ReceptionBatch& batch, const NewReception& reception, std::int64_t frameId);
+    void addCheckpoint(const Checkpoint& checkpoint);
+
+    static bool visitRows(Statement& select, const std::function<bool(const ArchivedFrame&)>& visit)
+    {
+        bool more = true;
+        while (more && select.step()) {
+            ArchivedFrame frame;
+            frame.id = select.integer(0);
+            frame.timeMs = select.isNull(1) ? kNoTime : select.integer(1);
+            frame.kind = static_cast<FrameKind>(select.integer(2));
+            frame.stations = select.text(3);
+            frame.bytes = select.blob(4);
+            more = visit(frame);
+        }
+        select.reset();
+        return more;
+    }
+
+    Connection db_;
+    SqliteSharing sharing_{db_};
+    std::unique_ptr<Statement> selectCheckpoints_, selectTimed_, selectTimedKind_, selectUntimed_,
+        selectUntimedKind_, selectFrame_, selectReceptions_, selectCounts_, selectBeacon_, selectOrigin_,
+        selectNear_, selectFrameRow_, insertFrame_, insertReception_, updateFrame_, moveReceptions_, deleteFrame_,
+        insertCheckpoint_;
+};
+
+} // namespace orvex::archive::sqlite

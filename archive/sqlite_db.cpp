@@ -1,0 +1,179 @@
+#include "archive/sqlite_db.h"
+
+#include "archive/archive.h"
+
+#include <sqlite3.h>
+
+namespace orvex::archive::sqlite {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, int code, const std::string& name)
+{
+    const char* reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    throw ArchiveError("archive '" + name + "': " + reason);
+}
+
+} // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql, const std::string& name)
+    : db_(db)
+    , name_(name)
+{
+    const int code = sqlite3_prepare_v3(
+        db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+    if (code != SQLITE_OK)
+        fail(code);
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(statement_);
+}
+
+Statement& Statement::bind(int index, std::int64_t value)
+{
+    if (const int code = sqlite3_bind_int64(statement_, index, value); code != SQLITE_OK)
+        fail(code);
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::optional<std::int64_t> value)
+{
+    return value ? bind(index, *value) : bindNull(index);
+}
+
+Statement& Statement::bindText(int index, std::string_view text)
+{
+    const int code
+        = sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (code != SQLITE_OK)
+        fail(code);
+    return *this;
+}
+
+Statement& Statement::bindBlob(int index, std::string_view bytes)
+{
+    // A zero-length blob, not NULL, for an empty frame.
+    const int code = sqlite3_bind_blob64(statement_, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
+    if (code != SQLITE_OK)
+        fail(code);
+    return *this;
+}
+
+Statement& Statement::bindNull(int index)
+{
+    if (const int code = sqlite3_bind_null(statement_, index); code != SQLITE_OK)
+        fail(code);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int code = sqlite3_step(statement_);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    sqlite3_reset(statement_);
+    fail(code);
+}
+
+int Statement::run()
+{
+    while (step()) {
+    }
+    reset();
+    return sqlite3_changes(db_);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::string_view Statement::text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                : std::string_view();
+}
+
+std::string_view Statement::blob(int column) const
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+    return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                 : std::string_view();
+}
+
+void Statement::fail(int code) const
+{
+    Fail(db_, code, name_);
+}
+
+Connection::Connection(const std::string& path, bool create)
+    : name_(path)
+{
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (code != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw ArchiveError("archive '" + path + "': " + reason);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+}
+
+Connection::~Connection()
+{
+    sqlite3_close(db_);
+}
+
+void Connection::execute(std::string_view sql)
+{
+    const std::string text(sql);
+    if (const int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr); code != SQLITE_OK)
+        fail(code);
+}
+
+std::int64_t Connection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void Connection::fail(int code) const
+{
+    Fail(db_, code, name_);
+}
+
+WriteTransaction::WriteTransaction(Connection& connection)
+    : connection_(connection)
+{
+    connection_.execute("BEGIN IMMEDIATE");
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (open_)
+        sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void WriteTransaction::commit()
+{
+    connection_.execute("COMMIT");
+    open_ = false;
+}
+
+} // namespace orvex::archive::sqlite

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orvex::archive::sqlite {
+
+// One prepared statement of a Connection, reset after every use.
+class Statement
+{
+public:
+    Statement(sqlite3* db, std::string_view sql, const std::string& name);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters are numbered from 1. Views are copied by SQLite only when the statement runs,
+    // so they must live until then.
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, std::optional<std::int64_t> value);
+    Statement& bindText(int index, std::string_view text);
+    Statement& bindBlob(int index, std::string_view bytes);
+    Statement& bindNull(int index);
+
+    // Steps once: true when a row is there to read.
+    bool step();
+    // Runs to the end and resets; returns the rows changed.
+    int run();
+    void reset();
+
+    bool isNull(int column) const;
+    std::int64_t integer(int column) const;
+    std::string_view text(int column) const;
+    std::string_view blob(int column) const;
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    const std::string& name_;
+};
+
+// An open SQLite file. Errors throw ArchiveError: "archive 'PATH': <SQLite's reason>".
+class Connection
+{
+public:
+    // Opens path for reading and writing; creates it when create is true and it is not there.
+    Connection(const std::string& path, bool create);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* get() const { return db_; }
+    const std::string& name() const { return name_; }
+
+    void execute(std::string_view sql);
+    std::int64_t lastInsertId() const;
+    [[noreturn]] void fail(int code) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string name_;
+};
+
+// Runs a write transaction (BEGIN IMMEDIATE: the write lock is taken at once, waiting for other
+// writers up to the busy timeout); rolls it back unless committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(Connection& connection);
+    ~WriteTransaction();
+    void commit();
+
+private:
+    Connection& connection_;
+    bool open_ = true;
+};
+
+} // namespace orvex::archive::sqlite

@@ -1,0 +1,88 @@
+#pragma once
+
+namespace orvex::archive::sqlite {
+
+// The archive's tables in SQLite; the PostgreSQL schema has the same tables and columns.
+//  - frames: one row per frame, its bytes, kind (FrameKind's value), earliest and latest reception time,
+//    the call signs that received it (sorted, one blank between), and for a frame without a time
+//    that is not a beacon the capture content it came from (origin);
+//  - receptions: every reception of a frame, by station, with its own time and source; a
+//    reception with a time is one per frame, station and time, one without per capture content;
+//  - captures: every capture content imported, as far as it was imported (a checkpoint);
+//  - shares: per reception, server and NORAD ID, the state of sharing it with a telemetry server:
+//    state 0 pending (attempted_ms: an attempt without a recorded answer), 1 sent (answered_ms),
+//    2 refused (answered_ms, reply). A reception without a row is pending.
+inline constexpr const char* kSchema = R"sql(
+CREATE TABLE archive_info (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE frames (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    digest BLOB NOT NULL,
+    kind INTEGER NOT NULL,
+    time_ms INTEGER,
+    last_ms INTEGER,
+    stations TEXT NOT NULL DEFAULT '',
+    origin BLOB,
+    bytes BLOB NOT NULL
+);
+-- Beacons and other frames are both found by their digest here. Writers to one SQLite file take
+-- turns, so a beacon's bytes need no unique index to stay one frame (PostgreSQL has one).
+CREATE INDEX frames_digest_time ON frames (digest, time_ms);
+CREATE UNIQUE INDEX frames_origin ON frames (origin) WHERE origin IS NOT NULL;
+CREATE INDEX frames_kind_time ON frames (kind, time_ms, id);
+CREATE INDEX frames_time ON frames (time_ms, id);
+CREATE TABLE receptions (
+    id INTEGER PRIMARY KEY,
+    frame_id INTEGER NOT NULL REFERENCES frames (id),
+    station TEXT NOT NULL,
+    time_ms INTEGER,
+    live INTEGER NOT NULL,
+    source_path TEXT NOT NULL,
+    source_offset INTEGER,
+    origin BLOB
+);
+-- One reception per frame, station and time; receptions without a time are never equal here.
+CREATE UNIQUE INDEX receptions_timed ON receptions (frame_id, station, time_ms);
+CREATE UNIQUE INDEX receptions_origin ON receptions (origin) WHERE origin IS NOT NULL;
+CREATE INDEX receptions_station_time ON receptions (station, time_ms);
+CREATE TABLE captures (
+    id INTEGER PRIMARY KEY,
+    bytes INTEGER NOT NULL,
+    digest BLOB NOT NULL,
+    frames INTEGER NOT NULL,
+    path TEXT NOT NULL,
+    station TEXT NOT NULL,
+    imported_ms INTEGER NOT NULL,
+    UNIQUE (bytes, digest)
+);
+CREATE TABLE shares (
+    reception_id INTEGER NOT NULL REFERENCES receptions (id),
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    state INTEGER NOT NULL,
+    attempted_ms INTEGER,
+    answered_ms INTEGER,
+    reply TEXT,
+    PRIMARY KEY (reception_id, server, norad_id)
+) WITHOUT ROWID;
+)sql";
+
+// From schema version 1, whose sharing state had no server: what it held is kept under the
+// empty server, which no sender uses.
+inline constexpr const char* kUpgradeToVersion2 = R"sql(
+ALTER TABLE shares RENAME TO shares_v1;
+CREATE TABLE shares (
+    reception_id INTEGER NOT NULL REFERENCES receptions (id),
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    state INTEGER NOT NULL,
+    attempted_ms INTEGER,
+    answered_ms INTEGER,
+    reply TEXT,
+    PRIMARY KEY (reception_id, server, norad_id)
+) WITHOUT ROWID;
+INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms, answered_ms, reply)
+    SELECT reception_id, '', norad_id, state, attempted_ms, answered_ms, reply FROM shares_v1;
+DROP TABLE shares_v1;
+)sql";
+
+} // namespace orvex::archive::sqlite

@@ -1,0 +1,107 @@
+#include "cli/archive_mode.h"
+
+#include "archive/archive.h"
+#include "archive/archive_export.h"
+#include "decode/errors.h"
+#include "station/station_settings.h"
+
+namespace orvex::cli {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr const char* kProgram = "orvex-decode: ";
+// Output goes out in pieces of about this size.
+constexpr std::size_t kWriteSize = std::size_t{1} << 20;
+
+void ReportUnfinished(const std::string& path, std::uint64_t bytes, std::ostream& err)
+{
+    if (bytes == 1)
+        err << kProgram << "warning: '" << path << "' ends inside a record: the last byte was ignored\n";
+    else if (bytes > 1)
+        err << kProgram << "warning: '" << path << "' ends inside a record: the last " << bytes << " bytes were ignored\n";
+}
+
+} // namespace
+
+std::string ArchiveLocationOf(const Options& options)
+{
+    if (options.db)
+        return *options.db;
+    return station::LoadStationSettings().archive.toStdString();
+}
+
+std::string StationOf(const Options& options)
+{
+    if (options.station)
+        return *options.station;
+    return station::LoadStationSettings().callSign.toStdString();
+}
+
+bool ImportCaptures(
+    archive::Archive& archive, const std::vector<std::string>& paths, const std::string& station, std::ostream& err)
+{
+    bool allImported = true;
+    for (const std::string& path : paths) {
+        try {
+            const archive::ImportResult result = archive.importCapture(path, station);
+            if (result.emptyFile) {
+                err << path << "   is not a valid file !\n";
+                allImported = false;
+                continue;
+            }
+            ReportUnfinished(path, result.unfinishedBytes, err);
+            err << path << ": " << result.satelliteFrames << " satellite frames, " << result.newFrames << " new"
+                << std::endl;
+        } catch (const CaptureError& error) {
+            err << kProgram << error.what() << std::endl;
+            allImported = false;
+        }
+    }
+    return allImported;
+}
+
+int RunImport(const Options& options, std::ostream& err)
+{
+    try {
+        archive::Archive archive(ArchiveLocationOf(options));
+        return ImportCaptures(archive, options.capturePaths, StationOf(options), err) ? kExitOk : kExitFailure;
+    } catch (const archive::ArchiveError& error) {
+        err << kProgram << error.what() << std::endl;
+        return kExitFailure;
+    }
+}
+
+int ExportArchive(const Options& options, CheckedOutput& out, std::ostream& err)
+{
+    const archive::ExportFormat format
+        = options.format == OutputFormat::Json ? archive::ExportFormat::Json : archive::ExportFormat::Csv;
+    archive::ArchiveExport exporter(format, options.csvKind);
+    archive::FrameQuery query;
+    if (format == archive::ExportFormat::Csv)
+        query.kind = options.csvKind;
+    query.fromMs = options.fromMs;
+    query.toMs = options.toMs;
+    std::string piece = exporter.header();
+    try {
+        const archive::Archive archive(ArchiveLocationOf(options));
+        archive.forEachFrame(query, [&](const archive::ArchivedFrame& frame) {
+            exporter.add(frame, piece);
+            if (piece.size() >= kWriteSize) {
+                out.write(piece);
+                piece.clear();
+            }
+            return true;
+        });
+    } catch (const archive::ArchiveError& error) {
+        err << kProgram << error.what() << std::endl;
+        return kExitFailure;
+    }
+    exporter.finish(piece);
+    out.write(piece);
+    out.flush();
+    return kExitOk;
+}
+
+} // namespace orvex::cli

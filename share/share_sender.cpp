@@ -1,0 +1,413 @@
+#include "share/share_sender.h"
+
+#include "share/server_answer.h"
+#include "share/telemetry_form.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <charconv>
+
+namespace orvex::share {
+
+namespace {
+
+constexpr qsizetype kReadChunk = 16 * 1024;
+
+// The failures users meet, in their words; Qt's own text otherwise.
+std::string NetworkFailure(const QNetworkReply& reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return "cannot reach the server: connection refused";
+    case QNetworkReply::HostNotFoundError:
+        return "cannot reach the server: host " + reply.url().host().toStdString() + " not found";
+    case QNetworkReply::RemoteHostClosedError:
+        return "the server closed the connection without an answer";
+    case QNetworkReply::SslHandshakeFailedError:
+        return "no secure connection to the server: " + reply.errorString().toStdString();
+    default:
+        return "cannot reach the server: " + reply.errorString().toStdString();
+    }
+}
+
+// A reply as the outbox keeps it: valid UTF-8 without NUL bytes (a database text column holds
+// neither), at most kKeptReplyBytes long and not cut inside a character.
+std::string KeptReply(const QByteArray& body)
+{
+    QString text = QString::fromUtf8(body.left(ShareSender::kKeptReplyBytes));
+    text.remove(QChar(0));
+    QByteArray utf8 = text.toUtf8();
+    while (utf8.size() > ShareSender::kKeptReplyBytes) {
+        text.chop(1);
+        utf8 = text.toUtf8();
+    }
+    return utf8.toStdString();
+}
+
+// "10" for 10 s, "0.25" for 250 ms.
+std::string Seconds(std::chrono::milliseconds duration)
+{
+    char text[32];
+    const double seconds = static_cast<double>(duration.count()) / 1000;
+    const auto end = std::to_chars(std::begin(text), std::end(text), seconds).ptr;
+    return std::string(std::begin(text), end);
+}
+
+std::string ReceivedAt(const OutboxEntry& entry)
+{
+    return TimestampField(entry.receivedAtMs);
+}
+
+} // namespace
+
+ShareSender::ShareSender(Outbox& outbox, ShareClock* clock, QObject* parent)
+    : QObject(parent)
+    , outbox_(outbox)
+    , clock_(clock ? clock : new SystemShareClock(this))
+    , random_([] { return QRandomGenerator::global()->generateDouble(); })
+{
+    timeoutTimer_.setSingleShot(true);
+    connect(&timeoutTimer_, &QTimer::timeout, this, [this] {
+        timedOut_ = true;
+        if (reply_)
+            reply_->abort();
+    });
+    connect(clock_, &ShareClock::waited, this, [this] {
+        if (phase_ == Phase::Waiting)
+            step();
+    });
+    // A redirect is a wrong address, not a place to send the frame to.
+    network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+ShareSender::~ShareSender()
+{
+    abandonPost();
+}
+
+void ShareSender::setRequestTimeout(std::chrono::milliseconds timeout)
+{
+    requestTimeout_ = timeout;
+}
+
+void ShareSender::setAttemptLease(std::chrono::milliseconds lease)
+{
+    attemptLease_ = lease;
+}
+
+void ShareSender::setRandom(std::function<double()> random)
+{
+    random_ = std::move(random);
+}
+
+void ShareSender::start(const ShareSettings& settings, Mode mode)
+{
+    abandonPost();
+    clock_->cancelWait();
+    settings_ = settings;
+    target_ = TargetOf(settings);
+    url_ = QUrl(QString::fromStdString(settings.server));
+    mode_ = mode;
+    summary_ = {};
+    lastPostAtMs_.reset();
+    heldEntry_.reset();
+    passed_.reset();
+    nextRetryDelay_ = kFirstRetryDelay;
+    triesWithoutAnswer_ = 0;
+    running_ = true;
+    phase_ = Phase::Starting;
+    ++run_;
+    QMetaObject::invokeMethod(
+        this, [this, run = run_] { begin(run); }, Qt::QueuedConnection);
+}
+
+void ShareSender::begin(unsigned run)
+{
+    if (run != run_ || phase_ != Phase::Starting)
+        return;
+    if (const auto problems = CheckShareSettings(settings_); !problems.empty()) {
+        stop(StopKind::Settings, "stopped: " + problems.front());
+        return;
+    }
+    try {
+        countPending();
+    } catch (const OutboxError& error) {
+        stop(StopKind::Outbox, std::string("stopped: ") + error.what());
+        return;
+    }
+    emit progress(summary_.shared, summary_.refused, waiting_);
+    step();
+}
+
+void ShareSender::sendPending()
+{
+    if (!running_)
+        return;
+    // New receptions may be older than those sent: the next look starts from the oldest.
+    passed_.reset();
+    try {
+        countPending();
+    } catch (const OutboxError& error) {
+        stop(StopKind::Outbox, std::string("stopped: ") + error.what());
+        return;
+    }
+    emit progress(summary_.shared, summary_.refused, waiting_);
+    if (phase_ == Phase::Idle)
+        step();
+}
+
+void ShareSender::cancel()
+{
+    if (!running_)
+        return;
+    abandonPost();
+    clock_->cancelWait();
+    stop(StopKind::Cancelled, "stopped: cancelled; the frames not sent are kept for later");
+}
+
+void ShareSender::countPending()
+{
+    waiting_ = outbox_.Counts(target_).pending;
+}
+
+void ShareSender::step()
+{
+    phase_ = Phase::Idle;
+    try {
+        if (sendNext())
+            return;
+    } catch (const OutboxError& error) {
+        stop(StopKind::Outbox, std::string("stopped: ") + error.what());
+        return;
+    }
+    if (mode_ == Mode::Batch)
+        stop(StopKind::None, {});
+}
+
+// Sends the oldest pending entry, or starts the wait before it; false when none is left.
+bool ShareSender::sendNext()
+{
+    const auto lease = attemptLease_.count();
+    const auto interval = std::chrono::milliseconds(kRequestInterval).count();
+    while (true) {
+        std::vector<OutboxEntry> entries = outbox_.Pending(target_, passed_, 1);
+        if (entries.empty() && passed_) {
+            // Receptions added behind the position meanwhile (an import of older captures) go too.
+            passed_.reset();
+            entries = outbox_.Pending(target_, std::nullopt, 1);
+        }
+        if (entries.empty())
+            return false;
+        const OutboxEntry& entry = entries.front();
+        if (const std::string problem = CheckEntry(entry); !problem.empty()) {
+            outbox_.RecordAnswer(target_, entry.id, RefusedAnswer{problem});
+            noteRefusal(entry, problem);
+            passed_ = OutboxPosition{entry.receivedAtMs, entry.id};
+            continue;
+        }
+        const std::int64_t now = clock_->nowMs();
+        if (entry.openAttemptAtMs && *entry.openAttemptAtMs > now - lease) {
+            // Looks again soon: another sender's answer comes within its timeout.
+            const auto stale = std::min(*entry.openAttemptAtMs + lease - now, lease);
+            std::string reason;
+            if (heldEntry_ != entry.id) {
+                reason = "the frame received " + ReceivedAt(entry) + " has an attempt without an answer for up to "
+                    + std::to_string((stale + 999) / 1000) + " s more (another sender's, or a run's that stopped)";
+            }
+            heldEntry_ = entry.id;
+            pause(std::chrono::milliseconds(std::min(stale, interval)), reason);
+            return true;
+        }
+        // The wall clock may step back: a wait is never longer than the interval.
+        if (lastPostAtMs_ && now < *lastPostAtMs_ + interval) {
+            pause(std::chrono::milliseconds(std::min(*lastPostAtMs_ + interval - now, interval)), {});
+            return true;
+        }
+        if (!outbox_.RecordAttempt(target_, entry.id, now, now - lease)) {
+            // Another sender took it just now: its attempt shows at the next look.
+            pause(kRequestInterval, {});
+            return true;
+        }
+        post(entry, now);
+        return true;
+    }
+}
+
+void ShareSender::post(const OutboxEntry& entry, std::int64_t now)
+{
+    QNetworkRequest request(url_);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray::fromStdString("orvex-decoder/" ORVEX_VERSION));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    posted_ = entry;
+    replyBody_.clear();
+    timedOut_ = false;
+    lastPostAtMs_ = now;
+    phase_ = Phase::Posting;
+    reply_ = network_.post(request, QByteArray::fromStdString(TelemetryFormBody(settings_, entry)));
+    connect(reply_, &QNetworkReply::readyRead, this, &ShareSender::onReadyRead);
+    connect(reply_, &QNetworkReply::finished, this, &ShareSender::onFinished);
+    timeoutTimer_.start(requestTimeout_);
+}
+
+void ShareSender::onReadyRead()
+{
+    // Keeps the start of the reply and drops the rest: a server's error page can be any size.
+    while (reply_ && reply_->bytesAvailable() > 0) {
+        const QByteArray chunk = reply_->read(kReadChunk);
+        if (chunk.isEmpty())
+            break;
+        if (replyBody_.size() < kKeptReplyBytes)
+            replyBody_ += chunk.left(kKeptReplyBytes - replyBody_.size());
+    }
+}
+
+void ShareSender::onFinished()
+{
+    if (!reply_)
+        return;
+    onReadyRead();
+    timeoutTimer_.stop();
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
+
+    HttpOutcome outcome;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut_) {
+        outcome.failure = "no answer within " + Seconds(requestTimeout_) + " s";
+    } else if (status.isValid()) {
+        outcome.status = status.toInt();
+        outcome.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+        outcome.body = replyBody_.toStdString();
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (target.isValid())
+            outcome.redirectTo = url_.resolved(target).toDisplayString(QUrl::RemovePassword).toStdString();
+    } else {
+        outcome.failure = NetworkFailure(*reply);
+    }
+
+    const ServerAnswer answer = ClassifyAnswer(outcome);
+    phase_ = Phase::Idle;
+    try {
+        switch (answer.kind) {
+        case AnswerKind::Stored:
+            onStored();
+            return;
+        case AnswerKind::Refused:
+            onRefused(KeptReply(replyBody_));
+            return;
+        case AnswerKind::SettingsRefused:
+            outbox_.RecordAnswer(target_, posted_.id, PendingAnswer{});
+            stop(StopKind::Settings, answer.reason);
+            return;
+        case AnswerKind::Retry:
+            outbox_.RecordAnswer(target_, posted_.id, PendingAnswer{});
+            onRetry(answer.reason);
+            return;
+        }
+    } catch (const OutboxError& error) {
+        const std::string what = answer.kind == AnswerKind::Stored
+            ? "the server stored the frame received " + ReceivedAt(posted_)
+                + ", but its answer could not be recorded, so the next run may send it once more: "
+            : std::string();
+        stop(StopKind::Outbox, "stopped: " + what + error.what());
+    }
+}
+
+void ShareSender::onStored()
+{
+    outbox_.RecordAnswer(target_, posted_.id, SentAnswer{clock_->nowMs()});
+    passed_ = OutboxPosition{posted_.receivedAtMs, posted_.id};
+    ++summary_.shared;
+    waiting_ = waiting_ > 0 ? waiting_ - 1 : 0;
+    triesWithoutAnswer_ = 0;
+    nextRetryDelay_ = kFirstRetryDelay;
+    emit progress(summary_.shared, summary_.refused, waiting_);
+    step();
+}
+
+void ShareSender::onRefused(const std::string& reply)
+{
+    outbox_.RecordAnswer(target_, posted_.id, RefusedAnswer{reply});
+    passed_ = OutboxPosition{posted_.receivedAtMs, posted_.id};
+    noteRefusal(posted_, reply);
+    triesWithoutAnswer_ = 0;
+    nextRetryDelay_ = kFirstRetryDelay;
+    step();
+}
+
+void ShareSender::noteRefusal(const OutboxEntry& entry, const std::string& reply)
+{
+    ++summary_.refused;
+    waiting_ = waiting_ > 0 ? waiting_ - 1 : 0;
+    if (!summary_.firstRefusalAtMs) {
+        summary_.firstRefusalAtMs = entry.receivedAtMs;
+        summary_.firstRefusalReply = reply;
+    }
+    emit progress(summary_.shared, summary_.refused, waiting_);
+}
+
+void ShareSender::onRetry(const std::string& reason)
+{
+    ++triesWithoutAnswer_;
+    if (mode_ == Mode::Batch && triesWithoutAnswer_ >= kBatchTries) {
+        stop(StopKind::Unreachable,
+            "stopped: no answer that stored a frame after " + std::to_string(triesWithoutAnswer_)
+                + " tries (the last: " + reason + ")");
+        return;
+    }
+    const auto step = nextRetryDelay_;
+    nextRetryDelay_ = std::min(nextRetryDelay_ * 2, std::chrono::milliseconds(kLongestRetryDelay));
+    const double shortenBy = std::clamp(random_(), 0.0, 1.0) / 4;
+    pause(std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(step.count()) * (1 - shortenBy))),
+        reason);
+}
+
+void ShareSender::pause(std::chrono::milliseconds delay, const std::string& reason)
+{
+    phase_ = Phase::Waiting;
+    if (!reason.empty())
+        emit waiting(QString::fromStdString(reason), delay);
+    clock_->wait(delay);
+}
+
+void ShareSender::stop(StopKind kind, const std::string& reason)
+{
+    running_ = false;
+    phase_ = Phase::Done;
+    summary_.stop = kind;
+    summary_.stopReason = reason;
+    try {
+        const OutboxCounts counts = outbox_.Counts(target_);
+        summary_.leftForLater = counts.pending;
+        summary_.untimed = counts.untimed;
+    } catch (const OutboxError&) {
+        // The storage failed already, or fails now: what was counted before is the best guess.
+        summary_.leftForLater = waiting_;
+    }
+    emit finished(summary_);
+}
+
+void ShareSender::abandonPost()
+{
+    timeoutTimer_.stop();
+    if (!reply_)
+        return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    try {
+        outbox_.RecordAnswer(target_, posted_.id, PendingAnswer{});
+    } catch (const OutboxError&) {
+        // The attempt stays open, as after a crash: the next run sends the frame once more.
+    }
+}
+
+} // namespace orvex::share

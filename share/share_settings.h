@@ -1,0 +1,71 @@
+#pragma once
+
+#include "share/outbox.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex::share {
+
+// The SatNOGS DB's telemetry address; the trailing slash belongs to it (without it the server
+// answers with a redirect, which a POST does not follow).
+inline constexpr std::string_view kDefaultServer = "https://db.satnogs.org/api/telemetry/";
+// The server keeps at most this many characters of the call sign and of the version.
+inline constexpr std::size_t kMaxFieldCharacters = 45;
+
+struct StationLocation
+{
+    // Decimal degrees, north and east positive.
+    double latitude = 0;
+    double longitude = 0;
+};
+
+// What sharing needs, all of it from the user: the command line's options over the window's
+// Station settings. Nothing has a default but the server: a NORAD ID that is not the user's
+// would create a satellite on the server, and a made-up location would place the station.
+struct ShareSettings
+{
+    std::string server{kDefaultServer};
+    std::optional<std::uint32_t> noradId;
+    // UTF-8.
+    std::string callSign;
+    std::optional<StationLocation> location;
+};
+
+// Returns one message for each setting that keeps the frames from being sent, in the order NORAD
+// ID, call sign, location, server, such as "no NORAD ID: give --norad-id or set it in the
+// window's Station settings"; returns nothing when they can be used. A location of 0,0 counts as
+// none: it is where an unset location points.
+std::vector<std::string> CheckShareSettings(const ShareSettings& settings);
+
+// Returns the target of settings that passed CheckShareSettings.
+ShareTarget TargetOf(const ShareSettings& settings);
+
+struct LocationParse
+{
+    std::optional<StationLocation> location;
+    // Why the text was refused, when it was.
+    std::string error;
+};
+
+// Reads --location's "LAT,LON" in signed decimal degrees ("-33.4489,-70.6693"; blanks around
+// either number are allowed, exponents, "inf" and "nan" are not), latitude within -90 to 90 and
+// longitude within -180 to 180.
+LocationParse ParseLocation(std::string_view text);
+
+// Reads a NORAD catalogue number: decimal digits only, from 1 to 2147483647 (what the server's
+// field holds).
+std::optional<std::uint32_t> ParseNoradId(std::string_view text);
+
+// Returns degrees in plain decimal notation with as many digits as they need and a '.' in every
+// locale: -33.4489 gives "-33.4489", 90 gives "90", 1e-7 gives "0.0000001".
+std::string DecimalDegrees(double degrees);
+
+// Returns the number of characters of UTF-8 text (bytes that do not continue a character).
+std::size_t Utf8Characters(std::string_view text);
+
+} // namespace orvex::share

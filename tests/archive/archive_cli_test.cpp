@@ -1,0 +1,160 @@
+// The command line's --import and --archive on both backends: the lines --import prints, and the
+// CSV and JSON forms of --archive with its time range.
+#include "tests/archive/archive_fixture.h"
+#include "tests/cli/cli_run.h"
+
+#include "decode/capture_data.h"
+#include "tools/kiss_builder/kiss_builder.h"
+
+namespace orvex::test {
+namespace {
+
+constexpr std::int64_t t0 = kPassStartMs;
+
+class ArchiveCliTest : public ArchiveTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveTest::SetUp();
+        if (IsSkipped())
+            return;
+        a_ = place().dir().write("a.kss",
+            Timed(t0, TrxPayload(1000)) + Timed(t0 + 20000, ObcPayload(1020)) + Timed(t0 + 40000, "Hello, \"world\"")
+                + Untimed("untimed note"));
+        b_ = place().dir().write("b.kss", Timed(t0 + 2500, TrxPayload(1000)) + Timed(t0 + 86400000, ObcPayload(87400)));
+    }
+
+    CliRun run(std::vector<std::string> args)
+    {
+        args.push_back("--db");
+        args.push_back(place().location());
+        return RunWith(args);
+    }
+
+    std::string a_;
+    std::string b_;
+};
+
+TEST_P(ArchiveCliTest, ImportPrintsOneLinePerFileAndGoesOnPastAnUnreadableOne)
+{
+    const std::string missing = place().dir().file("missing.kss");
+    const std::string empty = place().dir().write("empty.kss", "");
+    const CliRun first = run({"--import", "--station", "QA1AAA", a_, missing, empty});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(first.out, "");
+    EXPECT_EQ(first.err,
+        a_ + ": 4 satellite frames, 4 new\n" + "orvex-decode: cannot open capture file '" + missing
+            + "': No such file or directory\n" + empty + "   is not a valid file !\n");
+    const CliRun second = run({"--import", "--station=QB2BBB", a_, b_});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.err, a_ + ": 4 satellite frames, 0 new\n" + b_ + ": 2 satellite frames, 1 new\n");
+}
+
+TEST_P(ArchiveCliTest, CsvHasTheStationsAndTheKindsColumns)
+{
+    ASSERT_EQ(run({"--import", "--station", "QA1AAA", a_}).status, 0);
+    ASSERT_EQ(run({"--import", "--station", "QB2BBB", b_}).status, 0);
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"--csv", "trx", "--archive"},
+            "time_utc,stations,uptime_s,uptime_total_s,radio_resets,mcu_temperature_C,rf_chip_temperature_C,"
+            "pa_temperature_C,digipeated_count,last_digipeated_callsign,rx_packets,tx_packets,rssi_dBm,carrier_rssi_dBm\n"
+            "2026-12-13T09:41:42.093Z,QA1AAA QB2BBB,1000,4210000,17,21.00,24.00,29.00,5,QB2ABC,100,90,-94,-99\n"},
+        {{"--csv", "obc", "--archive", "--from", "2026-12-14"},
+            "time_utc,stations,obc_resets,obc_uptime_s,battery_mV,obc_temperature_C,panel_z_minus_temperature_C,"
+            "panel_x_plus_temperature_C,panel_y_plus_temperature_C,panel_y_minus_temperature_C,"
+            "panel_x_minus_temperature_C,free_memory_512B,payload_state,payload_program,payload_hardware_state,"
+            "psu_uptime_s,crc\n"
+            "2026-12-14T09:41:42.093Z,QB2BBB,42,87400,3950,15.00,-9.00,11.00,3.00,-14.00,6.00,190,1,3,0,777,C7DC\n"},
+        {{"--csv", "obc", "--archive", "--to", "2026-12-13T09:42:02.093Z"},
+            "time_utc,stations,obc_resets,obc_uptime_s,battery_mV,obc_temperature_C,panel_z_minus_temperature_C,"
+            "panel_x_plus_temperature_C,panel_y_plus_temperature_C,panel_y_minus_temperature_C,"
+            "panel_x_minus_temperature_C,free_memory_512B,payload_state,payload_program,payload_hardware_state,"
+            "psu_uptime_s,crc\n"},
+        {{"--csv", "messages", "--archive"},
+            "time_utc,stations,text\n2026-12-13T09:42:22.093Z,QA1AAA,\"Hello, \"\"world\"\"\"\n,QA1AAA,untimed note\n"},
+        {{"--csv", "messages", "--archive", "--from", "2026-12-13T09:42:22.093Z", "--to", "2026-12-13T09:42:22.094Z"},
+            "time_utc,stations,text\n2026-12-13T09:42:22.093Z,QA1AAA,\"Hello, \"\"world\"\"\"\n"},
+        {{"--json", "--archive", "--to", "2026-12-13T09:42:22Z"},
+            "{\"stations\":[\"QA1AAA\",\"QB2BBB\"],\"time_utc\":\"2026-12-13T09:41:42.093Z\",\"kind\":\"trx\","
+            "\"fields\":{\"uptime_s\":1000,\"uptime_total_s\":4210000,\"radio_resets\":17,\"mcu_temperature_C\":21.00,"
+            "\"rf_chip_temperature_C\":24.00,\"pa_temperature_C\":29.00,\"digipeated_count\":5,"
+            "\"last_digipeated_callsign\":\"QB2ABC\",\"rx_packets\":100,\"tx_packets\":90,\"rssi_dBm\":-94,"
+            "\"carrier_rssi_dBm\":-99},\"hex\":\""
+                + [] {
+                      std::string hex;
+                      for (const char c : SatelliteFrame(TrxPayload(1000))) {
+                          const auto pair = ByteToHex(static_cast<unsigned char>(c));
+                          hex.append(pair.data(), 2);
+                      }
+                      return hex;
+                  }()
+                + "\"}\n"
+                  "{\"stations\":[\"QA1AAA\"],\"time_utc\":\"2026-12-13T09:42:02.093Z\",\"kind\":\"obc\",\"fields\":{"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.args[0] + " " + test.args[1] + " " + std::to_string(test.args.size()));
+        const CliRun result = run(test.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        // The JSON case checks its first object whole and the start of the second.
+        EXPECT_EQ(result.out.substr(0, test.out.size()), test.out);
+        if (test.args[0] != "--json") {
+            EXPECT_EQ(result.out, test.out);
+        }
+    }
+}
+
+TEST_P(ArchiveCliTest, JsonListsAnUntimedFrameLastWithoutStations)
+{
+    ASSERT_EQ(run({"--import", a_}).status, 0);
+    const CliRun result = run({"--json", "--archive"});
+    ASSERT_EQ(result.status, 0);
+    const std::size_t last = result.out.rfind("{\"stations\"");
+    const std::string start
+        = "{\"stations\":[],\"time_utc\":null,\"kind\":\"message\",\"fields\":{\"text\":\"untimed note\"},\"hex\"";
+    EXPECT_EQ(result.out.substr(last, start.size()), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveCliTest,
+    testing::Values(ArchiveBackendKind::Sqlite, ArchiveBackendKind::Postgres), BackendName);
+
+TEST(ArchiveCliOptions, RefusesWhatDoesNotGoTogether)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--import"}, "no capture file given"},
+        {{"--import", "--csv", "trx", "a.kss"}, "--import cannot be used with --csv, --json or --archive"},
+        {{"--archive", "a.kss"}, "--archive goes with --csv or --json"},
+        {{"--json", "--archive", "a.kss"}, "a capture file cannot be given with --archive"},
+        {{"--csv", "obc", "--from", "2026-12-13", "a.kss"}, "--from and --to go with --archive"},
+        {{"--json", "--archive", "--from", "2026-13-01"},
+            "--from takes a date (2026-12-13) or a UTC time (2026-12-13T09:41:42Z or 2026-12-13T09:41:42.093Z), not "
+            "'2026-13-01'"},
+        {{"--json", "--archive", "--to", "2026-12-13T09:41:42"},
+            "--to takes a date (2026-12-13) or a UTC time (2026-12-13T09:41:42Z or 2026-12-13T09:41:42.093Z), not "
+            "'2026-12-13T09:41:42'"},
+        {{"--db", "x.sqlite", "a.kss"}, "--db goes with --import, --archive, --share, --connect or --follow"},
+        {{"--station", "QA1AAA", "a.kss"}, "--station goes with --import, --share, --connect or --follow"},
+        {{"--no-archive", "a.kss"}, "--no-archive goes with --connect or --follow"},
+        {{"--follow", "a.kss", "--no-archive", "--db", "x"}, "--no-archive and --db cannot be used together"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.error);
+        const CliRun result = RunWith(test.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "orvex-decode: " + test.error);
+    }
+}
+
+} // namespace
+} // namespace orvex::test

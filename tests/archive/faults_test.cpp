@@ -1,0 +1,274 @@
+// What goes wrong around the archive: files that are not archives, a server that is not there,
+// passwords in messages, two writers at once, a kill in the middle of an import, a server that
+// stops during one.
+#include "tests/archive/archive_fixture.h"
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/make_capture/capture_generator.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace orvex::test {
+namespace {
+
+using archive::Archive;
+using archive::ArchiveError;
+
+std::string OpenError(const std::string& location)
+{
+    try {
+        Archive archive(location);
+    } catch (const ArchiveError& error) {
+        return error.what();
+    }
+    return "opened";
+}
+
+TEST(ArchiveFiles, AFileThatIsNoArchiveIsRefusedAndLeftAsItIs)
+{
+    const TempDir dir;
+    const std::string capture = dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1)));
+    const std::string text = dir.write("notes.txt", "73 de QA1AAA\n");
+    const std::string other = dir.file("other.sqlite");
+    ASSERT_EQ(std::system(("sqlite3 " + other + " 'CREATE TABLE contacts (call TEXT)'").c_str()), 0);
+    const std::string otherBytes = ReadFile(other);
+    const std::string damaged = dir.file("damaged.sqlite");
+    {
+        Archive archive(damaged);
+        archive.importCapture(capture, "QA1AAA");
+    }
+    std::string damagedBytes = ReadFile(damaged);
+    // The first page's header survives; the pages of the tables do not.
+    std::fill(damagedBytes.begin() + 100, damagedBytes.end(), '\x5A');
+    dir.write("damaged.sqlite", damagedBytes);
+
+    struct Case
+    {
+        std::string path;
+        std::string bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {capture, ReadFile(capture), "archive '" + capture + "': file is not a database"},
+        {text, ReadFile(text), "archive '" + text + "': file is not a database"},
+        {other, otherBytes, "archive '" + other + "': this SQLite file is not a station archive; it was left as it is"},
+        {damaged, damagedBytes, "archive '" + damaged + "': database disk image is malformed"},
+        {dir.path(), "", "archive '" + dir.path() + "': unable to open database file"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        EXPECT_EQ(OpenError(test.path), test.error);
+        if (test.path != dir.path()) {
+            EXPECT_EQ(ReadFile(test.path), test.bytes);
+        }
+    }
+}
+
+TEST(ArchiveFiles, TheDefaultArchiveIsMadeUnderXdgDataHome)
+{
+    const TempDir dir;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(archive::DefaultArchivePath(), dir.path() + "/orvex/archive.sqlite");
+    {
+        Archive archive("");
+        EXPECT_EQ(archive.name(), dir.path() + "/orvex/archive.sqlite");
+    }
+    EXPECT_EQ(ReadFile(dir.path() + "/orvex/archive.sqlite").substr(0, 15), "SQLite format 3");
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+TEST(ArchiveServer, AServerThatIsNotThereGivesLibpqsReasonWithThePasswordMasked)
+{
+    // Port 1 on loopback: nothing listens there.
+    const std::string error = OpenError("postgresql://station:s3cret@127.0.0.1:1/archive?sslmode=disable");
+    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+    const std::string named = "archive 'postgresql://station:***@127.0.0.1:1/archive?sslmode=disable': ";
+    EXPECT_EQ(error.substr(0, named.size()), named);
+    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
+}
+
+TEST(ArchiveServer, PasswordsAreMaskedAndLeftOutWherever)
+{
+    struct Case
+    {
+        std::string uri;
+        std::string masked;
+        std::string removed;
+    };
+    const std::vector<Case> cases = {
+        {"postgresql://u:pw@host/db", "postgresql://u:***@host/db", "postgresql://u@host/db"},
+        {"postgres://u:p@ss:w@rd@host:5432/db?sslmode=require", "postgres://u:***@host:5432/db?sslmode=require",
+            "postgres://u@host:5432/db?sslmode=require"},
+        {"postgresql://host/db?password=pw&sslmode=verify-full", "postgresql://host/db?password=***&sslmode=verify-full",
+            "postgresql://host/db?sslmode=verify-full"},
+        {"postgresql://host/db?sslmode=require&password=pw", "postgresql://host/db?sslmode=require&password=***",
+            "postgresql://host/db?sslmode=require"},
+        {"postgresql://host/db?password=pw", "postgresql://host/db?password=***", "postgresql://host/db"},
+        {"postgresql://u@host/db", "postgresql://u@host/db", "postgresql://u@host/db"},
+        {"postgresql:///db", "postgresql:///db", "postgresql:///db"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.uri);
+        EXPECT_EQ(archive::MaskPassword(test.uri), test.masked);
+        EXPECT_EQ(archive::RemovePassword(test.uri), test.removed);
+    }
+}
+
+// A capture of about the given size, made by the project's generator.
+std::string MakeCapture(
+    const TempDir& dir, const std::string& name, std::uint32_t seed, std::uint64_t bytes, std::int64_t clockOffsetMs = 0)
+{
+    kiss::GeneratorOptions options;
+    options.seed = seed;
+    options.clockOffsetMs = clockOffsetMs;
+    options.passes = 1;
+    options.minimumBytes = bytes;
+    return dir.write(name, kiss::GenerateCapture(options));
+}
+
+class ArchiveConcurrencyTest : public ArchiveTest
+{
+};
+
+TEST_P(ArchiveConcurrencyTest, TwoWritersAtOnceGiveWhatOneAfterTheOtherGives)
+{
+    const std::string one = MakeCapture(place().dir(), "one.kss", 1, 2'000'000);
+    const std::string two = MakeCapture(place().dir(), "two.kss", 2, 2'000'000);
+    // The first passes heard by a second station, whose clock is 1.5 s fast.
+    const std::string heard = MakeCapture(place().dir(), "heard.kss", 1, 2'000'000, 1500);
+    const std::string location = place().location();
+    std::string errors;
+    std::thread first([&] {
+        try {
+            Archive archive(location);
+            archive.importCapture(one, "QA1AAA");
+            archive.importCapture(two, "QA1AAA");
+        } catch (const std::exception& error) {
+            errors += error.what();
+        }
+    });
+    std::thread second([&] {
+        try {
+            Archive archive(location);
+            archive.importCapture(heard, "QB2BBB");
+            archive.importCapture(heard, "QB2BBB");
+        } catch (const std::exception& error) {
+            errors += error.what();
+        }
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(errors, "");
+    const std::string together = Dump(archive());
+
+    ArchiveLocation sequential(GetParam());
+    Archive alone(sequential.location());
+    alone.importCapture(one, "QA1AAA");
+    alone.importCapture(two, "QA1AAA");
+    alone.importCapture(heard, "QB2BBB");
+    EXPECT_EQ(Dump(alone), together);
+    EXPECT_EQ(alone.counts().receptions, archive().counts().receptions);
+}
+
+TEST_P(ArchiveConcurrencyTest, AKilledImportIsCompletedByTheNextWithNothingLostOrDoubled)
+{
+    const std::string capture = MakeCapture(place().dir(), "big.kss", 3, 12'000'000);
+    const std::string location = place().location();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Tells the parent after the first batch is in, then goes on until it is killed.
+        try {
+            Archive archive(location);
+            bool told = false;
+            archive.importCapture(capture, "QA1AAA", [&](std::uint64_t, std::uint64_t) {
+                if (!told && ::write(ready[1], "x", 1) == 1)
+                    told = true;
+                return true;
+            });
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::uint64_t framesBefore = archive().counts().frames;
+
+    const archive::ImportResult again = archive().importCapture(capture, "QA1AAA");
+    ArchiveLocation clean(GetParam());
+    Archive once(clean.location());
+    const archive::ImportResult whole = once.importCapture(capture, "QA1AAA");
+    EXPECT_GT(framesBefore, 0u);
+    EXPECT_LT(framesBefore, whole.newFrames);
+    EXPECT_EQ(again.satelliteFrames, whole.satelliteFrames);
+    EXPECT_EQ(framesBefore + again.newFrames, whole.newFrames);
+    EXPECT_EQ(Dump(archive()), Dump(once));
+    EXPECT_EQ(archive().counts().receptions, once.counts().receptions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveConcurrencyTest,
+    testing::Values(ArchiveBackendKind::Sqlite, ArchiveBackendKind::Postgres), BackendName);
+
+// Stops and starts the test server that pg_virtualenv made (cluster "PGVERSION/regress").
+int ControlServer(const std::string& action)
+{
+    const char* version = std::getenv("PGVERSION");
+    const std::string command = "pg_ctlcluster " + std::string(version ? version : "15") + " regress " + action
+        + (action == "stop" ? " -m immediate" : "") + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
+TEST(ArchiveServerStopped, AnImportFailsWithTheReasonAndTheNextOneCompletesIt)
+{
+    if (!ArchiveLocation::PostgresAvailable())
+        GTEST_SKIP() << "no PostgreSQL test server (run under pg_virtualenv)";
+    ArchiveLocation place(ArchiveBackendKind::Postgres);
+    const std::string capture = MakeCapture(place.dir(), "big.kss", 4, 12'000'000);
+    std::string error;
+    {
+        Archive archive(place.location());
+        bool stopped = false;
+        try {
+            archive.importCapture(capture, "QA1AAA", [&](std::uint64_t, std::uint64_t) {
+                if (!stopped)
+                    stopped = ControlServer("stop") == 0;
+                return true;
+            });
+        } catch (const ArchiveError& caught) {
+            error = caught.what();
+        }
+        ASSERT_TRUE(stopped);
+    }
+    ASSERT_EQ(ControlServer("start"), 0);
+    EXPECT_EQ(error.substr(0, ("archive '" + place.location() + "': ").size()), "archive '" + place.location() + "': ");
+    EXPECT_NE(error.find("server"), std::string::npos) << error;
+
+    Archive archive(place.location());
+    const std::uint64_t before = archive.counts().frames;
+    const archive::ImportResult again = archive.importCapture(capture, "QA1AAA");
+    ArchiveLocation clean(ArchiveBackendKind::Postgres);
+    Archive once(clean.location());
+    const archive::ImportResult whole = once.importCapture(capture, "QA1AAA");
+    EXPECT_GT(before, 0u);
+    EXPECT_EQ(before + again.newFrames, whole.newFrames);
+    EXPECT_EQ(archive.counts().receptions, once.counts().receptions);
+}
+
+} // namespace
+} // namespace orvex::test

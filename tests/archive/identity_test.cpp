@@ -1,0 +1,178 @@
+// The identity rules of the archive, one table of cases run against both backends: which
+// receptions become one frame, the frame's time and stations, and what importing again adds.
+#include "tests/archive/archive_fixture.h"
+
+#include "tools/kiss_builder/kiss_builder.h"
+
+#include <vector>
+
+namespace orvex::test {
+namespace {
+
+using archive::ImportResult;
+
+constexpr std::int64_t t0 = kPassStartMs;
+constexpr std::int64_t kMinute = 60000;
+
+struct Import
+{
+    std::string file;
+    std::string station;
+    std::string bytes;
+    // "N satellite frames, K new"
+    std::uint64_t frames;
+    std::uint64_t newFrames;
+};
+
+struct IdentityCase
+{
+    std::string name;
+    std::vector<Import> imports;
+    std::string dump;
+    std::uint64_t receptions;
+};
+
+const std::string kMessage = "Hello from ORVEX! 73";
+
+std::string PassAt(std::int64_t start)
+{
+    return Timed(start, TrxPayload(1000)) + Timed(start + 20000, ObcPayload(1020))
+        + Timed(start + 40000, kMessage) + Timed(start + 60000, TrxPayload(1060));
+}
+
+const std::string kGrowingFirst = Timed(t0, TrxPayload(1)) + kiss::RawTimeRecord(t0 + 5000);
+const std::string kGrowingFull = kGrowingFirst + kiss::FrameRecord(SatelliteFrame(ObcPayload(6))) + Timed(t0 + 9000, kMessage);
+const std::string kUntimedCapture = Untimed(TrxPayload(1000)) + Untimed(kMessage) + Untimed("second message");
+
+std::vector<IdentityCase> Cases()
+{
+    return {
+        {"two_stations_with_clock_offsets",
+            {{"a.kss", "QA1AAA", PassAt(t0), 4, 4}, {"b.kss", "QB2BBB", PassAt(t0 + 2500), 4, 0}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB|1000,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:42:02.093Z|obc|QA1AAA QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:42:22.093Z|message|QA1AAA QB2BBB|Hello from ORVEX! 73\n"
+            "2026-12-13T09:42:42.093Z|trx|QA1AAA QB2BBB|1060,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n",
+            8},
+        {"the_later_station_first_keeps_the_earliest_time",
+            {{"b.kss", "QB2BBB", PassAt(t0 + 2500), 4, 4}, {"a.kss", "QA1AAA", PassAt(t0), 4, 0}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB|1000,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:42:02.093Z|obc|QA1AAA QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:42:22.093Z|message|QA1AAA QB2BBB|Hello from ORVEX! 73\n"
+            "2026-12-13T09:42:42.093Z|trx|QA1AAA QB2BBB|1060,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n",
+            8},
+        {"a_wrong_clock_joins_beacons_but_not_messages",
+            {{"a.kss", "QA1AAA", PassAt(t0), 4, 4}, {"b.kss", "QB2BBB", PassAt(t0 + 3600000), 4, 1}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB|1000,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:42:02.093Z|obc|QA1AAA QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:42:22.093Z|message|QA1AAA|Hello from ORVEX! 73\n"
+            "2026-12-13T09:42:42.093Z|trx|QA1AAA QB2BBB|1060,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T10:42:22.093Z|message|QB2BBB|Hello from ORVEX! 73\n",
+            8},
+        {"a_message_repeated_5_min_later_is_another_frame",
+            {{"a.kss", "QA1AAA", Timed(t0, kMessage) + Timed(t0 + 10000, kMessage) + Timed(t0 + 5 * kMinute, kMessage), 3,
+                2}},
+            "2026-12-13T09:41:42.093Z|message|QA1AAA|Hello from ORVEX! 73\n"
+            "2026-12-13T09:46:42.093Z|message|QA1AAA|Hello from ORVEX! 73\n",
+            3},
+        {"a_reception_between_two_frames_joins_them",
+            {{"a.kss", "QA1AAA", Timed(t0, kMessage) + Timed(t0 + 20000, kMessage), 2, 2},
+                {"b.kss", "QB2BBB", Timed(t0 + 10000, kMessage), 1, 0}},
+            "2026-12-13T09:41:42.093Z|message|QA1AAA QB2BBB|Hello from ORVEX! 73\n", 3},
+        {"untimed_beacons_join_and_untimed_messages_stay_once_per_capture",
+            {{"a.kss", "QA1AAA", PassAt(t0), 4, 4}, {"untimed.kss", "QB2BBB", kUntimedCapture, 3, 2},
+                {"copy-of-untimed.kss", "QB2BBB", kUntimedCapture, 3, 0}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB|1000,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:42:02.093Z|obc|QA1AAA|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:42:22.093Z|message|QA1AAA|Hello from ORVEX! 73\n"
+            "2026-12-13T09:42:42.093Z|trx|QA1AAA|1060,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "-|message|QB2BBB|Hello from ORVEX! 73\n"
+            "-|message|QB2BBB|second message\n",
+            7},
+        {"an_untimed_message_in_other_capture_content_is_kept_again",
+            {{"one.kss", "", Untimed(kMessage), 1, 1}, {"two.kss", "", Untimed("x") + Untimed(kMessage), 2, 2}},
+            "-|message||Hello from ORVEX! 73\n-|message||x\n-|message||Hello from ORVEX! 73\n", 3},
+        {"a_copy_under_another_name_adds_nothing",
+            {{"a.kss", "QA1AAA", PassAt(t0), 4, 4}, {"a.kss", "QA1AAA", PassAt(t0), 4, 0},
+                {"copy.kss", "QA1AAA", PassAt(t0), 4, 0}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA|1000,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:42:02.093Z|obc|QA1AAA|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:42:22.093Z|message|QA1AAA|Hello from ORVEX! 73\n"
+            "2026-12-13T09:42:42.093Z|trx|QA1AAA|1060,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n",
+            4},
+        {"a_grown_capture_adds_its_new_records_with_the_time_written_before",
+            {{"live.kss", "QA1AAA", kGrowingFirst, 1, 1}, {"live.kss", "QA1AAA", kGrowingFull, 3, 2},
+                {"live.kss", "QA1AAA", kGrowingFull, 3, 0}, {"first-part.kss", "QA1AAA", kGrowingFirst, 1, 0}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA|1,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:41:47.093Z|obc|QA1AAA|OBC,42,6,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:41:51.093Z|message|QA1AAA|Hello from ORVEX! 73\n",
+            3},
+        {"stations_are_sorted_and_an_empty_call_sign_adds_none",
+            {{"c.kss", "QC3CCC", Timed(t0, TrxPayload(5)), 1, 1}, {"none.kss", "", Timed(t0 + 1, TrxPayload(5)), 1, 0},
+                {"a.kss", "QA1AAA", Timed(t0 + 2, TrxPayload(5)), 1, 0}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA QC3CCC|5,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n", 3},
+    };
+}
+
+class IdentityTest : public ArchiveTest
+{
+};
+
+TEST_P(IdentityTest, FollowsTheRules)
+{
+    for (const IdentityCase& test : Cases()) {
+        SCOPED_TRACE(test.name);
+        place_.reset();
+        archive_.reset();
+        place_ = std::make_unique<ArchiveLocation>(GetParam());
+        archive_ = std::make_unique<archive::Archive>(place_->location());
+        for (const Import& import : test.imports) {
+            SCOPED_TRACE(import.file);
+            const ImportResult result = importAs(import.file, import.station, import.bytes);
+            EXPECT_EQ(result.satelliteFrames, import.frames);
+            EXPECT_EQ(result.newFrames, import.newFrames);
+        }
+        EXPECT_EQ(Dump(archive()), test.dump);
+        EXPECT_EQ(archive().counts().receptions, test.receptions);
+    }
+}
+
+TEST_P(IdentityTest, ReceptionsKeepTheirStationTimeAndSource)
+{
+    importAs("a.kss", "QA1AAA", PassAt(t0));
+    importAs("b.kss", "QB2BBB", PassAt(t0 + 2500));
+    std::int64_t first = 0;
+    archive().forEachFrame({}, [&first](const archive::ArchivedFrame& frame) {
+        first = frame.id;
+        return false;
+    });
+    const std::vector<archive::Reception> receptions = archive().receptions(first);
+    ASSERT_EQ(receptions.size(), 2u);
+    EXPECT_EQ(receptions[0].station, "QA1AAA");
+    EXPECT_EQ(receptions[0].timeMs, t0);
+    EXPECT_EQ(receptions[0].sourcePath, place().dir().file("a.kss"));
+    EXPECT_EQ(receptions[0].sourceOffset, 11u); // after the time record
+    EXPECT_FALSE(receptions[0].live);
+    EXPECT_EQ(receptions[1].station, "QB2BBB");
+    EXPECT_EQ(receptions[1].timeMs, t0 + 2500);
+}
+
+TEST_P(IdentityTest, LiveFramesAreArchivedOnceAndTheLogImportAddsNothing)
+{
+    const std::string frame = SatelliteFrame(TrxPayload(77));
+    const std::string message = SatelliteFrame(kMessage);
+    EXPECT_TRUE(archive().addLiveFrame({frame, t0, "QA1AAA", "log.kss"}));
+    EXPECT_FALSE(archive().addLiveFrame({frame, t0, "QA1AAA", "log.kss"}));
+    EXPECT_TRUE(archive().addLiveFrame({message, t0 + 1000, "QA1AAA", "log.kss"}));
+    const ImportResult result = importAs("log.kss", "QA1AAA", Timed(t0, TrxPayload(77)) + Timed(t0 + 1000, kMessage));
+    EXPECT_EQ(result.newFrames, 0u);
+    EXPECT_EQ(result.newReceptions, 0u);
+    EXPECT_EQ(archive().counts().receptions, 2u);
+    EXPECT_TRUE(archive().receptions(1).front().live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, IdentityTest,
+    testing::Values(ArchiveBackendKind::Sqlite, ArchiveBackendKind::Postgres), BackendName);
+
+} // namespace
+} // namespace orvex::test
