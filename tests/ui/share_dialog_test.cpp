@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -244,7 +245,31 @@ void TestStation::incompleteSettingsSendNothing()
     QCOMPARE(ShareNow(dialog), missing);
     QCOMPARE(Shown(dialog, QStringLiteral("current")),
         QStringLiteral("Nothing was sent: the station settings are incomplete."));
+    QVERIFY(dialog.findChild<QProgressBar*>()->isHidden());
     QTest::qWait(300);
+    QCOMPARE(server.requests().size(), 0);
+}
+
+void TestStation::shareNowNamesAnArchiveThatCannotBeOpened()
+{
+    const TempDir dir;
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    // A folder where the archive file should be.
+    const std::string folder = dir.file("archive.sqlite");
+    QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+    QString reason;
+    try {
+        archive::Archive opened(folder);
+    } catch (const archive::ArchiveError& error) {
+        reason = QString::fromUtf8(error.what());
+    }
+    QVERIFY(!reason.isEmpty());
+
+    ui::ShareDialog dialog(SharingStation(folder, server.url()));
+    QCOMPARE(ShareNow(dialog), reason + QStringLiteral("\nNothing was sent."));
+    QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Stopped."));
+    QVERIFY(dialog.findChild<QProgressBar*>()->isHidden());
     QCOMPARE(server.requests().size(), 0);
 }
 

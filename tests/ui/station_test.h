@@ -40,5 +40,6 @@ private slots:
     void cancelStopsAfterTheAnswerAndTheNextRunFinishes();
     void incompleteSettingsSendNothing_data();
     void incompleteSettingsSendNothing();
+    void shareNowNamesAnArchiveThatCannotBeOpened();
     void menuAndStationDialogShareNow();
 };

@@ -69,6 +69,7 @@ ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* paren
         connect(m_run, &ShareRun::waiting, this, &ShareDialog::showWaiting);
         connect(m_run, &ShareRun::finished, this, &ShareDialog::runFinished);
         connect(m_run, &ShareRun::failed, this, [this](const QString& reason) {
+            m_progress->hide();
             end(QStringLiteral("Stopped."), reason + QStringLiteral("\nNothing was sent."));
         });
     }
@@ -102,6 +103,7 @@ void ShareDialog::start()
     if (m_running || m_buttons->button(QDialogButtonBox::Close) != nullptr)
         return;
     if (!m_missing.isEmpty()) {
+        m_progress->hide();
         end(QStringLiteral("Nothing was sent: the station settings are incomplete."),
             m_missing.join(QLatin1Char('\n')));
         return;
@@ -166,6 +168,8 @@ void ShareDialog::end(const QString& state, const QString& summary)
     m_summary->setText(summary);
     m_buttons->setStandardButtons(QDialogButtonBox::Close);
     m_buttons->setObjectName(QStringLiteral("buttons"));
+    // The summary's lines, the first refusal's reply among them, are shown whole.
+    adjustSize();
 }
 
 } // namespace orvex::ui
