@@ -126,13 +126,19 @@ void TestStation::shareNowSendsEachPendingReceptionOnce()
     const TempDir dir;
     TelemetryServer server;
     QVERIFY(server.listen());
-    const station::StationSettings station = SharingStation(ArchiveWithReceptions(dir, 3), server.url());
+    const std::string archive = ArchiveWithReceptions(dir, 3);
+    // A reception without a reception time is never sent, and the summary says so.
+    archive::Archive(archive).importCapture(
+        dir.write("untimed.kss", SatelliteRecord(kTrxPayload)), kCallSign.toStdString());
+    const station::StationSettings station = SharingStation(archive, server.url());
 
     ui::ShareDialog dialog(station);
     QCOMPARE(Shown(dialog, QStringLiteral("target")),
         QStringLiteral("From %1, PY2XYZ's receptions, NORAD ID 99999, to %2")
             .arg(station.archive, QString::fromStdString(server.url())));
-    QCOMPARE(ShareNow(dialog), QStringLiteral("shared 3 frames, 0 refused, 0 left for later"));
+    QCOMPARE(ShareNow(dialog),
+        QStringLiteral("shared 3 frames, 0 refused, 0 left for later\n"
+                       "1 reception without a reception time was left out"));
     QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Done."));
     QCOMPARE(Bar(dialog), QStringLiteral("3/3"));
     QVERIFY(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close) != nullptr);
@@ -143,7 +149,9 @@ void TestStation::shareNowSendsEachPendingReceptionOnce()
 
     // The second press finds nothing waiting.
     ui::ShareDialog again(station);
-    QCOMPARE(ShareNow(again), QStringLiteral("shared 0 frames, 0 refused, 0 left for later"));
+    QCOMPARE(ShareNow(again),
+        QStringLiteral("shared 0 frames, 0 refused, 0 left for later\n"
+                       "1 reception without a reception time was left out"));
     QCOMPARE(server.requests().size(), 3);
 }
 
