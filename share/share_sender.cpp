@@ -56,6 +56,8 @@ std::string Seconds(std::chrono::milliseconds duration)
     return std::string(std::begin(text), end);
 }
 
+const std::string kCancelled = "stopped: cancelled; the frames not sent are kept for later";
+
 std::string ReceivedAt(const OutboxEntry& entry)
 {
     return TimestampField(entry.receivedAtMs);
@@ -118,6 +120,7 @@ void ShareSender::start(const ShareSettings& settings, Mode mode)
     nextRetryDelay_ = kFirstRetryDelay;
     triesWithoutAnswer_ = 0;
     running_ = true;
+    cancelAfterAnswer_ = false;
     phase_ = Phase::Starting;
     ++run_;
     QMetaObject::invokeMethod(
@@ -165,7 +168,26 @@ void ShareSender::cancel()
         return;
     abandonPost();
     clock_->cancelWait();
-    stop(StopKind::Cancelled, "stopped: cancelled; the frames not sent are kept for later");
+    stop(StopKind::Cancelled, kCancelled);
+}
+
+void ShareSender::cancelAfterAnswer()
+{
+    if (!running_)
+        return;
+    if (phase_ != Phase::Posting) {
+        cancel();
+        return;
+    }
+    cancelAfterAnswer_ = true;
+}
+
+bool ShareSender::stopIfCancelled()
+{
+    if (!cancelAfterAnswer_)
+        return false;
+    stop(StopKind::Cancelled, kCancelled);
+    return true;
 }
 
 void ShareSender::countPending()
@@ -176,6 +198,8 @@ void ShareSender::countPending()
 void ShareSender::step()
 {
     phase_ = Phase::Idle;
+    if (stopIfCancelled())
+        return;
     try {
         if (sendNext())
             return;
@@ -370,6 +394,8 @@ void ShareSender::onRetry(const std::string& reason)
 
 void ShareSender::pause(std::chrono::milliseconds delay, const std::string& reason)
 {
+    if (stopIfCancelled())
+        return;
     phase_ = Phase::Waiting;
     if (!reason.empty())
         emit waiting(QString::fromStdString(reason), delay);
@@ -379,6 +405,7 @@ void ShareSender::pause(std::chrono::milliseconds delay, const std::string& reas
 void ShareSender::stop(StopKind kind, const std::string& reason)
 {
     running_ = false;
+    cancelAfterAnswer_ = false;
     phase_ = Phase::Done;
     summary_.stop = kind;
     summary_.stopReason = reason;

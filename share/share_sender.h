@@ -74,6 +74,10 @@ public:
     // Stops the run: a POST in flight is abandoned and its frame stays pending (the server may
     // have stored it: this is the one repeat the next run may make). Emits finished.
     void cancel();
+    // Stops the run as cancel() does, but lets a POST in flight have its answer first and records
+    // it, so that the next run repeats nothing ("Share now"'s Cancel). A silent server holds the
+    // stop for at most the request's timeout.
+    void cancelAfterAnswer();
 
     bool isRunning() const { return running_; }
     const ShareSummary& summary() const { return summary_; }
@@ -101,6 +105,8 @@ private:
     void noteRefusal(const OutboxEntry& entry, const std::string& reply);
     void pause(std::chrono::milliseconds delay, const std::string& reason);
     void stop(StopKind kind, const std::string& reason);
+    // Ends the run when cancelAfterAnswer() asked for it; true when it did.
+    bool stopIfCancelled();
     void abandonPost();
     void countPending();
 
@@ -118,6 +124,7 @@ private:
     Mode mode_ = Mode::Batch;
     Phase phase_ = Phase::Done;
     bool running_ = false;
+    bool cancelAfterAnswer_ = false;
     // Tells a start that was queued apart from a later one.
     unsigned run_ = 0;
     ShareSummary summary_;

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 using namespace orvex;
 using namespace orvex::share;
@@ -25,6 +26,8 @@ using namespace std::chrono_literals;
 using Answer = TelemetryServer::Answer;
 
 Q_DECLARE_METATYPE(QList<TelemetryServer::Answer>)
+Q_DECLARE_METATYPE(TelemetryServer::Answer)
+Q_DECLARE_METATYPE(MemoryOutbox::Shared)
 
 namespace {
 
@@ -158,6 +161,8 @@ private slots:
     void sendsNothingWithoutTheSettings();
     void stopsWhenTheOutboxFails();
     void cancelKeepsTheFrameInFlightForLater();
+    void cancelAfterAnswerRecordsTheFrameInFlight_data();
+    void cancelAfterAnswerRecordsTheFrameInFlight();
     void continuousModeSendsFramesAsTheyComeAndAfterAnOutage();
     void httpsWithATrustedCertificate();
     void httpsRefusesAnUntrustedCertificate();
@@ -561,6 +566,57 @@ void ShareSenderTest::cancelKeepsTheFrameInFlightForLater()
     QCOMPARE(answer.state, MemoryOutbox::Shared::Pending);
     QVERIFY(!answer.openAttemptAtMs);
     QVERIFY(!run.sender.isRunning());
+}
+
+void ShareSenderTest::cancelAfterAnswerRecordsTheFrameInFlight_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<MemoryOutbox::Shared>("firstFrame");
+
+    QTest::newRow("stored") << Reply(201, "Created")
+                            << QStringList{"stopped: cancelled; the frames not sent are kept for later",
+                                   "shared 1 frame, 0 refused, 1 left for later"}
+                            << MemoryOutbox::Shared::Sent;
+    // No wait before the next try: the run ends at the answer.
+    QTest::newRow("server failed") << Reply(503, "Service Unavailable")
+                                   << QStringList{"stopped: cancelled; the frames not sent are kept for later",
+                                          "shared 0 frames, 0 refused, 2 left for later"}
+                                   << MemoryOutbox::Shared::Pending;
+}
+
+void ShareSenderTest::cancelAfterAnswerRecordsTheFrameInFlight()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QStringList, lines);
+    QFETCH(MemoryOutbox::Shared, firstFrame);
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    MemoryOutbox outbox;
+    AddFrames(outbox, 2);
+    Run run(outbox);
+    bool cancelled = false;
+    server.setScript({answer});
+    // Asked for while the first POST waits for its answer.
+    server.setOnRequest([&](const TelemetryServer::Request&) {
+        if (!std::exchange(cancelled, true))
+            run.sender.cancelAfterAnswer();
+    });
+    run.sender.start(Settings(server.url()), ShareSender::Mode::Batch);
+    QVERIFY(run.finished.wait(10000));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(run.lines(), lines);
+    QCOMPARE(run.sender.summary().stop, StopKind::Cancelled);
+    QVERIFY(run.waiting.isEmpty());
+    const MemoryOutbox::Answer recorded = outbox.answer(TargetOf(Settings(server.url())), 1);
+    QCOMPARE(recorded.state, firstFrame);
+    QVERIFY(!recorded.openAttemptAtMs);
+
+    // Idle, it stops at once.
+    run.sender.start(Settings(server.url()), ShareSender::Mode::Batch);
+    run.sender.cancelAfterAnswer();
+    QCOMPARE(run.finished.count(), 2);
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void ShareSenderTest::continuousModeSendsFramesAsTheyComeAndAfterAnOutage()

@@ -143,8 +143,8 @@ void TestForm1::menuHasItsCaptionsAndStates()
             QStringLiteral("Connecttomodem1=&Connect to modem…"), QStringLiteral("Followcapture1=&Follow capture…"),
             QStringLiteral("Stoplive1=&Stop live (disabled)"),
             QStringLiteral("Writehexfile1=&Write .HEX file (disabled)"), QStringLiteral("-"),
-            QStringLiteral("Importcaptures1=&Import captures…"), QStringLiteral("Station1=S&tation…"),
-            QStringLiteral("-"), QStringLiteral("Exit1=&Exit")}));
+            QStringLiteral("Importcaptures1=&Import captures…"), QStringLiteral("Sharenow1=S&hare now…"),
+            QStringLiteral("Station1=S&tation…"), QStringLiteral("-"), QStringLiteral("Exit1=&Exit")}));
     QCOMPARE(menuBar->actions().at(1), program.control<QAction>(QStringLiteral("help")));
     QCOMPARE(menuBar->actions().at(2), program.control<QAction>(QStringLiteral("About1")));
 

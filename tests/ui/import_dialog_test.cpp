@@ -128,15 +128,17 @@ void TestStation::cancelStopsAndTheNextImportCompletes()
     }
     const QString archive = QString::fromStdString(dir.file("archive.sqlite"));
     ui::ImportDialog dialog(archive, QStringLiteral("DL1ABC"), paths);
-    // Cancel as the first file is done, as a user would.
-    QObject::connect(
-        dialog.findChild<ui::CaptureImport*>(), &ui::CaptureImport::fileImported, &dialog,
-        [&dialog] { dialog.reject(); }, Qt::SingleShotConnection);
+    // Cancel as the first file is done, as a user would; the import waits until the window has
+    // taken the click, so it stops after that file however fast the files go in.
+    dialog.findChild<ui::CaptureImport*>()->afterFile = [&dialog](int file) {
+        if (file == 0)
+            QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.reject(); }, Qt::BlockingQueuedConnection);
+    };
     ImportAndWait(dialog);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("currentFile"))->text(), QStringLiteral("Cancelled."));
     const int imported = static_cast<int>(Lines(dialog).size());
-    QVERIFY2(imported >= 1 && imported < kFiles, qPrintable(QString::number(imported)));
+    QCOMPARE(imported, 1);
     QCOMPARE(Summary(dialog),
         QStringLiteral("%1 imported: %2 satellite frames, %2 new. %3 not imported.")
             .arg(imported == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(imported))

@@ -105,9 +105,9 @@ void TestStation::freshStationHasTheDefaults()
     QVERIFY(!station.control<QCheckBox>(QStringLiteral("sharing"))->isChecked());
     QCOMPARE(station.control<QLineEdit>(QStringLiteral("server"))->text(),
         QStringLiteral("https://db.satnogs.org/api/telemetry/"));
-    // The place where sharing's own buttons go is there, empty.
+    // Sharing's own buttons: "Share now…".
     QVERIFY(station.dialog.shareActions() != nullptr);
-    QCOMPARE(station.dialog.shareActions()->count(), 0);
+    QCOMPARE(station.control<QPushButton>(QStringLiteral("shareNow"))->text(), QStringLiteral("Share no&w…"));
 
     // OK on the defaults stores them as the command line reads them.
     station.pressOk();

@@ -3,7 +3,8 @@
 #include <QObject>
 
 // The station's settings and its archive in the window: the "Station…" dialog with its checks
-// and the Maidenhead locator, and "Import captures…" with its progress, Cancel and summary.
+// and the Maidenhead locator, "Import captures…" with its progress, Cancel and summary, and
+// "Share now…" against a telemetry server on a loopback port.
 class TestStation : public QObject
 {
     Q_OBJECT
@@ -31,4 +32,14 @@ private slots:
     void cancelStopsAndTheNextImportCompletes();
     void archiveThatCannotBeOpenedIsNamed();
     void menuImportsIntoTheStationArchive();
+
+    // "Share now…" (share_dialog_test.cpp).
+    void sharingSettingsAreTheCommandLines();
+    void shareNowSendsEachPendingReceptionOnce();
+    void shareNowStopsWhenTheServerRefusesTheSettings();
+    void cancelStopsAfterTheAnswerAndTheNextRunFinishes();
+    void incompleteSettingsSendNothing_data();
+    void incompleteSettingsSendNothing();
+    void shareNowNamesAnArchiveThatCannotBeOpened();
+    void menuAndStationDialogShareNow();
 };

@@ -4,15 +4,16 @@
 #include "decode/hex_export.h"
 #include "decode/unescape.h"
 #include "station/station_settings.h"
-#include "ui/live/connect_dialog.h"
 #include "ui/dialog_seams.h"
-#include "ui/main_window/jpeg_image.h"
+#include "ui/live/connect_dialog.h"
 #include "ui/live/live_controller.h"
 #include "ui/live/live_settings.h"
+#include "ui/main_window/jpeg_image.h"
 #include "ui/main_window/loading_progress.h"
 #include "ui/main_window/reception_time_room.h"
 #include "ui/main_window/slot_text.h"
 #include "ui/station/import_dialog.h"
+#include "ui/station/share_dialog.h"
 #include "ui/station/station_dialog.h"
 #include "ui/telemetry/telemetry_window.h"
 #include "ui/window_font.h"
@@ -138,6 +139,7 @@ void TForm1::connectHandlers()
     connect(m_ui->Stoplive1, &QAction::triggered, this, &TForm1::Stoplive1Click);
     connect(m_ui->Station1, &QAction::triggered, this, &TForm1::Station1Click);
     connect(m_ui->Importcaptures1, &QAction::triggered, this, &TForm1::Importcaptures1Click);
+    connect(m_ui->Sharenow1, &QAction::triggered, this, &TForm1::Sharenow1Click);
     connect(m_live, &LiveController::displayChanged, this, &TForm1::showState);
     connect(m_live, &LiveController::activeChanged, m_ui->Stoplive1, &QAction::setEnabled);
     connect(m_live, &LiveController::captureReplaced, this, &TForm1::captureReplaced);
@@ -328,11 +330,13 @@ void TForm1::Telemetry1Click()
     BringForward(m_telemetry);
 }
 
-// Both dialogs are window-modal but do not block: the window goes on drawing and receiving.
+// The dialogs are window-modal but do not block: the window goes on drawing and receiving.
 void TForm1::Station1Click()
 {
     auto* dialog = new StationDialog(station::LoadStationSettings(), *m_archiveFileDialog, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Its "Share now…" stores what is typed, closes it, then shares as the menu entry does.
+    connect(dialog, &StationDialog::shareNowRequested, this, &TForm1::Sharenow1Click, Qt::QueuedConnection);
     dialog->open();
 }
 
@@ -345,6 +349,14 @@ void TForm1::Importcaptures1Click()
     auto* dialog = new ImportDialog(station.archive, station.callSign, paths, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ImportDialog::archiveChanged, this, &TForm1::archiveChanged);
+    dialog->open();
+    dialog->start();
+}
+
+void TForm1::Sharenow1Click()
+{
+    auto* dialog = new ShareDialog(station::LoadStationSettings(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     dialog->start();
 }

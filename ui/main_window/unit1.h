@@ -66,6 +66,8 @@ public:
     void Station1Click();
     // "Import captures…": chosen captures into the station archive, with progress and a summary.
     void Importcaptures1Click();
+    // "Share now…": the station's pending receptions to the SatNOGS DB, with progress and a summary.
+    void Sharenow1Click();
 
     // Shows frame (1-based) as if the selector had been moved there; a frame the loaded
     // capture does not hold is ignored.

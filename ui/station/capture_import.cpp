@@ -80,6 +80,8 @@ void CaptureImport::importFile(archive::Archive& archive, int index, std::uint64
     }
     doneBytes = before + static_cast<std::uint64_t>(std::max<qint64>(0, QFileInfo(path).size()));
     post([this, outcome] { emit fileImported(outcome); });
+    if (afterFile)
+        afterFile(index);
 }
 
 } // namespace orvex::ui

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 namespace orvex::ui {
@@ -39,6 +40,10 @@ public:
     // Stops after the batch under way: what was committed stays, and importing the same files
     // again goes on from there.
     void cancel();
+
+    // Runs on the import's own thread after each file (0-based), before the next begins: a point
+    // in the import that tests can name. Set before start().
+    std::function<void(int file)> afterFile;
 
 signals:
     // doneBytes of all the files' totalBytes are imported; file (0-based) is under way.

@@ -158,6 +158,18 @@ QWidget* StationDialog::createSharingGroup(const station::StationSettings& initi
         initial.server.isEmpty() ? QString::fromLatin1(kDefaultServer) : initial.server, group);
     m_shareActions = new QHBoxLayout;
     m_shareActions->setObjectName(QStringLiteral("shareActions"));
+    // Shares what the dialog shows: it stores it first, as OK does.
+    auto* shareNow = new QPushButton(QStringLiteral("Share no&w…"), group);
+    shareNow->setObjectName(QStringLiteral("shareNow"));
+    shareNow->setAutoDefault(false);
+    shareNow->setToolTip(QStringLiteral("Stores these settings, as OK does, and sends the receptions not shared yet"));
+    connect(shareNow, &QPushButton::clicked, this, [this] {
+        accept();
+        if (result() == QDialog::Accepted)
+            emit shareNowRequested();
+    });
+    m_shareActions->addWidget(shareNow);
+    m_shareActions->addStretch(1);
     auto* form = new QFormLayout(group);
     form->addRow(QStringLiteral("&NORAD ID:"), m_noradId);
     form->addRow(m_sharing);

@@ -32,12 +32,16 @@ public:
     // What is wrong with what is typed, the first thing found; empty when it can be stored.
     QString problem() const;
 
-    // The row under the sharing settings where sharing's own buttons go.
+    // The row under the sharing settings where sharing's own buttons go ("Share now…").
     QHBoxLayout* shareActions() const { return m_shareActions; }
 
 public slots:
     // Stores the settings and closes, or shows the problem and stays open.
     void accept() override;
+
+signals:
+    // "Share now…" was pressed and the settings were stored, as OK stores them; the dialog has closed.
+    void shareNowRequested();
 
 private:
     QWidget* createStationGroup(const station::StationSettings& initial);

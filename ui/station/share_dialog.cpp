@@ -1,0 +1,175 @@
+#include "ui/station/share_dialog.h"
+
+#include "archive/archive.h"
+#include "ui/station/share_run.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace orvex::ui {
+
+namespace {
+
+QString ArchiveName(const QString& archive)
+{
+    if (archive.isEmpty())
+        return QStringLiteral("the default archive");
+    return QDir::toNativeSeparators(QString::fromStdString(archive::MaskPassword(archive.toStdString())));
+}
+
+// "From the default archive, PY2XYZ's receptions, NORAD ID 99999, to https://…".
+QString TargetText(const ShareNowSettings& now)
+{
+    const share::ShareSettings& settings = now.settings;
+    QString text = QStringLiteral("From %1").arg(ArchiveName(now.archive));
+    if (!settings.callSign.empty())
+        text += QStringLiteral(", %1's receptions").arg(QString::fromStdString(settings.callSign));
+    if (settings.noradId)
+        text += QStringLiteral(", NORAD ID %1").arg(*settings.noradId);
+    return text + QStringLiteral(", to %1").arg(QString::fromStdString(settings.server));
+}
+
+QString Lines(const std::vector<std::string>& lines)
+{
+    QStringList text;
+    for (const std::string& line : lines)
+        text.append(QString::fromStdString(line));
+    return text.join(QLatin1Char('\n'));
+}
+
+int ClampedInt(std::size_t count)
+{
+    return static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+}
+
+} // namespace
+
+ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* parent)
+    : QDialog(parent)
+    , m_target(new QLabel(this))
+    , m_current(new QLabel(this))
+    , m_progress(new QProgressBar(this))
+    , m_summary(new QLabel(this))
+    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
+{
+    setObjectName(QStringLiteral("shareDialog"));
+    setWindowTitle(QStringLiteral("Share now"));
+    const ShareNowSettings now = ShareNowSettingsOf(station);
+    m_missing = now.missing;
+    // Nothing is made that could send before the settings are whole and sharing is on.
+    if (m_missing.isEmpty()) {
+        m_run = new ShareRun(now.archive, now.settings, this);
+        connect(m_run, &ShareRun::progress, this, &ShareDialog::showProgress);
+        connect(m_run, &ShareRun::waiting, this, &ShareDialog::showWaiting);
+        connect(m_run, &ShareRun::finished, this, &ShareDialog::runFinished);
+        connect(m_run, &ShareRun::failed, this, [this](const QString& reason) {
+            m_progress->hide();
+            end(QStringLiteral("Stopped."), reason + QStringLiteral("\nNothing was sent."));
+        });
+    }
+    m_target->setObjectName(QStringLiteral("target"));
+    m_target->setText(TargetText(now));
+    m_target->setWordWrap(true);
+    m_current->setObjectName(QStringLiteral("current"));
+    m_current->setWordWrap(true);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_progress->setFormat(QStringLiteral("%v of %m"));
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary->setMinimumWidth(520);
+    m_buttons->setObjectName(QStringLiteral("buttons"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_target);
+    layout->addWidget(m_current);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_summary, 1);
+    layout->addWidget(m_buttons);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &ShareDialog::reject);
+}
+
+ShareDialog::~ShareDialog() = default;
+
+void ShareDialog::start()
+{
+    if (m_running || m_buttons->button(QDialogButtonBox::Close) != nullptr)
+        return;
+    if (!m_missing.isEmpty()) {
+        m_progress->hide();
+        end(QStringLiteral("Nothing was sent: the station settings are incomplete."),
+            m_missing.join(QLatin1Char('\n')));
+        return;
+    }
+    m_running = true;
+    m_current->setText(QStringLiteral("Looking for the receptions not shared yet…"));
+    m_run->start();
+}
+
+QString ShareDialog::summary() const
+{
+    return m_running ? QString() : m_summary->text();
+}
+
+void ShareDialog::reject()
+{
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    m_run->cancel();
+    m_buttons->button(QDialogButtonBox::Cancel)->setEnabled(false);
+    m_current->setText(QStringLiteral("Stopping after the answer to the frame under way…"));
+}
+
+void ShareDialog::showProgress(std::size_t shared, std::size_t refused, std::size_t waiting)
+{
+    const std::size_t answered = shared + refused;
+    m_progress->setRange(0, std::max(1, ClampedInt(answered + waiting)));
+    m_progress->setValue(ClampedInt(answered));
+    if (m_buttons->button(QDialogButtonBox::Cancel)->isEnabled()) {
+        m_current->setText(waiting == 0
+                ? QStringLiteral("Sharing…")
+                : QStringLiteral("Sharing: %1 answered, %2 waiting").arg(answered).arg(waiting));
+    }
+}
+
+void ShareDialog::showWaiting(const QString& reason)
+{
+    if (m_buttons->button(QDialogButtonBox::Cancel)->isEnabled())
+        m_current->setText(reason);
+}
+
+void ShareDialog::runFinished(const share::ShareSummary& summary)
+{
+    QString state = QStringLiteral("Done.");
+    if (summary.stop == share::StopKind::Cancelled)
+        state = QStringLiteral("Cancelled.");
+    else if (summary.stop != share::StopKind::None)
+        state = QStringLiteral("Stopped.");
+    if (summary.shared + summary.refused + summary.leftForLater == 0) {
+        m_progress->setFormat(QStringLiteral("nothing was waiting"));
+        m_progress->setValue(m_progress->maximum());
+    }
+    end(state, Lines(share::SummaryLines(summary)));
+}
+
+void ShareDialog::end(const QString& state, const QString& summary)
+{
+    m_running = false;
+    m_current->setText(state);
+    m_summary->setText(summary);
+    m_buttons->setStandardButtons(QDialogButtonBox::Close);
+    m_buttons->setObjectName(QStringLiteral("buttons"));
+    // The summary's lines, the first refusal's reply among them, are shown whole.
+    adjustSize();
+}
+
+} // namespace orvex::ui

@@ -1,0 +1,167 @@
+#include "ui/station/share_run.h"
+
+#include "archive/archive.h"
+#include "share/archive_outbox.h"
+#include "share/share_sender.h"
+#include "station/stored_share_settings.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace orvex::ui {
+
+namespace {
+
+// A wait shorter than this is a look again soon, not a wait worth saying.
+constexpr std::chrono::milliseconds kWaitWorthSaying{500};
+
+struct FieldOfOption
+{
+    const char* option;
+    const char* field;
+};
+
+// The command line names its option; the window names the Station… field instead.
+constexpr std::array kFields{
+    FieldOfOption{"--norad-id", "the NORAD ID"},
+    FieldOfOption{"--station", "the call sign"},
+    FieldOfOption{"--location", "the latitude and longitude"},
+    FieldOfOption{"--server", "the server"},
+};
+
+QString WindowText(const std::string& problem)
+{
+    QString text = QString::fromStdString(problem);
+    for (const FieldOfOption& field : kFields) {
+        const QString advice
+            = QStringLiteral(": give %1 or set it in the window's Station settings").arg(QLatin1String(field.option));
+        if (text.endsWith(advice)) {
+            text.chop(advice.size());
+            return text + QStringLiteral(": set %1 in Station…").arg(QLatin1String(field.field));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+ShareNowSettings ShareNowSettingsOf(const station::StationSettings& station)
+{
+    const station::StoredShareSettings stored = station::ShareSettingsOf(station);
+    ShareNowSettings now{station.archive, stored.settings, {}};
+    if (!station.sharing)
+        now.missing.append(QStringLiteral("sharing is off: turn on \"Share frames with the SatNOGS DB\" in Station…"));
+    std::vector<std::string> problems = share::CheckShareSettings(stored.settings);
+    // A stored NORAD ID that is no number: say that, not that there is none (the first problem).
+    if (!stored.settings.noradId && !stored.problems.empty())
+        problems.front() = stored.problems.front() + ": correct it in Station…";
+    for (const std::string& problem : problems)
+        now.missing.append(WindowText(problem));
+    return now;
+}
+
+// Lives on the run's thread: the archive, the outbox on it and the sender are made, used and
+// ended there.
+class ShareRun::Worker : public QObject
+{
+public:
+    Worker(ShareRun* owner, std::string archive, share::ShareSettings settings)
+        : m_owner(owner)
+        , m_archive(std::move(archive))
+        , m_settings(std::move(settings))
+    {
+    }
+
+    void start()
+    {
+        try {
+            m_archiveConnection = std::make_unique<archive::Archive>(m_archive);
+        } catch (const archive::ArchiveError& error) {
+            tell([reason = QString::fromUtf8(error.what())](ShareRun* owner) { emit owner->failed(reason); });
+            return;
+        }
+        m_outbox = std::make_unique<share::ArchiveOutbox>(*m_archiveConnection);
+        m_sender = std::make_unique<share::ShareSender>(*m_outbox);
+        connect(m_sender.get(), &share::ShareSender::progress, this,
+            [this](std::size_t shared, std::size_t refused, std::size_t waiting) {
+                tell([=](ShareRun* owner) { emit owner->progress(shared, refused, waiting); });
+            });
+        connect(m_sender.get(), &share::ShareSender::waiting, this,
+            [this](const QString& reason, std::chrono::milliseconds delay) {
+                const QString text = delay < kWaitWorthSaying
+                    ? reason
+                    : QStringLiteral("%1; sending again in %2 s").arg(reason).arg((delay.count() + 999) / 1000);
+                tell([text](ShareRun* owner) { emit owner->waiting(text); });
+            });
+        connect(m_sender.get(), &share::ShareSender::finished, this, [this](const share::ShareSummary& summary) {
+            tell([summary](ShareRun* owner) { emit owner->finished(summary); });
+        });
+        m_sender->start(m_settings, share::ShareSender::Mode::Batch);
+    }
+
+    void cancel()
+    {
+        if (m_sender)
+            m_sender->cancelAfterAnswer();
+    }
+
+    // Ends everything made on this thread, before the thread ends.
+    void end()
+    {
+        if (m_sender) {
+            m_sender->disconnect(this);
+            m_sender->cancel();
+        }
+        m_sender.reset();
+        m_outbox.reset();
+        m_archiveConnection.reset();
+    }
+
+private:
+    template <typename Emit> void tell(Emit emitIt)
+    {
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, emitIt] { emitIt(owner); }, Qt::QueuedConnection);
+    }
+
+    ShareRun* m_owner;
+    const std::string m_archive;
+    const share::ShareSettings m_settings;
+    // Ended in this order (the sender uses the outbox, the outbox the archive).
+    std::unique_ptr<archive::Archive> m_archiveConnection;
+    std::unique_ptr<share::ArchiveOutbox> m_outbox;
+    std::unique_ptr<share::ShareSender> m_sender;
+};
+
+ShareRun::ShareRun(const QString& archive, const share::ShareSettings& settings, QObject* parent)
+    : QObject(parent)
+    , m_worker(new Worker(this, archive.toStdString(), settings))
+{
+    m_thread.setObjectName(QStringLiteral("share now"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+ShareRun::~ShareRun()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->end(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker;
+}
+
+void ShareRun::start()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->start(); }, Qt::QueuedConnection);
+}
+
+void ShareRun::cancel()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->cancel(); }, Qt::QueuedConnection);
+}
+
+} // namespace orvex::ui
