@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/sharing.h"
 #include "decode/beacon_fields.h" // FrameKind
 
 #include <cstddef>
@@ -32,9 +33,8 @@ namespace orvex::archive {
 // Every reception keeps its station's call sign (empty when none was given), its own time and
 // where it came from. Adding a reception that is already there changes nothing.
 //
-// The tables also keep, per reception and NORAD ID, the state of sharing it with a telemetry
-// server (pending, attempted, sent with when, refused with the server's reply), so that the
-// sharing client's methods join this class without a change of schema.
+// The tables also keep, per reception, server and NORAD ID, the state of sharing it with a
+// telemetry server (pending, attempted, sent with when, refused with the server's reply).
 
 // An archive that cannot be opened, read or written. The message names the SQLite file or the
 // server (its URI with the password masked) and says why.
@@ -154,6 +154,27 @@ public:
     std::vector<Reception> receptions(std::int64_t frameId) const;
 
     ArchiveCounts counts() const;
+
+    // Sharing the receptions of key's station with a telemetry server (archive/sharing.h). Each
+    // of these is one transaction, committed to disk or to the server before it returns.
+
+    // Up to limit receptions of the station with a time that are neither sent nor refused for
+    // key, by time then id, starting after the given position or from the oldest.
+    std::vector<PendingShare> pendingShares(
+        const ShareKey& key, const std::optional<SharePosition>& after, std::size_t limit) const;
+    // Records an attempt at nowMs and returns true when the reception is one of the station's,
+    // with a time, pending for key and without an open attempt made after staleBeforeMs. The check
+    // and the write are one statement: of two senders (processes, or stations sharing a server)
+    // only one gets true.
+    bool recordShareAttempt(
+        const ShareKey& key, std::int64_t receptionId, std::int64_t nowMs, std::int64_t staleBeforeMs);
+    // Records an answer and closes the open attempt: Sent (answeredMs) and Refused (answeredMs,
+    // reply) are final and stay; Pending only closes the attempt. A reception that is not one
+    // of the station's timed ones is left alone.
+    void recordShareAnswer(const ShareKey& key, std::int64_t receptionId, const ShareRecord& answer);
+    ShareCounts shareCounts(const ShareKey& key) const;
+    // What is recorded for a reception; nothing when it is not one of the station's timed ones.
+    std::optional<ShareRecord> shareRecord(const ShareKey& key, std::int64_t receptionId) const;
 
 private:
     std::unique_ptr<ArchiveBackend> backend_;

@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "archive/content_hash.h"
+#include "archive/sharing.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,8 @@
 namespace orvex::archive {
 
 // What the two backends share: the schema's version and the rules they both keep.
-inline constexpr int kSchemaVersion = 1;
+// Version 2 keeps the sharing state per server as well as per NORAD ID.
+inline constexpr int kSchemaVersion = 2;
 // Written into every archive, so that a database of something else is never taken for one.
 inline constexpr const char* kArchiveFormat = "orvex-station-archive";
 // Receptions of a frame that is not a beacon are one frame when at most this far apart.
@@ -62,6 +64,35 @@ struct BatchOutcome
     std::uint64_t newReceptions = 0;
 };
 
+// ShareState as the column shares.state holds it.
+inline std::int64_t StoredShareState(ShareState state)
+{
+    return static_cast<std::int64_t>(state);
+}
+
+inline ShareState ShareStateOf(std::int64_t stored)
+{
+    return stored == 1 ? ShareState::Sent : stored == 2 ? ShareState::Refused : ShareState::Pending;
+}
+
+// The sharing state of the receptions (see Archive's methods of the same names). Every method is
+// one transaction, committed before it returns.
+class SharingStore
+{
+public:
+    virtual ~SharingStore() = default;
+
+    virtual std::vector<PendingShare> pending(
+        const ShareKey& key, const std::optional<SharePosition>& after, std::size_t limit)
+        = 0;
+    virtual bool recordAttempt(
+        const ShareKey& key, std::int64_t receptionId, std::int64_t nowMs, std::int64_t staleBeforeMs)
+        = 0;
+    virtual void recordAnswer(const ShareKey& key, std::int64_t receptionId, const ShareRecord& answer) = 0;
+    virtual ShareCounts counts(const ShareKey& key) = 0;
+    virtual std::optional<ShareRecord> record(const ShareKey& key, std::int64_t receptionId) = 0;
+};
+
 // One database behind the Archive. Every method throws ArchiveError naming name().
 class ArchiveBackend
 {
@@ -80,6 +111,7 @@ public:
     virtual bool frame(std::int64_t id, const std::function<void(const ArchivedFrame&)>& visit) = 0;
     virtual std::vector<Reception> receptions(std::int64_t frameId) = 0;
     virtual ArchiveCounts counts() = 0;
+    virtual SharingStore& sharing() = 0;
 };
 
 std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path);

@@ -1,6 +1,7 @@
 #include "archive/backend.h"
 #include "archive/postgres_db.h"
 #include "archive/postgres_schema.h"
+#include "archive/postgres_sharing.h"
 
 #include <chrono>
 
@@ -174,6 +175,8 @@ public:
         return found;
     }
 
+    SharingStore& sharing() override { return sharing_; }
+
     ArchiveCounts counts() override
     {
         const Result row = db_.execute("SELECT (SELECT count(*) FROM frames), (SELECT count(*) FROM receptions), "
@@ -234,6 +237,7 @@ private:
     }
 
     Connection db_;
+    postgres::PostgresSharing sharing_{db_};
 };
 
 void PostgresBackend::prepareSchema()
@@ -260,7 +264,9 @@ void PostgresBackend::prepareSchema()
                 "archive '" + db_.name() + "': this database is not a station archive; it was left as it is");
         }
         const std::string version = format.isNull(0, 1) ? "" : std::string(format.bytes(0, 1));
-        if (version != std::to_string(kSchemaVersion)) {
+        if (version == "1") {
+            postgres::UpgradeSchema(db_, 1);
+        } else if (version != std::to_string(kSchemaVersion)) {
             throw ArchiveError("archive '" + db_.name() + "': made by another version of the decoder (schema version "
                 + version + "; this one knows " + std::to_string(kSchemaVersion) + ")");
         }

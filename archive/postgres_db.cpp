@@ -143,8 +143,13 @@ Connection::Connection(const std::string& uri, std::string name)
     : name_(std::move(name))
 {
     connection_ = PQconnectdb(uri.c_str());
-    if (PQstatus(connection_) != CONNECTION_OK)
-        fail(OneLine(PQerrorMessage(connection_)));
+    if (PQstatus(connection_) != CONNECTION_OK) {
+        // The destructor does not run for a constructor that throws.
+        const std::string reason = OneLine(PQerrorMessage(connection_));
+        PQfinish(connection_);
+        connection_ = nullptr;
+        fail(reason);
+    }
     // Notices (such as "relation already exists, skipping") are not the user's business.
     PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
 }

@@ -47,12 +47,13 @@ CREATE TABLE captures (
 );
 CREATE TABLE shares (
     reception_id BIGINT NOT NULL REFERENCES receptions (id),
+    server TEXT NOT NULL,
     norad_id INTEGER NOT NULL,
     state SMALLINT NOT NULL,
     attempted_ms BIGINT,
     answered_ms BIGINT,
     reply TEXT,
-    PRIMARY KEY (reception_id, norad_id)
+    PRIMARY KEY (reception_id, server, norad_id)
 );
 
 -- A sorted, blank-separated list of call signs with one more (none for an empty one).
@@ -122,6 +123,26 @@ BEGIN
     RETURN v_result;
 END
 $$;
+)sql";
+
+// From schema version 1, whose sharing state had no server: what it held is kept under the
+// empty server, which no sender uses.
+inline constexpr const char* kUpgradeToVersion2 = R"sql(
+ALTER TABLE shares RENAME TO shares_v1;
+ALTER INDEX shares_pkey RENAME TO shares_v1_pkey;
+CREATE TABLE shares (
+    reception_id BIGINT NOT NULL REFERENCES receptions (id),
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    state SMALLINT NOT NULL,
+    attempted_ms BIGINT,
+    answered_ms BIGINT,
+    reply TEXT,
+    PRIMARY KEY (reception_id, server, norad_id)
+);
+INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms, answered_ms, reply)
+    SELECT reception_id, '', norad_id, state, attempted_ms, answered_ms, reply FROM shares_v1;
+DROP TABLE shares_v1;
 )sql";
 
 } // namespace orvex::archive::postgres

@@ -62,6 +62,8 @@ void SqliteBackend::checkArchive(std::int64_t userVersion)
         throw ArchiveError("archive '" + db_.name() + "': made by a newer version of the decoder (schema version "
             + std::to_string(userVersion) + "; this one knows " + std::to_string(kSchemaVersion) + ")");
     }
+    if (userVersion < kSchemaVersion)
+        UpgradeSchema(db_, userVersion);
 }
 
 } // namespace sqlite

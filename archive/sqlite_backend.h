@@ -4,6 +4,7 @@
 // of a batch (the identity rules, identity_plan.h) in sqlite_import.cpp.
 #include "archive/backend.h"
 #include "archive/sqlite_db.h"
+#include "archive/sqlite_sharing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -166,6 +167,8 @@ public:
         return found;
     }
 
+    SharingStore& sharing() override { return sharing_; }
+
     ArchiveCounts counts() override
     {
         Statement& select = statement(selectCounts_,
@@ -209,6 +212,7 @@ private:
     }
 
     Connection db_;
+    SqliteSharing sharing_{db_};
     std::unique_ptr<Statement> selectCheckpoints_, selectTimed_, selectTimedKind_, selectUntimed_,
         selectUntimedKind_, selectFrame_, selectReceptions_, selectCounts_;
     // The statements and rows of writing a batch, made by the first write.

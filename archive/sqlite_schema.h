@@ -12,7 +12,9 @@ namespace orvex::archive::sqlite {
 //    and the record's place in it); a reception with a time is one per frame, station and time,
 //    one without per capture content;
 //  - captures: every capture content imported, as far as it was imported (a checkpoint);
-//  - shares: per reception and NORAD ID, the state of sharing it with a telemetry server.
+//  - shares: per reception, server and NORAD ID, the state of sharing it with a telemetry server:
+//    state 0 pending (attempted_ms: an attempt without a recorded answer), 1 sent (answered_ms),
+//    2 refused (answered_ms, reply). A reception without a row is pending.
 inline constexpr const char* kSchema = R"sql(
 CREATE TABLE archive_info (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE frames (
@@ -63,13 +65,33 @@ CREATE TABLE captures (
 );
 CREATE TABLE shares (
     reception_id INTEGER NOT NULL REFERENCES receptions (id),
+    server TEXT NOT NULL,
     norad_id INTEGER NOT NULL,
     state INTEGER NOT NULL,
     attempted_ms INTEGER,
     answered_ms INTEGER,
     reply TEXT,
-    PRIMARY KEY (reception_id, norad_id)
-);
+    PRIMARY KEY (reception_id, server, norad_id)
+) WITHOUT ROWID;
+)sql";
+
+// From schema version 1, whose sharing state had no server: what it held is kept under the
+// empty server, which no sender uses.
+inline constexpr const char* kUpgradeToVersion2 = R"sql(
+ALTER TABLE shares RENAME TO shares_v1;
+CREATE TABLE shares (
+    reception_id INTEGER NOT NULL REFERENCES receptions (id),
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    state INTEGER NOT NULL,
+    attempted_ms INTEGER,
+    answered_ms INTEGER,
+    reply TEXT,
+    PRIMARY KEY (reception_id, server, norad_id)
+) WITHOUT ROWID;
+INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms, answered_ms, reply)
+    SELECT reception_id, '', norad_id, state, attempted_ms, answered_ms, reply FROM shares_v1;
+DROP TABLE shares_v1;
 )sql";
 
 } // namespace orvex::archive::sqlite

@@ -39,33 +39,38 @@ std::string StationOf(const Options& options)
     return station::LoadStationSettings().callSign.toStdString();
 }
 
+bool ImportCaptures(
+    archive::Archive& archive, const std::vector<std::string>& paths, const std::string& station, std::ostream& err)
+{
+    bool allImported = true;
+    for (const std::string& path : paths) {
+        try {
+            const archive::ImportResult result = archive.importCapture(path, station);
+            if (result.emptyFile) {
+                err << path << "   is not a valid file !\n";
+                allImported = false;
+                continue;
+            }
+            ReportUnfinished(path, result.unfinishedBytes, err);
+            err << path << ": " << result.satelliteFrames << " satellite frames, " << result.newFrames << " new"
+                << std::endl;
+        } catch (const CaptureError& error) {
+            err << kProgram << error.what() << std::endl;
+            allImported = false;
+        }
+    }
+    return allImported;
+}
+
 int RunImport(const Options& options, std::ostream& err)
 {
-    const std::string station = StationOf(options);
-    bool allImported = true;
     try {
         archive::Archive archive(ArchiveLocationOf(options));
-        for (const std::string& path : options.capturePaths) {
-            try {
-                const archive::ImportResult result = archive.importCapture(path, station);
-                if (result.emptyFile) {
-                    err << path << "   is not a valid file !\n";
-                    allImported = false;
-                    continue;
-                }
-                ReportUnfinished(path, result.unfinishedBytes, err);
-                err << path << ": " << result.satelliteFrames << " satellite frames, " << result.newFrames << " new"
-                    << std::endl;
-            } catch (const CaptureError& error) {
-                err << kProgram << error.what() << std::endl;
-                allImported = false;
-            }
-        }
+        return ImportCaptures(archive, options.capturePaths, StationOf(options), err) ? kExitOk : kExitFailure;
     } catch (const archive::ArchiveError& error) {
         err << kProgram << error.what() << std::endl;
         return kExitFailure;
     }
-    return allImported ? kExitOk : kExitFailure;
 }
 
 int ExportArchive(const Options& options, CheckedOutput& out, std::ostream& err)

@@ -5,6 +5,11 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+namespace orvex::archive {
+class Archive;
+}
 
 namespace orvex::cli {
 
@@ -17,6 +22,11 @@ std::string StationOf(const Options& options);
 // frames, K new"). A capture that cannot be read is reported and the others are still imported.
 // Returns 0, or 1 when a capture could not be read or the archive failed (which ends the run).
 int RunImport(const Options& options, std::ostream& err);
+
+// Imports the captures into archive as --import does, with its lines on err; returns whether
+// every one could be read. Throws archive::ArchiveError when the archive fails.
+bool ImportCaptures(
+    archive::Archive& archive, const std::vector<std::string>& paths, const std::string& station, std::ostream& err);
 
 // --csv KIND --archive / --json --archive: writes the archive's frames. Returns 0, or 1 when the
 // archive cannot be read; a failed write throws OutputError.

@@ -7,6 +7,7 @@
 #include "cli/live_mode.h"
 #include "cli/load_capture.h"
 #include "cli/options.h"
+#include "cli/share_mode.h"
 #include "cli/telemetry_export.h"
 #include "cli/text_output.h"
 #include "decode/errors.h"
@@ -88,6 +89,8 @@ int Run(const std::vector<std::string>& args, CheckedOutput& out, std::ostream& 
         return RunHttpsCheck(out, err);
     if (options.live())
         return RunLive(options, out, err);
+    if (options.share)
+        return RunShare(options, out, err);
     if (options.import)
         return RunImport(options, err);
     if (options.fromArchive)

@@ -1,15 +1,19 @@
 #include "cli/live_mode.h"
 
+#include "cli/application.h"
 #include "cli/archive_mode.h"
 #include "cli/frame_output.h"
+#include "cli/share_mode.h"
 #include "cli/signal_pipe.h"
 #include "cli/text_output.h"
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
 #include "live/live_session.h"
+#include "share/share_summary.h"
 #include "station/station_settings.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -22,6 +26,7 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
 constexpr const char* kProgram = "orvex-decode: ";
 
 // Prints the satellite frames of a growing capture as they come: the header and count lines
@@ -101,31 +106,61 @@ std::string CurrentDirectory()
     return error ? std::string(".") : path.string();
 }
 
-// The application object the session's sockets, timers and notifiers need; made here, so that
-// plain decoding never starts one.
-std::unique_ptr<QCoreApplication> MakeApplication()
+// Writes the sharing counts as they change, at most one line every few seconds: a backlog goes
+// out at 10 frames a second.
+class ShareStatusReporter
 {
-    if (QCoreApplication::instance())
-        return nullptr;
-    static int argc = 1;
-    static char name[] = "orvex-decode";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
+public:
+    explicit ShareStatusReporter(std::ostream& err)
+        : err_(err)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { print(); });
+    }
+
+    void report(std::size_t shared, std::size_t waiting, std::size_t refused)
+    {
+        latest_ = share::LiveShareStatus(shared, waiting, refused);
+        if (!timer_.isActive())
+            print();
+    }
+
+    // The last counts, if they were not written yet.
+    void finish() { print(); }
+
+private:
+    static constexpr std::chrono::seconds kInterval{5};
+
+    void print()
+    {
+        if (latest_ == printed_)
+            return;
+        printed_ = latest_;
+        err_ << kProgram << printed_ << std::endl;
+        timer_.start(kInterval);
+    }
+
+    std::ostream& err_;
+    QTimer timer_;
+    std::string latest_;
+    std::string printed_;
+};
 
 // The archive that live reception puts its frames into: none with --no-archive, or when the
-// station settings keep no received frames and --db does not ask for one.
-std::optional<live::ArchiveTarget> ArchiveTargetOf(const Options& options)
+// station settings keep no received frames and neither --db nor --share asks for one.
+std::optional<live::ArchiveTarget> ArchiveTargetOf(
+    const Options& options, const std::optional<share::ShareSettings>& sharing)
 {
-    if (options.noArchive || (!options.db && !station::LoadStationSettings().keepReceivedFrames))
+    if (options.noArchive || (!options.db && !sharing && !station::LoadStationSettings().keepReceivedFrames))
         return std::nullopt;
     return live::ArchiveTarget{
-        QString::fromStdString(ArchiveLocationOf(options)), QString::fromStdString(StationOf(options))};
+        QString::fromStdString(ArchiveLocationOf(options)), QString::fromStdString(StationOf(options)), sharing};
 }
 
-bool StartSession(const Options& options, live::LiveSession& session, std::ostream& err)
+bool StartSession(const Options& options, const std::optional<share::ShareSettings>& sharing,
+    live::LiveSession& session, std::ostream& err)
 {
-    session.setArchive(ArchiveTargetOf(options));
+    session.setArchive(ArchiveTargetOf(options, sharing));
     QString error;
     if (!options.followPath.empty()) {
         if (session.followCapture(QString::fromStdString(options.followPath), &error))
@@ -151,6 +186,12 @@ bool StartSession(const Options& options, live::LiveSession& session, std::ostre
 
 int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
 {
+    std::optional<share::ShareSettings> sharing;
+    if (options.share) {
+        sharing = SharingSettingsOf(options, err);
+        if (!sharing)
+            return kExitUsage;
+    }
     const auto application = MakeApplication();
     SignalPipe stopSignals;
     TCaptureData data;
@@ -158,6 +199,7 @@ int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
     live::LiveSession session(data);
     FramePrinter printer(data, out);
     StateReporter reporter(err);
+    ShareStatusReporter shareReporter(err);
     int exitStatus = kExitOk;
     bool ended = false;
     const auto end = [&](int status) {
@@ -193,7 +235,11 @@ int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
         err << kProgram << "cannot watch for Ctrl-C: " << std::strerror(errno) << std::endl;
         return kExitFailure;
     }
-    if (!StartSession(options, session, err))
+    QObject::connect(&session, &live::LiveSession::sharingChanged,
+        [&](std::size_t shared, std::size_t waiting, std::size_t refused) {
+            shareReporter.report(shared, waiting, refused);
+        });
+    if (!StartSession(options, sharing, session, err))
         return kExitFailure;
     // From here on: the states of the start come as one line, after the log's.
     reporter.report(session.status());
@@ -203,6 +249,7 @@ int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
         return exitStatus;
     QCoreApplication::exec();
     session.stop();
+    shareReporter.finish();
     return exitStatus;
 }
 

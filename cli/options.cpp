@@ -72,15 +72,38 @@ std::string ArchiveConflict(const Options& options)
     }
     if ((options.fromMs || options.toMs) && !options.fromArchive)
         return "--from and --to go with --archive";
-    const bool usesArchive = options.import || options.fromArchive || options.live();
+    const bool usesArchive = options.import || options.fromArchive || options.live() || options.share;
     if (options.db && !usesArchive)
-        return "--db goes with --import, --archive, --connect or --follow";
-    if (options.station && !(options.import || options.live()))
-        return "--station goes with --import, --connect or --follow";
+        return "--db goes with --import, --archive, --share, --connect or --follow";
+    if (options.station && !(options.import || options.live() || options.share))
+        return "--station goes with --import, --share, --connect or --follow";
     if (options.noArchive && !options.live())
         return "--no-archive goes with --connect or --follow";
     if (options.noArchive && options.db)
         return "--no-archive and --db cannot be used together";
+    return {};
+}
+
+// Refuses what does not go together with sharing.
+std::string ShareConflict(const Options& options)
+{
+    if (!options.share) {
+        if (options.dryRun)
+            return "--dry-run goes with --share";
+        if (options.server || options.noradId || options.location)
+            return "--server, --norad-id and --location go with --share";
+        return {};
+    }
+    if (options.import)
+        return "--import and --share cannot be used together: --share imports the files it is given";
+    if (options.fromArchive || options.format != OutputFormat::Text)
+        return "--share cannot be used with --csv, --json or --archive";
+    if (options.frame != 0 || options.writeHex)
+        return "--frame and --hex work on a capture file, not with --share";
+    if (options.noArchive)
+        return "--no-archive and --share cannot be used together: the frames are shared from the archive";
+    if (options.dryRun && options.live())
+        return "--dry-run cannot be used with --connect or --follow";
     return {};
 }
 
@@ -107,7 +130,7 @@ std::string ExportConflict(const Options& options, bool csvAndJson)
 {
     if (csvAndJson)
         return "--csv and --json cannot be given together";
-    if (options.format == OutputFormat::Text && !options.import && options.capturePaths.size() > 1)
+    if (options.format == OutputFormat::Text && !options.import && !options.share && options.capturePaths.size() > 1)
         return "more than one capture file given (only --csv and --json take several)";
     if (options.format != OutputFormat::Text && (options.frame != 0 || options.writeHex))
         return "--frame and --hex go with the text output, not with --csv or --json";
@@ -176,6 +199,32 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             options.fromArchive = true;
         } else if (arg == "--no-archive") {
             options.noArchive = true;
+        } else if (arg == "--share") {
+            options.share = true;
+        } else if (arg == "--dry-run") {
+            options.dryRun = true;
+        } else if (IsOption(arg, "--server")) {
+            std::string value;
+            if (!TakeValue(args, i, "--server", value) || value.empty())
+                return {std::nullopt,
+                    "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/"};
+            options.server = value;
+        } else if (IsOption(arg, "--norad-id")) {
+            std::string value;
+            if (!TakeValue(args, i, "--norad-id", value))
+                return {std::nullopt, "--norad-id needs the satellite's NORAD catalogue number"};
+            options.noradId = share::ParseNoradId(value);
+            if (!options.noradId)
+                return {std::nullopt,
+                    "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not '" + value + "'"};
+        } else if (IsOption(arg, "--location")) {
+            std::string value;
+            if (!TakeValue(args, i, "--location", value))
+                return {std::nullopt, "--location needs LAT,LON in signed decimal degrees, such as -33.4489,-70.6693"};
+            const share::LocationParse location = share::ParseLocation(value);
+            if (!location.location)
+                return {std::nullopt, location.error};
+            options.location = location.location;
         } else if (IsOption(arg, "--from") || IsOption(arg, "--to")) {
             const std::string name = IsOption(arg, "--from") ? "--from" : "--to";
             std::string value;
@@ -204,14 +253,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             return {std::nullopt, "unknown option '" + arg + "'"};
         }
     }
+    if (const std::string conflict = ShareConflict(options); !conflict.empty())
+        return {std::nullopt, conflict};
     if (const std::string conflict = ArchiveConflict(options); !conflict.empty())
         return {std::nullopt, conflict};
     if (const std::string conflict = LiveConflict(options); !conflict.empty())
         return {std::nullopt, conflict};
     if (const std::string conflict = ExportConflict(options, csv && json); !conflict.empty())
         return {std::nullopt, conflict};
-    if (options.capturePaths.empty() && !options.live() && !options.fromArchive && !options.help && !options.version
-        && !options.checkHttps)
+    if (options.capturePaths.empty() && !options.live() && !options.fromArchive && !options.share && !options.help
+        && !options.version && !options.checkHttps)
         return {std::nullopt, "no capture file given"};
     return {options, {}};
 }

@@ -2,6 +2,7 @@
 
 #include "cli/host_port.h"
 #include "decode/beacon_fields.h"
+#include "share/share_settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,16 @@ struct Options
     // --no-archive: live reception does not archive its frames.
     bool noArchive = false;
 
+    // --share: send the station's pending receptions to the SatNOGS DB, after importing the
+    // captures given; with --connect or --follow, each frame as it is archived.
+    bool share = false;
+    // --dry-run: --share prints each form it would send, and sends nothing.
+    bool dryRun = false;
+    // --server, --norad-id, --location: over the station settings' values, for one run.
+    std::optional<std::string> server;
+    std::optional<std::uint32_t> noradId;
+    std::optional<share::StationLocation> location;
+
     bool live() const { return connect.has_value() || !followPath.empty(); }
 };
 
@@ -73,6 +84,8 @@ inline constexpr const char* kUsage
       "       orvex-decode --import [--station CALL] [--db DB] FILE.kss...\n"
       "       orvex-decode --csv trx|obc|messages --archive [--from TIME] [--to TIME] [--db DB]\n"
       "       orvex-decode --json --archive [--from TIME] [--to TIME] [--db DB]\n"
+      "       orvex-decode --share [--dry-run] [--db DB] [--server URL] [--norad-id N] [--station CALL]\n"
+      "                            [--location LAT,LON] [FILE.kss...]\n"
       "Decodes the ORVEX satellite's beacon frames in a KISS capture file.\n"
       "  --frame N            show frame N only (1 is the first satellite frame)\n"
       "  --hex                also write FILE.HEX, the unescaped frames as hex lines,\n"
@@ -96,9 +109,19 @@ inline constexpr const char* kUsage
       "  --to TIME            --archive up to this time, not included\n"
       "  --db DB              the archive: an SQLite file or a postgresql:// URI (default: the\n"
       "                       station settings' archive, else ~/.local/share/orvex/archive.sqlite)\n"
-      "  --station CALL       the call sign that --import and live reception file frames under\n"
-      "                       (default: the station settings' call sign)\n"
+      "  --station CALL       the call sign that --import and live reception file frames under,\n"
+      "                       and whose receptions --share sends (default: the station\n"
+      "                       settings' call sign)\n"
       "  --no-archive         live reception does not put its frames into the archive\n"
+      "  --share              send the station's receptions to the SatNOGS DB, each once, oldest\n"
+      "                       first, with their reception times: the FILEs are imported first;\n"
+      "                       with --connect or --follow, each frame as it is received\n"
+      "  --dry-run            --share prints the form of each frame it would send, sends nothing\n"
+      "  --server URL         the SatNOGS DB's telemetry address (default: the station settings'\n"
+      "                       server, else https://db.satnogs.org/api/telemetry/)\n"
+      "  --norad-id N         the satellite's NORAD ID (default: the station settings' one)\n"
+      "  --location LAT,LON   the station's location in signed decimal degrees, such as\n"
+      "                       -33.4489,-70.6693 (default: the station settings' one)\n"
       "  --help               show this help\n"
       "  --version            show the version\n";
 

@@ -4,6 +4,7 @@
 #include "decode/reception_time.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -53,7 +54,49 @@ public:
         return const_cast<KindTable&>(std::as_const(table).table(kind));
     }
 
+    static void Append(TelemetryTable& table, const TelemetryTable& other)
+    {
+        constexpr std::array kKinds{FrameKind::Trx, FrameKind::Obc, FrameKind::Message, FrameKind::NoPayload};
+        std::array<std::size_t, kKinds.size()> rowsBefore{};
+        for (std::size_t k = 0; k < kKinds.size(); ++k)
+            rowsBefore[k] = Table(table, kKinds[k]).frames.size();
+        const std::size_t framesBefore = table.kinds_.size();
+        ReserveMore(table.kinds_, other.kinds_.size());
+        table.kinds_.insert(table.kinds_.end(), other.kinds_.begin(), other.kinds_.end());
+        ReserveMore(table.rows_, other.rows_.size());
+        for (std::size_t i = 0; i < other.rows_.size(); ++i)
+            table.rows_.push_back(static_cast<std::uint32_t>(other.rows_[i] + rowsBefore[KindIndex(other.kinds_[i])]));
+        for (std::size_t k = 0; k < kKinds.size(); ++k)
+            AppendRows(Table(table, kKinds[k]), other.table(kKinds[k]), framesBefore, rowsBefore[k]);
+    }
+
 private:
+    static std::size_t KindIndex(FrameKind kind) { return static_cast<std::size_t>(kind); }
+
+    static void AppendRows(KindTable& rows, const KindTable& more, std::size_t framesBefore, std::size_t rowsBefore)
+    {
+        ReserveMore(rows.frames, more.frames.size());
+        for (const std::size_t frame : more.frames)
+            rows.frames.push_back(frame + framesBefore);
+        ReserveMore(rows.timeMs, more.timeMs.size());
+        rows.timeMs.insert(rows.timeMs.end(), more.timeMs.begin(), more.timeMs.end());
+        for (std::size_t c = 0; c < rows.columns.size(); ++c)
+            AppendColumn(rows.columns[c], more.columns[c], rowsBefore);
+    }
+
+    static void AppendColumn(TelemetryColumn& column, const TelemetryColumn& more, std::size_t rowsBefore)
+    {
+        ReserveMore(column.numbers_, more.numbers_.size());
+        column.numbers_.insert(column.numbers_.end(), more.numbers_.begin(), more.numbers_.end());
+        const std::uint32_t textsBefore = column.textEnds_.empty() ? 0 : column.textEnds_.back();
+        column.texts_.append(more.texts_);
+        ReserveMore(column.textEnds_, more.textEnds_.size());
+        for (const std::uint32_t end : more.textEnds_)
+            column.textEnds_.push_back(end + textsBefore);
+        for (const std::uint32_t row : more.oddRows_)
+            column.oddRows_.push_back(static_cast<std::uint32_t>(row + rowsBefore));
+    }
+
     // Gives every frame from first on its kind, its row and its reception time.
     static void AddFrames(TelemetryTable& table, const TCaptureData& data, std::size_t first)
     {
@@ -181,6 +224,11 @@ TelemetryTable::TelemetryTable(const TCaptureData& data)
 void TelemetryTable::Extend(const TCaptureData& data)
 {
     TelemetryTableBuilder::Extend(*this, data);
+}
+
+void TelemetryTable::Append(const TelemetryTable& other)
+{
+    TelemetryTableBuilder::Append(*this, other);
 }
 
 std::string_view TelemetryTable::timeText(const TCaptureData& data, std::size_t i) const

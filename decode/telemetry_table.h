@@ -91,6 +91,11 @@ public:
     // as a live capture grows. data is the same capture, only longer; for another capture build
     // a new table.
     void Extend(const TCaptureData& data);
+    // Adds the rows of other after this table's, as if other's frames followed this table's
+    // frames in one capture: frame numbers and rows go on from this table's. A table can so be
+    // built a part at a time from frames that are no one capture (the station archive, read a
+    // batch at a time), without holding all their bytes at once.
+    void Append(const TelemetryTable& other);
 
     // Number of frames in the table.
     std::size_t frameCount() const { return kinds_.size(); }

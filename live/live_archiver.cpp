@@ -90,6 +90,7 @@ void LiveArchiver::run()
                 state.failing = false;
                 tell(QStringLiteral("archiving again into %1").arg(QString::fromStdString(state.archive->name())));
             }
+            tellArchived();
         } catch (const std::exception& error) {
             // Opened again for the next frame: a server that was down may be back.
             state.archive.reset();
@@ -101,6 +102,18 @@ void LiveArchiver::run()
             }
         }
     }
+}
+
+void LiveArchiver::tellArchived()
+{
+    {
+        // More frames are queued: they say it when they are written.
+        const std::lock_guard lock(mutex_);
+        if (!queue_.empty())
+            return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { emit archived(); }, Qt::QueuedConnection);
 }
 
 void LiveArchiver::tell(const QString& text)

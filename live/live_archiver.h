@@ -1,5 +1,7 @@
 #pragma once
 
+#include "share/share_settings.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,6 +21,8 @@ struct ArchiveTarget
 {
     QString location;
     QString station;
+    // Shares the archived frames with the SatNOGS DB too (see LiveSharer); empty: not shared.
+    std::optional<share::ShareSettings> sharing;
 };
 
 // Puts the satellite frames of live reception into the station archive on a thread of its own,
@@ -41,6 +46,8 @@ public:
 
 signals:
     void notice(const QString& text);
+    // Frames went into the archive; once for the frames written together.
+    void archived();
 
 private:
     struct Item
@@ -55,6 +62,7 @@ private:
     void run();
     void write(const Item& item);
     void tell(const QString& text);
+    void tellArchived();
 
     std::string location_;
     std::string station_;

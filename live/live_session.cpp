@@ -73,11 +73,20 @@ LiveSession::~LiveSession()
 
 void LiveSession::setArchive(const std::optional<ArchiveTarget>& target)
 {
+    sharer_.reset();
     archiver_.reset();
     if (!target)
         return;
     archiver_ = std::make_unique<LiveArchiver>(*target);
     connect(archiver_.get(), &LiveArchiver::notice, this, &LiveSession::notice);
+    if (!target->sharing)
+        return;
+    sharer_ = std::make_unique<LiveSharer>(target->location, *target->sharing);
+    connect(archiver_.get(), &LiveArchiver::archived, sharer_.get(), &LiveSharer::framesArchived);
+    connect(sharer_.get(), &LiveSharer::notice, this, &LiveSession::notice);
+    connect(sharer_.get(), &LiveSharer::statusChanged, this, &LiveSession::sharingChanged);
+    if (isActive())
+        sharer_->start();
 }
 
 void LiveSession::setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest)
@@ -99,6 +108,8 @@ bool LiveSession::connectToModem(const QString& host, quint16 port, const QStrin
     status_ = LiveStatus{};
     status_.source = SourceText(host, port);
     client_->start(host, port);
+    if (sharer_)
+        sharer_->start();
     return true;
 }
 
@@ -113,6 +124,8 @@ bool LiveSession::followCapture(const QString& path, QString* error)
     status_ = LiveStatus{};
     status_.source = path;
     setPhase(LivePhase::Following);
+    if (sharer_)
+        sharer_->start();
     follower_->begin();
     return true;
 }
@@ -125,6 +138,8 @@ void LiveSession::stop()
     log_->close();
     splitter_.reset();
     statusTimer_.stop();
+    if (sharer_)
+        sharer_->stop();
     if (wasActive) {
         status_.phase = LivePhase::Stopped;
         status_.retryInSeconds = 0;

@@ -3,6 +3,7 @@
 #include "decode/capture_data.h"
 #include "decode/stream_splitter.h"
 #include "live/live_archiver.h"
+#include "live/live_sharer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -92,7 +93,8 @@ public:
     // Puts every satellite frame into the station archive from the next start on: from a modem
     // each frame as it arrives, from a followed capture its new records as it grows (imported
     // as --import does). Empty (the default) archives nothing. A failing archive gives a notice
-    // and reception goes on.
+    // and reception goes on. With the target's sharing settings, the station's pending receptions
+    // are shared with the SatNOGS DB while the session runs, each frame after it is archived.
     void setArchive(const std::optional<ArchiveTarget>& target);
 
     // Tests shorten the waits between attempts (1 s doubling up to 30 s).
@@ -108,6 +110,8 @@ signals:
     void statusChanged(const orvex::live::LiveStatus& status);
     // Something the user should read: a record over 64 KiB dropped, the log failing to write.
     void notice(const QString& text);
+    // Sharing: the frames the server stored and refused since the start, and those waiting.
+    void sharingChanged(std::size_t shared, std::size_t waiting, std::size_t refused);
 
 private:
     void onConnecting();
@@ -133,6 +137,7 @@ private:
     QTimer statusTimer_;
     std::uint64_t receivedAt_ = 0;
     std::unique_ptr<LiveArchiver> archiver_;
+    std::unique_ptr<LiveSharer> sharer_;
     // Frames of data handed to the archiver.
     std::size_t archived_ = 0;
 };

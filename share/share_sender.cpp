@@ -114,6 +114,7 @@ void ShareSender::start(const ShareSettings& settings, Mode mode)
     summary_ = {};
     lastPostAtMs_.reset();
     heldEntry_.reset();
+    passed_.reset();
     nextRetryDelay_ = kFirstRetryDelay;
     triesWithoutAnswer_ = 0;
     running_ = true;
@@ -145,6 +146,8 @@ void ShareSender::sendPending()
 {
     if (!running_)
         return;
+    // New receptions may be older than those sent: the next look starts from the oldest.
+    passed_.reset();
     try {
         countPending();
     } catch (const OutboxError& error) {
@@ -190,13 +193,19 @@ bool ShareSender::sendNext()
     const auto lease = attemptLease_.count();
     const auto interval = std::chrono::milliseconds(kRequestInterval).count();
     while (true) {
-        const std::vector<OutboxEntry> entries = outbox_.Pending(target_, std::nullopt, 1);
+        std::vector<OutboxEntry> entries = outbox_.Pending(target_, passed_, 1);
+        if (entries.empty() && passed_) {
+            // Receptions added behind the position meanwhile (an import of older captures) go too.
+            passed_.reset();
+            entries = outbox_.Pending(target_, std::nullopt, 1);
+        }
         if (entries.empty())
             return false;
         const OutboxEntry& entry = entries.front();
         if (const std::string problem = CheckEntry(entry); !problem.empty()) {
             outbox_.RecordAnswer(target_, entry.id, RefusedAnswer{problem});
             noteRefusal(entry, problem);
+            passed_ = OutboxPosition{entry.receivedAtMs, entry.id};
             continue;
         }
         const std::int64_t now = clock_->nowMs();
@@ -313,6 +322,7 @@ void ShareSender::onFinished()
 void ShareSender::onStored()
 {
     outbox_.RecordAnswer(target_, posted_.id, SentAnswer{clock_->nowMs()});
+    passed_ = OutboxPosition{posted_.receivedAtMs, posted_.id};
     ++summary_.shared;
     waiting_ = waiting_ > 0 ? waiting_ - 1 : 0;
     triesWithoutAnswer_ = 0;
@@ -324,6 +334,7 @@ void ShareSender::onStored()
 void ShareSender::onRefused(const std::string& reply)
 {
     outbox_.RecordAnswer(target_, posted_.id, RefusedAnswer{reply});
+    passed_ = OutboxPosition{posted_.receivedAtMs, posted_.id};
     noteRefusal(posted_, reply);
     triesWithoutAnswer_ = 0;
     nextRetryDelay_ = kFirstRetryDelay;

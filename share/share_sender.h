@@ -132,6 +132,10 @@ private:
     int triesWithoutAnswer_ = 0;
     // The entry whose open attempt the run waits out, once said.
     std::optional<ReceptionId> heldEntry_;
+    // The last entry the run answered for good: the next one is looked for after it, so that a
+    // station's long history is not read from its start for every frame. Entries added behind it
+    // are found when the run finds none after it, or sendPending says new ones came.
+    std::optional<OutboxPosition> passed_;
 };
 
 } // namespace orvex::share

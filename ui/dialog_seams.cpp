@@ -126,4 +126,62 @@ void LogFileDialog::setNextAnswer(const std::optional<QString>& answer)
     m_answers.push_back(answer);
 }
 
+ArchiveFileDialog::ArchiveFileDialog(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("archiveFileDialog"));
+}
+
+std::optional<QString> ArchiveFileDialog::execute(QWidget* parent, const QString& current)
+{
+    if (!m_answers.empty()) {
+        const std::optional<QString> answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    QFileDialog dialog(parent, QStringLiteral("Archive file"));
+    // Save mode lets a new name be typed; an existing archive is used, never replaced.
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters({QStringLiteral("SQLite archives (*.sqlite *.db)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("sqlite"));
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void ArchiveFileDialog::setNextAnswer(const std::optional<QString>& answer)
+{
+    m_answers.push_back(answer);
+}
+
+CaptureFilesDialog::CaptureFilesDialog(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("captureFilesDialog"));
+}
+
+QStringList CaptureFilesDialog::execute(QWidget* parent)
+{
+    if (!m_answers.empty()) {
+        const QStringList answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    QFileDialog dialog(parent, QStringLiteral("Import captures"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("Kiss files (*.kss)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+void CaptureFilesDialog::setNextAnswer(const QStringList& answer)
+{
+    m_answers.push_back(answer);
+}
+
 } // namespace orvex::ui

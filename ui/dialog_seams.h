@@ -99,4 +99,41 @@ private:
     std::deque<std::optional<QString>> m_answers;
 };
 
+// Chooses the SQLite file of the station archive: an existing archive, or a new file that the
+// first use creates. Tests queue the answers instead, so that no dialog window opens.
+class ArchiveFileDialog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ArchiveFileDialog(QObject* parent = nullptr);
+
+    // Shows the dialog over parent, starting at current, and returns the chosen path, or
+    // nothing when cancelled.
+    std::optional<QString> execute(QWidget* parent, const QString& current);
+    // Makes a later execute() return this answer (nothing for a cancel) without a window.
+    void setNextAnswer(const std::optional<QString>& answer);
+
+private:
+    std::deque<std::optional<QString>> m_answers;
+};
+
+// Chooses the captures to import into the station archive, several at once. Tests queue the
+// answers instead, so that no dialog window opens.
+class CaptureFilesDialog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CaptureFilesDialog(QObject* parent = nullptr);
+
+    // Shows the dialog over parent and returns the chosen paths, empty when cancelled.
+    QStringList execute(QWidget* parent);
+    // Makes a later execute() return these paths (none for a cancel) without a window.
+    void setNextAnswer(const QStringList& answer);
+
+private:
+    std::deque<QStringList> m_answers;
+};
+
 } // namespace orvex::ui

@@ -143,8 +143,8 @@ TEST(ArchiveCliOptions, RefusesWhatDoesNotGoTogether)
         {{"--json", "--archive", "--to", "2026-12-13T09:41:42"},
             "--to takes a date (2026-12-13) or a UTC time (2026-12-13T09:41:42Z or 2026-12-13T09:41:42.093Z), not "
             "'2026-12-13T09:41:42'"},
-        {{"--db", "x.sqlite", "a.kss"}, "--db goes with --import, --archive, --connect or --follow"},
-        {{"--station", "QA1AAA", "a.kss"}, "--station goes with --import, --connect or --follow"},
+        {{"--db", "x.sqlite", "a.kss"}, "--db goes with --import, --archive, --share, --connect or --follow"},
+        {{"--station", "QA1AAA", "a.kss"}, "--station goes with --import, --share, --connect or --follow"},
         {{"--no-archive", "a.kss"}, "--no-archive goes with --connect or --follow"},
         {{"--follow", "a.kss", "--no-archive", "--db", "x"}, "--no-archive and --db cannot be used together"},
     };

@@ -269,5 +269,42 @@ TEST_F(TelemetryTableTest, ExtendAddsTheFramesACaptureGained)
     }
 }
 
+// Tables of parts appended one after the other are the table of the parts as one capture: frame
+// numbers, rows, times and every cell, the rare ones (a number that is the "no number" value, a
+// text field that is missing) included.
+TEST_F(TelemetryTableTest, AppendedPartsMakeTheTableOfTheWhole)
+{
+    const std::vector<std::string> parts{
+        TimedFrame("OBC,1,2,3,4,5,6,7,8,9,10,11,12,13,14,CRC1") + TimedFrame("hello", kTime + 1),
+        "",
+        TimedFrame("90061,59,-2147483648,2350,-512,5,7,QB2ABC,10,11,100,-3", kTime + 2) + SatelliteFrame("OBC,2,3")
+            + SatelliteFrame("second message"),
+        TimedFrame("3,1,2", kTime + 3) + TimedFrame("OBC,9,2,3,4,5,6,7,8,9,10,11,12,13,14,CRC9", kTime + 4),
+    };
+    TelemetryTable appended;
+    std::string whole;
+    for (const std::string& part : parts) {
+        test::LoadedCapture loaded;
+        test::Load(part, loaded);
+        appended.Append(TelemetryTable(loaded.data));
+        whole += part;
+    }
+    const TelemetryTable expected(load(whole));
+    ASSERT_EQ(appended.frameCount(), expected.frameCount());
+    for (std::size_t i = 0; i < expected.frameCount(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(appended.kind(i), expected.kind(i));
+        ASSERT_EQ(appended.row(i), expected.row(i));
+        ASSERT_EQ(appended.timeMs(i), expected.timeMs(i));
+        const KindTable& rows = appended.table(appended.kind(i));
+        EXPECT_EQ(rows.frames[appended.row(i)], i + 1);
+        EXPECT_EQ(RowOf(rows, appended.row(i)), RowOf(expected.table(expected.kind(i)), expected.row(i)));
+    }
+    // The rare cells are among them.
+    EXPECT_EQ(CellOf(appended.trx().columns[2], 0), Cell(N{-2147483648}));
+    EXPECT_EQ(CellOf(appended.trx().columns[7], 1), kNone);
+    EXPECT_EQ(CellOf(appended.obc().columns[14], 2), Cell(S("CRC9")));
+}
+
 } // namespace
 } // namespace orvex

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the bash completion of orvex-decode: it offers the options --help lists, captures whose
-# extension is .kss in any letter case and folders, nothing after --frame and --station, the kinds
-# of frame after --csv and SQLite archives after --db.
+# extension is .kss in any letter case and folders, nothing after --frame, --station and the
+# sharing settings, the kinds of frame after --csv and SQLite archives after --db.
 #   check_bash_completion.sh COMPLETION_SCRIPT ORVEX_DECODE
 set -uo pipefail
 script=$(realpath "$1")
@@ -47,5 +47,8 @@ expect "frame number" "" "$(offered --frame '')"
 expect "kinds after --csv" "$(printf '%s\n' messages obc trx)" "$(offered --csv '')"
 expect "kinds after --csv o" "obc" "$(offered --csv o)"
 expect "call sign" "" "$(offered --import --station '')"
+for option in --server --norad-id --location; do
+    expect "value of $option" "" "$(offered --share "$option" '')"
+done
 expect "archives after --db" "$(printf '%s\n' passes station.sqlite | sort)" "$(offered --import --db '')"
 exit $failed

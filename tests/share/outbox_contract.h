@@ -31,6 +31,7 @@ public:
 struct OutboxMaker
 {
     std::string name;
+    // Returns nothing when the outbox cannot be made here (no database server): its cases skip.
     std::function<std::unique_ptr<OutboxUnderTest>()> make;
 };
 
@@ -40,7 +41,12 @@ struct OutboxMaker
 class OutboxContractTest : public testing::TestWithParam<OutboxMaker>
 {
 protected:
-    void SetUp() override { underTest_ = GetParam().make(); }
+    void SetUp() override
+    {
+        underTest_ = GetParam().make();
+        if (!underTest_)
+            GTEST_SKIP() << GetParam().name << " cannot be made here";
+    }
     share::Outbox& outbox() { return underTest_->outbox(); }
 
     std::unique_ptr<OutboxUnderTest> underTest_;

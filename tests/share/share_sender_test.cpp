@@ -150,6 +150,7 @@ private slots:
     void backsOffDoublingUpToAMinuteWithJitter();
     void aSecondRunSendsNothingAndARefusedFrameNeverGoesAgain();
     void aStoppedRunIsFinishedByALaterOne();
+    void receptionsAddedBehindTheRunAreSentToo();
     void aCrashRepeatsOnlyTheFrameWithoutAnAnswerOnce();
     void twoSendersOfOneStationSendEachFrameOnce();
     void sendsOnlyTheStationsTimedReceptions();
@@ -383,6 +384,24 @@ void ShareSenderTest::aStoppedRunIsFinishedByALaterOne()
     QVERIFY(later.batch(Settings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 2, 3}));
     QCOMPARE(later.lines(), QStringList{"shared 2 frames, 0 refused, 0 left for later"});
+}
+
+// The run looks for the next frame after the last one answered; an older one added meanwhile (an
+// import of an old capture) is found when nothing is left after it.
+void ShareSenderTest::receptionsAddedBehindTheRunAreSentToo()
+{
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    MemoryOutbox outbox;
+    AddFrames(outbox, 3, 2);
+    server.setOnRequest([&](const TelemetryServer::Request&) {
+        if (server.requests().size() == 2)
+            AddFrames(outbox, 1, 1);
+    });
+    Run run(outbox);
+    QVERIFY(run.batch(Settings(server.url())));
+    QCOMPARE(FramesPosted(server), (QList<int>{2, 3, 4, 1}));
+    QCOMPARE(run.lines(), QStringList{"shared 4 frames, 0 refused, 0 left for later"});
 }
 
 // A kill -9 while frame 3 waits for its answer: what was on disk then is all the next run has.

@@ -133,14 +133,18 @@ void TestForm1::menuHasItsCaptionsAndStates()
         (QStringList{QStringLiteral(" &File"), QStringLiteral(" &Help"), QStringLiteral(" &About"),
             QStringLiteral(" &Telemetry")}));
     QStringList entries;
-    for (const QAction* action : file->actions())
-        entries << action->objectName() + QLatin1Char('=') + action->text()
-                + (action->isEnabled() ? "" : " (disabled)");
+    for (const QAction* action : file->actions()) {
+        entries << (action->isSeparator() ? QStringLiteral("-")
+                                          : action->objectName() + QLatin1Char('=') + action->text()
+                    + (action->isEnabled() ? "" : " (disabled)"));
+    }
     QCOMPARE(entries,
         (QStringList{QStringLiteral("OpenKSSfile1=&Open .KSS file"),
             QStringLiteral("Connecttomodem1=&Connect to modem…"), QStringLiteral("Followcapture1=&Follow capture…"),
             QStringLiteral("Stoplive1=&Stop live (disabled)"),
-            QStringLiteral("Writehexfile1=&Write .HEX file (disabled)"), QStringLiteral("Exit1=&Exit")}));
+            QStringLiteral("Writehexfile1=&Write .HEX file (disabled)"), QStringLiteral("-"),
+            QStringLiteral("Importcaptures1=&Import captures…"), QStringLiteral("Station1=S&tation…"),
+            QStringLiteral("-"), QStringLiteral("Exit1=&Exit")}));
     QCOMPARE(menuBar->actions().at(1), program.control<QAction>(QStringLiteral("help")));
     QCOMPARE(menuBar->actions().at(2), program.control<QAction>(QStringLiteral("About1")));
 

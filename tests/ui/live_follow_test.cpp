@@ -1,8 +1,11 @@
 // Following a capture that another logger is still writing.
+#include "archive/archive.h"
+#include "station/station_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
 #include "ui/main_window/up_down.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 
@@ -213,4 +216,43 @@ void TestLiveWindow::stoppingWithoutSatelliteFrames()
     program.choose(QStringLiteral("Stoplive1"));
     QCOMPARE(program.display(),
         (QStringList{QStringLiteral("Edit1: ") + ShownPath(dir.file("empty.kss")), QStringLiteral("Image1")}));
+}
+
+void TestLiveWindow::receivedFramesFollowTheStationSettings_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("kept in the archive the settings name, under their call sign") << true;
+    QTest::newRow("not kept") << false;
+}
+
+// Live reception archives as "Station…" says, from the next start on.
+void TestLiveWindow::receivedFramesFollowTheStationSettings()
+{
+    QFETCH(bool, keep);
+    const TempDir dir;
+    station::StationSettings settings;
+    settings.callSign = QStringLiteral("DL1ABC");
+    settings.archive = QString::fromStdString(dir.file("station.sqlite"));
+    settings.keepReceivedFrames = keep;
+    station::StoreStationSettings(settings);
+    const std::string path = dir.write("pass.kss", kiss::RawTimeRecord(1797154867999) + SatelliteFrameRecord(kObc));
+    {
+        ProgramUnderTest program(dir.path());
+        Follow(program, path);
+        Append(path, MessageRecord(2));
+        QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 2"), kWaitMs);
+        program.choose(QStringLiteral("Stoplive1"));
+        // Closing the program writes what live reception still had queued.
+    }
+    QCOMPARE(QFile::exists(settings.archive), keep);
+    if (!keep)
+        return;
+    const archive::Archive archive(dir.file("station.sqlite"));
+    QCOMPARE(archive.counts().frames, std::uint64_t{2});
+    QStringList stations;
+    archive.forEachFrame({}, [&stations](const archive::ArchivedFrame& frame) {
+        stations << QString::fromStdString(std::string(frame.stations));
+        return true;
+    });
+    QCOMPARE(stations, (QStringList{QStringLiteral("DL1ABC"), QStringLiteral("DL1ABC")}));
 }

@@ -57,6 +57,11 @@ QString NoticeShown(ProgramUnderTest& program)
     return StatusLabel(program, QStringLiteral("liveNotice"));
 }
 
+QString SharingShown(ProgramUnderTest& program)
+{
+    return StatusLabel(program, QStringLiteral("liveSharing"));
+}
+
 bool StopLiveEnabled(ProgramUnderTest& program)
 {
     return program.control<QAction>(QStringLiteral("Stoplive1"))->isEnabled();

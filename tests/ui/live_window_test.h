@@ -12,8 +12,8 @@
 #include <string_view>
 
 // Live reception in the main window: following a capture that grows, connecting to a modem's
-// KISS port (a small server of bytes on a loopback port), the status line, Stop live and the
-// connect dialog with its remembered fields.
+// KISS port (a small server of bytes on a loopback port), the status line, Stop live, sharing
+// the frames with a telemetry server and the connect dialog with its remembered fields.
 class TestLiveWindow : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,8 @@ private slots:
     void followingAMissingFileLeavesTheCapture();
     void openingAFileEndsLiveReception();
     void stoppingWithoutSatelliteFrames();
+    void receivedFramesFollowTheStationSettings_data();
+    void receivedFramesFollowTheStationSettings();
 
     // Connecting to a modem (live_connect_test.cpp).
     void connectionShowsLogsAndSendsNothing();
@@ -36,6 +38,10 @@ private slots:
     void badPeers_data();
     void badPeers();
     void unwritableLogIsReportedAndKeepsTheSession();
+
+    // Sharing the received frames (live_share_test.cpp).
+    void followedFramesAreSharedWhenTheStationSettingsSaySo();
+    void framesWaitWhileTheServerIsDownAndNothingGoesWithSharingOff();
 
     // The connect dialog (live_connect_dialog_test.cpp).
     void connectDialogShowsAndReturnsItsFields();
@@ -74,6 +80,8 @@ QString CountShown(ProgramUnderTest& program);
 // The status line's text, empty when it is hidden.
 QString StatusShown(ProgramUnderTest& program);
 QString NoticeShown(ProgramUnderTest& program);
+// The sharing counts beside the state ("shared 2, 0 waiting, 0 refused"), empty when hidden.
+QString SharingShown(ProgramUnderTest& program);
 bool StopLiveEnabled(ProgramUnderTest& program);
 
 // Appends bytes to a file, as another logger would.

@@ -38,4 +38,21 @@ private slots:
     void doubleClickShowsTheFrameInTheMainWindow_data();
     void doubleClickShowsTheFrameInTheMainWindow();
     void doubleClickAfterCancelledOpenShowsTheFrame();
+
+    // Over the station archive (telemetry_archive_test.cpp).
+    void archiveShowsEveryFrameWithItsStations();
+    void dateRangeChoosesTheDays();
+    void doubleClickShowsTheArchivedFrame();
+    void archiveCsvHasTheCommandLineBytes();
+    void archiveThatCannotBeReadIsNamed();
+    void switchingBackShowsTheCaptureAgain();
+    void snapshotOfManyBatchesIsTheWholeTable();
+
+    // The plot over months (telemetry_plot_test.cpp).
+    void timeLabelsSayWhatTheirSpacingNeeds_data();
+    void timeLabelsSayWhatTheirSpacingNeeds();
+    void breaksSurviveZoomingOut_data();
+    void breaksSurviveZoomingOut();
+    void everyPixelColumnOfAYearIsDrawn();
+    void rightButtonDragZoomsToAStretchOfTime();
 };

@@ -3,6 +3,7 @@
 #include "live/kiss_client.h"
 #include "live/live_session.h"
 #include "station/station_settings.h"
+#include "station/stored_share_settings.h"
 #include "ui/live/live_display.h"
 #include "ui/live/live_status_line.h"
 
@@ -39,10 +40,15 @@ std::unique_ptr<live::LiveSession> LiveController::newSession()
     auto session = std::make_unique<live::LiveSession>(m_data);
     session->setRetryDelays(m_firstRetryDelay, m_longestRetryDelay);
     // Every frame goes into the station archive, as on the command line, unless the station
-    // settings say "Keep received frames in the archive" no.
+    // settings say "Keep received frames in the archive" no; with "Share frames with the SatNOGS
+    // DB" on, the station's receptions are shared from there as they come.
     const station::StationSettings station = station::LoadStationSettings();
-    if (station.keepReceivedFrames)
-        session->setArchive(live::ArchiveTarget{station.archive, station.callSign});
+    if (station.keepReceivedFrames) {
+        live::ArchiveTarget target{station.archive, station.callSign, std::nullopt};
+        if (station.sharing)
+            target.sharing = station::ShareSettingsOf(station).settings;
+        session->setArchive(target);
+    }
     return session;
 }
 
@@ -81,6 +87,7 @@ void LiveController::adopt(std::unique_ptr<live::LiveSession> session, const QSt
     connect(m_session.get(), &live::LiveSession::captureReset, this, &LiveController::onCaptureReset);
     connect(m_session.get(), &live::LiveSession::statusChanged, this, &LiveController::onStatusChanged);
     connect(m_session.get(), &live::LiveSession::notice, m_statusLine, &LiveStatusLine::showNotice);
+    connect(m_session.get(), &live::LiveSession::sharingChanged, m_statusLine, &LiveStatusLine::showSharing);
 
     m_statusLine->hide();
     ShowLiveWaiting(m_state, shownPath);
@@ -90,6 +97,11 @@ void LiveController::adopt(std::unique_ptr<live::LiveSession> session, const QSt
     emit activeChanged(true);
     emit displayChanged();
     onStatusChanged(m_session->status());
+    const station::StationSettings station = station::LoadStationSettings();
+    if (station.sharing && !station.keepReceivedFrames) {
+        m_statusLine->showNotice(QStringLiteral("the frames are not shared with the SatNOGS DB: they are shared from "
+                                                "the archive, and \"Keep received frames in the archive\" is off"));
+    }
 }
 
 void LiveController::dropSession()

@@ -1,5 +1,8 @@
 #include "ui/live/live_status_line.h"
 
+#include "share/share_summary.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -45,12 +48,20 @@ LiveStatusLine::LiveStatusLine(QStatusBar* bar)
 {
     auto* lines = new QWidget(bar);
     m_state = LineLabel(QStringLiteral("liveState"), lines);
+    m_sharing = new QLabel(lines);
+    m_sharing->setObjectName(QStringLiteral("liveSharing"));
+    m_sharing->setTextFormat(Qt::PlainText);
+    m_sharing->hide();
     m_notice = LineLabel(QStringLiteral("liveNotice"), lines);
     m_notice->hide();
+    auto* stateRow = new QHBoxLayout;
+    stateRow->setSpacing(12);
+    stateRow->addWidget(m_state, 1);
+    stateRow->addWidget(m_sharing);
     auto* layout = new QVBoxLayout(lines);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_state);
+    layout->addLayout(stateRow);
     layout->addWidget(m_notice);
     m_bar->setObjectName(QStringLiteral("liveStatusLine"));
     m_bar->setSizeGripEnabled(false);
@@ -112,6 +123,13 @@ void LiveStatusLine::showNotice(const QString& text)
     }
 }
 
+void LiveStatusLine::showSharing(std::size_t shared, std::size_t waiting, std::size_t refused)
+{
+    m_sharing->setText(QString::fromStdString(share::LiveShareStatus(shared, waiting, refused)));
+    m_sharing->show();
+    m_bar->show();
+}
+
 void LiveStatusLine::showNoticeText()
 {
     if (m_lastNotice.isEmpty())
@@ -133,6 +151,8 @@ void LiveStatusLine::hide()
     m_noticeRepeats = 0;
     m_notice->clear();
     m_notice->hide();
+    m_sharing->clear();
+    m_sharing->hide();
     m_bar->hide();
 }
 

@@ -3,6 +3,7 @@
 #include "decode/capture_reader.h"
 #include "decode/hex_export.h"
 #include "decode/unescape.h"
+#include "station/station_settings.h"
 #include "ui/live/connect_dialog.h"
 #include "ui/dialog_seams.h"
 #include "ui/main_window/jpeg_image.h"
@@ -11,6 +12,8 @@
 #include "ui/main_window/loading_progress.h"
 #include "ui/main_window/reception_time_room.h"
 #include "ui/main_window/slot_text.h"
+#include "ui/station/import_dialog.h"
+#include "ui/station/station_dialog.h"
 #include "ui/telemetry/telemetry_window.h"
 #include "ui/window_font.h"
 #include "ui_unit1.h"
@@ -71,6 +74,8 @@ TForm1::TForm1(QWidget* parent)
     , m_openDialog(new OpenDialog(this))
     , m_messages(new MessageBoxes(this))
     , m_connectPrompt(new ConnectPrompt(this))
+    , m_archiveFileDialog(new ArchiveFileDialog(this))
+    , m_captureFilesDialog(new CaptureFilesDialog(this))
 {
     m_ui->setupUi(this);
     m_live = new LiveController(m_data, m_state, statusBar(), this);
@@ -131,6 +136,8 @@ void TForm1::connectHandlers()
     connect(m_ui->Connecttomodem1, &QAction::triggered, this, &TForm1::Connecttomodem1Click);
     connect(m_ui->Followcapture1, &QAction::triggered, this, &TForm1::Followcapture1Click);
     connect(m_ui->Stoplive1, &QAction::triggered, this, &TForm1::Stoplive1Click);
+    connect(m_ui->Station1, &QAction::triggered, this, &TForm1::Station1Click);
+    connect(m_ui->Importcaptures1, &QAction::triggered, this, &TForm1::Importcaptures1Click);
     connect(m_live, &LiveController::displayChanged, this, &TForm1::showState);
     connect(m_live, &LiveController::activeChanged, m_ui->Stoplive1, &QAction::setEnabled);
     connect(m_live, &LiveController::captureReplaced, this, &TForm1::captureReplaced);
@@ -316,8 +323,30 @@ void TForm1::Telemetry1Click()
         // It follows every load and, while a live source runs, every frame that arrives.
         connect(this, &TForm1::captureReplaced, m_telemetry, &TelemetryWindow::captureReplaced);
         connect(this, &TForm1::framesAdded, m_telemetry, &TelemetryWindow::framesAdded);
+        connect(this, &TForm1::archiveChanged, m_telemetry, &TelemetryWindow::archiveChanged);
     }
     BringForward(m_telemetry);
+}
+
+// Both dialogs are window-modal but do not block: the window goes on drawing and receiving.
+void TForm1::Station1Click()
+{
+    auto* dialog = new StationDialog(station::LoadStationSettings(), *m_archiveFileDialog, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TForm1::Importcaptures1Click()
+{
+    const QStringList paths = m_captureFilesDialog->execute(this);
+    if (paths.isEmpty())
+        return;
+    const station::StationSettings station = station::LoadStationSettings();
+    auto* dialog = new ImportDialog(station.archive, station.callSign, paths, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ImportDialog::archiveChanged, this, &TForm1::archiveChanged);
+    dialog->open();
+    dialog->start();
 }
 
 void TForm1::selectFrame(std::size_t frame)

@@ -21,6 +21,8 @@ class QLabel;
 
 namespace orvex::ui {
 
+class ArchiveFileDialog;
+class CaptureFilesDialog;
 class ConnectPrompt;
 class LiveController;
 class MessageBoxes;
@@ -60,6 +62,10 @@ public:
     void Stoplive1Click();
     // " Telemetry": shows the Telemetry window of the loaded capture, creating it the first time.
     void Telemetry1Click();
+    // "Station…": the station's settings, shared with the command line.
+    void Station1Click();
+    // "Import captures…": chosen captures into the station archive, with progress and a summary.
+    void Importcaptures1Click();
 
     // Shows frame (1-based) as if the selector had been moved there; a frame the loaded
     // capture does not hold is ignored.
@@ -76,6 +82,8 @@ signals:
     void captureReplaced(const QString& shownPath);
     // The capture grew while received live: FrameCount is now frameCount.
     void framesAdded(std::size_t frameCount);
+    // Captures went into the station archive.
+    void archiveChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,6 +119,8 @@ private:
     // Owned here and deleted first, while the capture and the state it writes still exist.
     LiveController* m_live = nullptr;
     ConnectPrompt* m_connectPrompt;
+    ArchiveFileDialog* m_archiveFileDialog;
+    CaptureFilesDialog* m_captureFilesDialog;
     std::chrono::milliseconds m_progressInterval{50};
     bool m_shownBefore = false;
     bool m_loading = false;

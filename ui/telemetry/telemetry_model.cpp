@@ -1,5 +1,6 @@
 #include "ui/telemetry/telemetry_model.h"
 
+#include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/telemetry_text.h"
 #include "ui/windows1252_text.h"
 
@@ -10,7 +11,8 @@ namespace orvex::ui {
 
 namespace {
 
-enum FixedColumn { kFrameColumn = 0, kTimeColumn = 1, kFirstFieldColumn = 2 };
+// The columns before the fields: frame and time of a capture, time and stations of an archive.
+constexpr int kFixedColumns = 2;
 
 constexpr auto kMissingTip = "missing or not a number";
 
@@ -27,6 +29,17 @@ void TelemetryModel::setTable(const TCaptureData* data, const TelemetryTable* ta
     beginResetModel();
     m_data = data;
     m_table = table;
+    m_archive = nullptr;
+    m_rows = tableRows();
+    endResetModel();
+}
+
+void TelemetryModel::setArchive(const ArchiveSnapshot* snapshot)
+{
+    beginResetModel();
+    m_data = nullptr;
+    m_table = snapshot == nullptr ? nullptr : &snapshot->table;
+    m_archive = snapshot;
     m_rows = tableRows();
     endResetModel();
 }
@@ -59,6 +72,18 @@ std::size_t TelemetryModel::frameAt(int row) const
     return kindTable()->frames[static_cast<std::size_t>(row)];
 }
 
+TelemetryModel::Column TelemetryModel::columnAt(int column, int* field) const
+{
+    if (column >= kFixedColumns) {
+        if (field != nullptr)
+            *field = column - kFixedColumns;
+        return Column::Field;
+    }
+    if (m_archive != nullptr)
+        return column == 0 ? Column::Time : Column::Stations;
+    return column == 0 ? Column::Frame : Column::Time;
+}
+
 int TelemetryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows;
@@ -69,9 +94,9 @@ int TelemetryModel::columnCount(const QModelIndex& parent) const
     if (parent.isValid())
         return 0;
     if (m_kind == FrameKind::Message)
-        return kFirstFieldColumn + 1;
+        return kFixedColumns + 1;
     const auto fields = m_kind == FrameKind::Trx ? TrxBeaconFields() : ObcBeaconFields();
-    return kFirstFieldColumn + static_cast<int>(fields.size());
+    return kFixedColumns + static_cast<int>(fields.size());
 }
 
 QVariant TelemetryModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -80,38 +105,47 @@ QVariant TelemetryModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    if (section == kFrameColumn)
-        return role == Qt::DisplayRole ? QStringLiteral("frame")
-                                       : QStringLiteral("frame number, as in the main window");
-    if (section == kTimeColumn)
-        return role == Qt::DisplayRole ? QStringLiteral("time (UTC)") : QStringLiteral("time_utc: reception time");
+    const bool display = role == Qt::DisplayRole;
+    int field = 0;
+    switch (columnAt(section, &field)) {
+    case Column::Frame:
+        return display ? QStringLiteral("frame") : QStringLiteral("frame number, as in the main window");
+    case Column::Time:
+        return display ? QStringLiteral("time (UTC)") : QStringLiteral("time_utc: reception time");
+    case Column::Stations:
+        return display ? QStringLiteral("stations") : QStringLiteral("stations: the call signs that received it");
+    case Column::Field:
+        break;
+    }
     if (m_kind == FrameKind::Message)
-        return role == Qt::DisplayRole ? QStringLiteral("text") : QStringLiteral("text: the message as received");
+        return display ? QStringLiteral("text") : QStringLiteral("text: the message as received");
     const auto fields = m_kind == FrameKind::Trx ? TrxBeaconFields() : ObcBeaconFields();
-    const BeaconField& field = fields[static_cast<std::size_t>(section - kFirstFieldColumn)];
-    if (role == Qt::DisplayRole)
-        return FieldHeading(field);
+    const BeaconField& beaconField = fields[static_cast<std::size_t>(field)];
+    if (display)
+        return FieldHeading(beaconField);
     // The CSV's column name, for those who script on the saved file.
-    return QString::fromUtf8(field.column.data(), static_cast<qsizetype>(field.column.size()));
+    return QString::fromUtf8(beaconField.column.data(), static_cast<qsizetype>(beaconField.column.size()));
 }
 
 QVariant TelemetryModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= columnCount())
         return {};
+    int field = 0;
+    const Column column = columnAt(index.column(), &field);
     switch (role) {
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
     case kValueRole:
         return rawValue(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        if (index.column() == kTimeColumn || (m_kind == FrameKind::Message && index.column() >= kFirstFieldColumn))
+        if (column == Column::Time || column == Column::Stations
+            || (m_kind == FrameKind::Message && column == Column::Field))
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ToolTipRole:
-        if (index.column() >= kFirstFieldColumn && m_kind != FrameKind::Message
-            && !kindTable()->columns[static_cast<std::size_t>(index.column() - kFirstFieldColumn)].has(
-                static_cast<std::size_t>(index.row())))
+        if (column == Column::Field && m_kind != FrameKind::Message
+            && !kindTable()->columns[static_cast<std::size_t>(field)].has(static_cast<std::size_t>(index.row())))
             return QString::fromLatin1(kMissingTip);
         return {};
     default:
@@ -123,32 +157,46 @@ QVariant TelemetryModel::displayText(int row, int column) const
 {
     const KindTable& rows = *kindTable();
     const auto r = static_cast<std::size_t>(row);
-    if (column == kFrameColumn)
+    int field = 0;
+    switch (columnAt(column, &field)) {
+    case Column::Frame:
         return QString::number(rows.frames[r]);
-    if (column == kTimeColumn) {
+    case Column::Time:
         if (rows.timeMs[r] != kUnknownTime)
             return IsoTimeText(rows.timeMs[r]);
-        // A time stamp in the text form is shown as the logger wrote it.
-        return FromWindows1252(m_table->timeText(*m_data, rows.frames[r] - 1));
+        // A time stamp in the text form is shown as the logger wrote it; the archive keeps none.
+        return m_data == nullptr ? QString() : FromWindows1252(m_table->timeText(*m_data, rows.frames[r] - 1));
+    case Column::Stations: {
+        const std::string_view stations = m_archive->stationsOf(rows.frames[r] - 1);
+        return QString::fromUtf8(stations.data(), static_cast<qsizetype>(stations.size()));
+    }
+    case Column::Field:
+        break;
     }
     if (m_kind == FrameKind::Message)
-        return FromWindows1252(MessageText(*m_data, rows, r));
-    return CellText(rows.columns[static_cast<std::size_t>(column - kFirstFieldColumn)], r);
+        return FromWindows1252(m_archive != nullptr ? m_archive->messages[r] : MessageText(*m_data, rows, r));
+    return CellText(rows.columns[static_cast<std::size_t>(field)], r);
 }
 
 QVariant TelemetryModel::rawValue(int row, int column) const
 {
     const KindTable& rows = *kindTable();
     const auto r = static_cast<std::size_t>(row);
-    if (column == kFrameColumn)
+    int field = 0;
+    switch (columnAt(column, &field)) {
+    case Column::Frame:
         return QVariant::fromValue(static_cast<qulonglong>(rows.frames[r]));
-    if (column == kTimeColumn)
+    case Column::Time:
         return rows.timeMs[r] == kUnknownTime ? QVariant()
                                               : QVariant::fromValue(static_cast<qlonglong>(rows.timeMs[r]));
+    case Column::Stations:
+        return displayText(row, column);
+    case Column::Field:
+        break;
+    }
     if (m_kind == FrameKind::Message)
         return displayText(row, column);
-    const std::optional<double> value
-        = CellValue(rows.columns[static_cast<std::size_t>(column - kFirstFieldColumn)], r);
+    const std::optional<double> value = CellValue(rows.columns[static_cast<std::size_t>(field)], r);
     return value ? QVariant(*value) : QVariant();
 }
 

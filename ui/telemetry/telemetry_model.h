@@ -9,9 +9,13 @@
 
 namespace orvex::ui {
 
+struct ArchiveSnapshot;
+
 // One tab of the Telemetry window: the frames of one kind, one row per frame, with the columns
-// frame, time_utc and then the kind's fields (a message's text). Cells are read from the
-// core's column arrays when the view asks, so a million rows cost no more than a hundred.
+// frame, time_utc and then the kind's fields (a message's text); for the station archive
+// time_utc, stations and the fields, as `orvex-decode --csv KIND --archive` writes them. Cells
+// are read from the core's column arrays when the view asks, so a million rows cost no more
+// than a hundred.
 class TelemetryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,10 +30,13 @@ public:
     // Shows the rows of this kind in table, read with data; both must outlive the model or
     // the next setTable (nullptr for none).
     void setTable(const TCaptureData* data, const TelemetryTable* table);
+    // Shows the rows of this kind in an archive's frames, which must outlive the model or the
+    // next setTable or setArchive.
+    void setArchive(const ArchiveSnapshot* snapshot);
     // Announces the rows the table has gained since setTable or the last call (after Extend).
     void rowsAppended();
 
-    // Returns the 1-based frame number of a row.
+    // Returns the 1-based frame number of a row (in the archive's frames for an archive).
     std::size_t frameAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,6 +45,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    enum class Column { Frame, Time, Stations, Field };
+    // What a column shows, and for a field its index among the kind's fields.
+    Column columnAt(int column, int* field = nullptr) const;
     const KindTable* kindTable() const;
     int tableRows() const;
     QVariant displayText(int row, int column) const;
@@ -46,6 +56,7 @@ private:
     FrameKind m_kind;
     const TCaptureData* m_data = nullptr;
     const TelemetryTable* m_table = nullptr;
+    const ArchiveSnapshot* m_archive = nullptr;
     int m_rows = 0;
 };
 

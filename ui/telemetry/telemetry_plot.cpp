@@ -1,5 +1,7 @@
 #include "ui/telemetry/telemetry_plot.h"
 
+#include "ui/telemetry/date_ticker.h"
+#include "ui/telemetry/gapped_graph.h"
 #include "ui/telemetry/telemetry_points.h"
 #include "ui/telemetry/telemetry_text.h"
 
@@ -21,6 +23,10 @@ constexpr int kMostPointsPicked = 50000;
 // Points are marked with dots only while this few are in view: on a line of thousands the dots
 // would only hide it, and drawing them costs most of a redraw.
 constexpr int kMostPointsMarked = 2000;
+// The shortest stretch of time a zoom shows: below this the time labels would all be equal.
+constexpr double kShortestView = 0.01;
+// A right-button drag narrower than this (pixels) is a click, not a zoom.
+constexpr int kShortestMark = 4;
 
 const QColor kColours[] = {
     QColor(31, 119, 180),
@@ -44,10 +50,7 @@ TelemetryPlot::TelemetryPlot(QWidget* parent)
     : QCustomPlot(parent)
 {
     setObjectName(QStringLiteral("telemetryPlot"));
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeSpec(Qt::UTC);
-    ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd\nhh:mm:ss"));
-    xAxis->setTicker(ticker);
+    xAxis->setTicker(QSharedPointer<DateTicker>::create());
     xAxis->setLabel(QStringLiteral("reception time (UTC)"));
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     axisRect()->setRangeZoom(Qt::Horizontal);
@@ -58,6 +61,15 @@ TelemetryPlot::TelemetryPlot(QWidget* parent)
     legend->setBrush(QColor(255, 255, 255, 190));
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     setMouseTracking(true);
+    // A drag with the right button marks the stretch of time to zoom to.
+    selectionRect()->setPen(QPen(QColor(31, 119, 180), 1.0, Qt::DashLine));
+    selectionRect()->setBrush(QColor(31, 119, 180, 40));
+    connect(selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect& rect, QInputEvent*) {
+        // A click is no stretch of time.
+        if (std::abs(rect.width()) < kShortestMark)
+            return;
+        zoomToTimes(xAxis->pixelToCoord(rect.left()), xAxis->pixelToCoord(rect.right()));
+    });
     connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &TelemetryPlot::markPointsInView);
 }
 
@@ -107,7 +119,8 @@ void TelemetryPlot::rebuild()
             valueAxes << valueAxis;
         Series& series = m_series.emplace_back();
         series.id = id;
-        series.graph = addGraph(xAxis, valueAxis);
+        // Registered with the plot, which owns it.
+        series.graph = new GappedGraph(xAxis, valueAxis);
         series.graph->setName(id.title());
         const QColor colour = kColours[(m_series.size() - 1) % std::size(kColours)];
         series.graph->setPen(QPen(colour, 1.0));
@@ -216,6 +229,16 @@ void TelemetryPlot::resetView()
     replot();
 }
 
+void TelemetryPlot::zoomToTimes(double from, double to)
+{
+    if (from > to)
+        std::swap(from, to);
+    const double middle = (from + to) / 2;
+    const double half = std::max(to - from, kShortestView) / 2;
+    xAxis->setRange(middle - half, middle + half);
+    replot();
+}
+
 std::optional<TelemetryPlot::Point> TelemetryPlot::pointNear(const QPointF& pixel) const
 {
     std::optional<Point> nearest;
@@ -256,9 +279,22 @@ QString TelemetryPlot::pointText(const Point& point) const
     const bool hundredths = series.id.beaconField().type == FieldValueType::Hundredths;
     const QString value = hundredths ? QString::number(at.value, 'f', 2) : QString::number(std::llround(at.value));
     const auto milliseconds = std::llround(at.key * 1000.0);
-    return QStringLiteral("%1: %2\n%3\nframe %4")
-        .arg(series.id.title(), value, IsoTimeText(milliseconds))
-        .arg(point.frame);
+    const QString frame = m_describeFrame ? m_describeFrame(point.frame) : QStringLiteral("frame %1").arg(point.frame);
+    return QStringLiteral("%1: %2\n%3\n%4").arg(series.id.title(), value, IsoTimeText(milliseconds), frame);
+}
+
+void TelemetryPlot::setFrameDescription(std::function<QString(std::size_t frame)> describe)
+{
+    m_describeFrame = std::move(describe);
+}
+
+void TelemetryPlot::mousePressEvent(QMouseEvent* event)
+{
+    // Only this press decides: the left button drags the view, the right one (or Shift) marks a zoom.
+    const bool marking = event->button() == Qt::RightButton
+        || (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ShiftModifier));
+    setSelectionRectMode(marking ? QCP::srmCustom : QCP::srmNone);
+    QCustomPlot::mousePressEvent(event);
 }
 
 void TelemetryPlot::mouseMoveEvent(QMouseEvent* event)

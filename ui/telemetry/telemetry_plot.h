@@ -8,15 +8,18 @@
 #include <QHash>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace orvex::ui {
 
 // The chosen values against reception time (UTC), one graph each, with a legend and one value
-// axis per unit. The wheel zooms the time axis, dragging pans; hovering a point shows its
-// value, time and frame, and double-clicking it reports the frame. Frames whose reception time
-// is unknown cannot be placed on the time axis and are left out.
+// axis per unit. The wheel zooms the time axis, dragging pans, and dragging with the right
+// button (or with Shift) over a stretch of time zooms to it, so that a year comes down to one
+// pass in a few moves; the time labels follow the zoom. Hovering a point shows its value, time
+// and frame, and double-clicking it reports the frame. Frames whose reception time is unknown
+// cannot be placed on the time axis and are left out.
 class TelemetryPlot : public QCustomPlot
 {
     Q_OBJECT
@@ -48,6 +51,11 @@ public:
     std::optional<Point> pointNear(const QPointF& pixel) const;
     // What hovering a point shows: "OBC battery (mV): 4100\n2026-12-13T09:41:07.999Z\nframe 3".
     QString pointText(const Point& point) const;
+    // Replaces the last line of pointText, "frame N", with what describe(N) says; an empty
+    // function brings the frame number back.
+    void setFrameDescription(std::function<QString(std::size_t frame)> describe);
+    // Shows the time from..to (seconds since 1970 UTC), as the end of a right-button drag does.
+    void zoomToTimes(double from, double to);
     // The pixel where a point is drawn.
     QPointF pixelOf(const Point& point) const;
 
@@ -55,6 +63,7 @@ signals:
     void frameActivated(std::size_t frame);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -79,6 +88,7 @@ private:
     std::vector<Series> m_series;
     QHash<QString, QCPAxis*> m_unitAxes;
     std::size_t m_unplotted = 0;
+    std::function<QString(std::size_t)> m_describeFrame;
 };
 
 } // namespace orvex::ui

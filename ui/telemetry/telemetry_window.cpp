@@ -1,6 +1,11 @@
 #include "ui/telemetry/telemetry_window.h"
 
+#include "station/station_settings.h"
 #include "ui/dialog_seams.h"
+#include "ui/telemetry/archive_loader.h"
+#include "ui/telemetry/archive_snapshot.h"
+#include "ui/telemetry/archived_frame_dialog.h"
+#include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_export.h"
 #include "ui/telemetry/telemetry_model.h"
 #include "ui/telemetry/telemetry_plot.h"
@@ -28,13 +33,18 @@ namespace orvex::ui {
 namespace {
 
 constexpr std::array kTabKinds{FrameKind::Trx, FrameKind::Obc, FrameKind::Message};
-constexpr int kSeriesRole = Qt::UserRole;
 // Column widths are measured on this many rows, not on a million.
 constexpr int kRowsMeasured = 50;
 
 QString FramesText(std::size_t count, const char* what)
 {
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(what));
+}
+
+QString StationsText(std::string_view stations)
+{
+    return stations.empty() ? QStringLiteral("no call sign")
+                            : QString::fromUtf8(stations.data(), static_cast<qsizetype>(stations.size()));
 }
 
 } // namespace
@@ -44,18 +54,25 @@ TelemetryWindow::TelemetryWindow(const TCaptureData& data, MessageBoxes& message
     , m_data(data)
     , m_messages(messages)
     , m_saveDialog(new SaveDialog(this))
+    , m_loader(new ArchiveLoader(this))
 {
     setObjectName(QStringLiteral("TelemetryWindow"));
     setWindowTitle(QStringLiteral("Telemetry"));
+    m_sourceBar = new SourceBar(this);
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
     m_splitter->addWidget(createTablePane());
     m_splitter->addWidget(createPlotPane());
     m_splitter->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_splitter);
+    layout->addWidget(m_sourceBar);
+    layout->addWidget(m_splitter, 1);
     resize(1000, 760);
     restoreSettings();
+    connect(m_sourceBar, &SourceBar::sourceChanged, this, &TelemetryWindow::sourceChanged);
+    connect(m_sourceBar, &SourceBar::archiveQueryChanged, this, &TelemetryWindow::readArchive);
+    connect(m_loader, &ArchiveLoader::loaded, this, &TelemetryWindow::archiveLoaded);
+    connect(m_loader, &ArchiveLoader::failed, this, &TelemetryWindow::archiveFailed);
 }
 
 TelemetryWindow::~TelemetryWindow()
@@ -103,7 +120,7 @@ QTableView* TelemetryWindow::createTableView(TelemetryModel* model)
     view->setWordWrap(false);
     view->setAlternatingRowColors(true);
     connect(view, &QTableView::doubleClicked, this,
-        [this, model](const QModelIndex& index) { emit frameActivated(model->frameAt(index.row())); });
+        [this, model](const QModelIndex& index) { frameChosen(model->frameAt(index.row())); });
     return view;
 }
 
@@ -115,10 +132,11 @@ QWidget* TelemetryWindow::createPlotPane()
     m_seriesList->setToolTip(QStringLiteral("The values to plot"));
     m_plot = new TelemetryPlot;
     m_plot->setMinimumHeight(220);
-    connect(m_plot, &TelemetryPlot::frameActivated, this, &TelemetryWindow::frameActivated);
+    connect(m_plot, &TelemetryPlot::frameActivated, this, &TelemetryWindow::frameChosen);
     auto* resetButton = new QPushButton(QStringLiteral("Reset view"));
     resetButton->setObjectName(QStringLiteral("resetViewButton"));
-    resetButton->setToolTip(QStringLiteral("Show every point (the wheel zooms the time, dragging moves the view)"));
+    resetButton->setToolTip(QStringLiteral("Show every point (the wheel zooms the time, dragging moves the view, "
+                                           "dragging with the right button zooms to a stretch of time)"));
     connect(resetButton, &QPushButton::clicked, m_plot, &TelemetryPlot::resetView);
     auto* savePlotButton = new QPushButton(QStringLiteral("Save plot…"));
     savePlotButton->setObjectName(QStringLiteral("savePlotButton"));
@@ -172,7 +190,7 @@ void TelemetryWindow::seriesChecked(QListWidgetItem* item)
 void TelemetryWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_built)
+    if (!m_built && m_sourceBar->source() == SourceBar::Source::Capture)
         buildTable();
 }
 
@@ -185,10 +203,9 @@ void TelemetryWindow::closeEvent(QCloseEvent* event)
 void TelemetryWindow::captureReplaced(const QString& path)
 {
     m_capturePath = path;
-    setWindowTitle(path.isEmpty() ? QStringLiteral("Telemetry")
-                                  : QStringLiteral("Telemetry – %1").arg(QFileInfo(path).fileName()));
+    updateTitle();
     forgetTable();
-    if (isVisible())
+    if (isVisible() && m_sourceBar->source() == SourceBar::Source::Capture)
         buildTable();
 }
 
@@ -196,9 +213,11 @@ void TelemetryWindow::forgetTable()
 {
     // The models read message texts from the capture by frame number: they must not see a
     // capture that no longer matches the table.
-    for (TelemetryModel* model : m_models)
-        model->setTable(nullptr, nullptr);
-    m_plot->setTable(nullptr);
+    if (m_sourceBar->source() == SourceBar::Source::Capture) {
+        for (TelemetryModel* model : m_models)
+            model->setTable(nullptr, nullptr);
+        m_plot->setTable(nullptr);
+    }
     m_table = TelemetryTable();
     m_built = false;
     showCounts();
@@ -209,23 +228,47 @@ void TelemetryWindow::buildTable()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_table = TelemetryTable(m_data);
     m_built = true;
-    for (TelemetryModel* model : m_models)
-        model->setTable(&m_data, &m_table);
+    showContents();
+    QApplication::restoreOverrideCursor();
+}
+
+// Puts the capture's or the archive's table in the tabs and the plot.
+void TelemetryWindow::showContents()
+{
+    const bool archive = m_sourceBar->source() == SourceBar::Source::Archive;
+    for (TelemetryModel* model : m_models) {
+        if (archive)
+            model->setArchive(m_archive.get());
+        else
+            model->setTable(&m_data, &m_table);
+    }
+    if (archive && m_archive) {
+        const std::shared_ptr<ArchiveSnapshot> snapshot = m_archive;
+        m_plot->setFrameDescription(
+            [snapshot](std::size_t frame) { return StationsText(snapshot->stationsOf(frame - 1)); });
+    } else {
+        m_plot->setFrameDescription({});
+    }
+    m_plot->setTable(archive ? (m_archive ? &m_archive->table : nullptr) : &m_table);
+    sizeColumns();
+    showCounts();
+}
+
+void TelemetryWindow::sizeColumns()
+{
+    const std::size_t frames = m_sourceBar->source() == SourceBar::Source::Archive ? 0 : m_data.FrameCount;
     for (int tab = 0; tab < m_tabs->count(); ++tab) {
         auto* view = static_cast<QTableView*>(m_tabs->widget(tab));
         view->resizeColumnsToContents();
         // Widths are measured on the first rows; the last frames have the longest numbers.
-        const int frameWidth = view->fontMetrics().horizontalAdvance(QString::number(m_data.FrameCount)) + 16;
+        const int frameWidth = view->fontMetrics().horizontalAdvance(QString::number(frames)) + 16;
         view->setColumnWidth(0, std::max(view->columnWidth(0), frameWidth));
     }
-    m_plot->setTable(&m_table);
-    showCounts();
-    QApplication::restoreOverrideCursor();
 }
 
 void TelemetryWindow::framesAdded()
 {
-    if (!m_built)
+    if (!m_built || m_sourceBar->source() != SourceBar::Source::Capture)
         return;
     m_table.Extend(m_data);
     for (TelemetryModel* model : m_models)
@@ -236,18 +279,32 @@ void TelemetryWindow::framesAdded()
 
 void TelemetryWindow::showCounts()
 {
-    const std::size_t trx = m_table.trx().frames.size();
-    const std::size_t obc = m_table.obc().frames.size();
-    const std::size_t messages = m_table.messages().frames.size();
-    m_counts->setText(m_built
-            ? QStringLiteral("%1 frames: %2, %3, %4")
-                  .arg(m_table.frameCount())
-                  .arg(FramesText(trx, "TRX"), FramesText(obc, "OBC"), FramesText(messages, "messages"))
-            : QString());
+    const bool archive = m_sourceBar->source() == SourceBar::Source::Archive;
+    const TelemetryTable* table = archive ? (m_archive ? &m_archive->table : nullptr) : (m_built ? &m_table : nullptr);
+    if (table == nullptr) {
+        m_counts->setText(
+            archive && m_loader->isLoading() ? QStringLiteral("Reading the station archive…") : QString());
+    } else {
+        m_counts->setText(
+            QStringLiteral("%1 frames: %2, %3, %4")
+                .arg(table->frameCount())
+                .arg(FramesText(table->trx().frames.size(), "TRX"), FramesText(table->obc().frames.size(), "OBC"),
+                    FramesText(table->messages().frames.size(), "messages")));
+    }
     const std::size_t unplotted = m_plot->unplottedFrames();
     m_unplotted->setText(unplotted == 0 ? QString()
             : unplotted == 1            ? QStringLiteral("1 frame without a reception time is not plotted")
                              : QStringLiteral("%1 frames without a reception time are not plotted").arg(unplotted));
+}
+
+void TelemetryWindow::updateTitle()
+{
+    if (m_sourceBar->source() == SourceBar::Source::Archive)
+        setWindowTitle(QStringLiteral("Telemetry – station archive"));
+    else if (m_capturePath.isEmpty())
+        setWindowTitle(QStringLiteral("Telemetry"));
+    else
+        setWindowTitle(QStringLiteral("Telemetry – %1").arg(QFileInfo(m_capturePath).fileName()));
 }
 
 FrameKind TelemetryWindow::currentKind() const
@@ -255,66 +312,12 @@ FrameKind TelemetryWindow::currentKind() const
     return kTabKinds[static_cast<std::size_t>(std::max(0, m_tabs->currentIndex()))];
 }
 
-QString TelemetryWindow::suggestedPath(const QString& ending) const
+void TelemetryWindow::frameChosen(std::size_t frame)
 {
-    if (m_capturePath.isEmpty())
-        return QStringLiteral("telemetry") + ending;
-    const QFileInfo capture(m_capturePath);
-    return capture.dir().filePath(capture.completeBaseName() + ending);
-}
-
-void TelemetryWindow::saveCsv()
-{
-    const FrameKind kind = currentKind();
-    const QString ending = QLatin1Char('-') + QString::fromLatin1(FrameKindName(kind).data()) + QStringLiteral(".csv");
-    const std::optional<QString> path = m_saveDialog->execute(
-        this, QStringLiteral("Save as CSV"), suggestedPath(ending), {QStringLiteral("CSV files (*.csv)")});
-    if (!path)
-        return;
-    if (!m_built)
-        buildTable();
-    std::string csv = CsvHeader(kind, false);
-    AppendCsvRows(m_data, m_table, kind, nullptr, csv);
-    const QString failure = WriteFileAtomically(*path, QByteArray::fromStdString(csv));
-    if (!failure.isEmpty())
-        m_messages.showError(this, failure);
-}
-
-void TelemetryWindow::savePlot()
-{
-    const std::optional<QString> path
-        = m_saveDialog->execute(this, QStringLiteral("Save plot"), suggestedPath(QStringLiteral("-plot.png")),
-            {QStringLiteral("PNG image (*.png)"), QStringLiteral("PDF document (*.pdf)")});
-    if (!path)
-        return;
-    const QString failure = WritePlotFile(*m_plot, *path);
-    if (!failure.isEmpty())
-        m_messages.showError(this, failure);
-}
-
-void TelemetryWindow::restoreSettings()
-{
-    const TelemetrySettings settings = LoadTelemetrySettings();
-    if (!settings.geometry.isEmpty())
-        restoreGeometry(settings.geometry);
-    if (!settings.splitter.isEmpty())
-        m_splitter->restoreState(settings.splitter);
-    const QSignalBlocker quiet(m_seriesList);
-    for (int i = 0; i < m_seriesList->count(); ++i) {
-        QListWidgetItem* item = m_seriesList->item(i);
-        const bool chosen = settings.plotted.contains(item->data(kSeriesRole).toString());
-        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
-    }
-    m_plot->setSeries(SeriesFromKeys(settings.plotted));
-}
-
-void TelemetryWindow::saveSettings() const
-{
-    TelemetrySettings settings;
-    settings.plotted = KeysOf(m_plot->series());
-    settings.geometry = saveGeometry();
-    settings.splitter = m_splitter->saveState();
-    StoreTelemetrySettings(settings);
+    if (m_sourceBar->source() == SourceBar::Source::Archive)
+        showArchivedFrame(frame);
+    else
+        emit frameActivated(frame);
 }
 
 } // namespace orvex::ui

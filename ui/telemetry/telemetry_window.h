@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 class QLabel;
 class QListWidget;
@@ -17,16 +18,21 @@ class QTableView;
 
 namespace orvex::ui {
 
+class ArchiveLoader;
 class MessageBoxes;
 class SaveDialog;
+class SourceBar;
 class TelemetryModel;
 class TelemetryPlot;
+struct ArchiveSnapshot;
 
-// The Telemetry window: the loaded capture's values over time, one tab per frame kind (TRX,
-// OBC, Messages) and a plot of the chosen values against reception time. It reads the main
-// window's capture and builds its table only while it is shown, so opening a capture costs
-// nothing more while no telemetry is on screen. The chosen values, the window's size and the
-// split between table and plot are remembered between runs.
+// The Telemetry window: values over time, one tab per frame kind (TRX, OBC, Messages) and a plot
+// of the chosen values against reception time, either of the loaded capture ("This capture") or
+// of every frame in the station archive ("Station archive"), across captures and stations, with
+// the stations that received each and an optional range of dates. It reads the main window's
+// capture and builds its table only while it is shown, so opening a capture costs nothing more
+// while no telemetry is on screen; the archive is read on a thread of its own. The chosen
+// values, the window's size and the split between table and plot are remembered between runs.
 class TelemetryWindow : public QWidget
 {
     Q_OBJECT
@@ -43,10 +49,17 @@ public:
 
     SaveDialog& saveDialog() { return *m_saveDialog; }
     TelemetryPlot& plot() { return *m_plot; }
-    // The table on display; empty until the window has been shown with a capture.
+    SourceBar& sourceBar() { return *m_sourceBar; }
+    // The capture's table; empty until the window has been shown with a capture, and while it
+    // shows the archive.
     const TelemetryTable& table() const { return m_table; }
+    // The archive's frames on display; nullptr unless the archive has been read.
+    const ArchiveSnapshot* archiveSnapshot() const { return m_archive.get(); }
+    bool isReadingArchive() const;
 
 public slots:
+    // Frames went into the station archive (an import): the archive on display is read again.
+    void archiveChanged();
     // The capture has gained frames (live reception): adds their rows and points, keeping the
     // view where it is.
     void framesAdded();
@@ -56,14 +69,20 @@ public slots:
     void savePlot();
 
 signals:
-    // A row or a point was double-clicked: the main window shows this frame (1-based).
+    // A row or a point of the capture was double-clicked: the main window shows this frame
+    // (1-based). An archived frame is shown by the window itself.
     void frameActivated(std::size_t frame);
+    // The archive has been read (or could not be) and is on display.
+    void archiveShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Where an item of the chooser keeps its value's key.
+    static constexpr int kSeriesRole = Qt::UserRole;
+
     QWidget* createTablePane();
     QWidget* createPlotPane();
     QTableView* createTableView(TelemetryModel* model);
@@ -71,6 +90,15 @@ private:
     void seriesChecked(QListWidgetItem* item);
     void buildTable();
     void forgetTable();
+    void sourceChanged();
+    void readArchive();
+    void archiveLoaded(std::shared_ptr<ArchiveSnapshot> snapshot);
+    void archiveFailed(const QString& reason);
+    void showContents();
+    void frameChosen(std::size_t frame);
+    void showArchivedFrame(std::size_t frame);
+    void updateTitle();
+    void sizeColumns();
     void showCounts();
     void restoreSettings();
     void saveSettings() const;
@@ -83,6 +111,11 @@ private:
     TelemetryTable m_table;
     bool m_built = false;
     QString m_capturePath;
+    std::shared_ptr<ArchiveSnapshot> m_archive;
+    // The archive as the station settings named it when it was read.
+    QString m_archiveLocation;
+    ArchiveLoader* m_loader;
+    SourceBar* m_sourceBar = nullptr;
     std::array<TelemetryModel*, 3> m_models{};
     QSplitter* m_splitter = nullptr;
     QTabWidget* m_tabs = nullptr;

@@ -1,0 +1,183 @@
+#include "archive/sqlite_sharing.h"
+
+#include "archive/sqlite_schema.h"
+
+#include <climits>
+#include <string>
+
+namespace orvex::archive::sqlite {
+
+namespace {
+
+// Imports commit without waiting for the disk (a kill loses nothing in WAL mode, a power cut at
+// most the last batches, which the next import adds again). A sharing state must survive a power
+// cut too: an attempt or an answer that is lost may send a frame twice. So these commits wait
+// until the disk has them.
+class DurableCommits
+{
+public:
+    explicit DurableCommits(Connection& db)
+        : db_(db)
+    {
+        Statement level(db_.get(), "PRAGMA synchronous", db_.name());
+        level_ = level.step() ? level.integer(0) : 1;
+        level.reset();
+        db_.execute("PRAGMA synchronous = FULL");
+    }
+    ~DurableCommits()
+    {
+        try {
+            db_.execute("PRAGMA synchronous = " + std::to_string(level_));
+        } catch (const ArchiveError&) {
+            // FULL stays: slower, never less safe.
+        }
+    }
+    DurableCommits(const DurableCommits&) = delete;
+    DurableCommits& operator=(const DurableCommits&) = delete;
+
+private:
+    Connection& db_;
+    std::int64_t level_ = 1;
+};
+
+// The key's columns are parameters 1 (station), 2 (server) and 3 (NORAD ID) of every statement.
+void BindKey(Statement& statement, const ShareKey& key)
+{
+    statement.bindText(1, key.station).bindText(2, key.server).bind(3, key.noradId);
+}
+
+} // namespace
+
+Statement& SqliteSharing::statement(std::unique_ptr<Statement>& cached, std::string_view sql)
+{
+    if (!cached)
+        cached = std::make_unique<Statement>(db_.get(), sql, db_.name());
+    return *cached;
+}
+
+std::vector<PendingShare> SqliteSharing::pending(
+    const ShareKey& key, const std::optional<SharePosition>& after, std::size_t limit)
+{
+    // Walks the station's receptions by time on receptions_station_time, from the position on; a
+    // frame's bytes are read only for the receptions returned, not for those passed over.
+    Statement& select = statement(selectPending_,
+        "SELECT r.id, r.time_ms, (SELECT bytes FROM frames WHERE id = r.frame_id), s.attempted_ms "
+        "FROM receptions AS r LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
+        "WHERE r.station = ?1 AND r.time_ms >= ?4 AND (r.time_ms > ?4 OR r.id > ?5) "
+        "AND (s.state IS NULL OR s.state = 0) ORDER BY r.time_ms, r.id LIMIT ?6");
+    BindKey(select, key);
+    select.bind(4, after ? after->timeMs : INT64_MIN).bind(5, after ? after->receptionId : INT64_MIN);
+    select.bind(6, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
+    std::vector<PendingShare> found;
+    while (select.step()) {
+        PendingShare share;
+        share.receptionId = select.integer(0);
+        share.timeMs = select.integer(1);
+        share.bytes = select.blob(2);
+        if (!select.isNull(3))
+            share.attemptMs = select.integer(3);
+        found.push_back(std::move(share));
+    }
+    select.reset();
+    return found;
+}
+
+bool SqliteSharing::recordAttempt(
+    const ShareKey& key, std::int64_t receptionId, std::int64_t nowMs, std::int64_t staleBeforeMs)
+{
+    // One statement: SQLite runs it under the write lock, so the check and the write are one step
+    // for every process writing the file.
+    Statement& upsert = statement(recordAttempt_,
+        "INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms) "
+        "SELECT id, ?2, ?3, 0, ?5 FROM receptions WHERE id = ?4 AND station = ?1 AND time_ms IS NOT NULL "
+        "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET attempted_ms = excluded.attempted_ms "
+        "WHERE state = 0 AND (attempted_ms IS NULL OR attempted_ms <= ?6)");
+    BindKey(upsert, key);
+    upsert.bind(4, receptionId).bind(5, nowMs).bind(6, staleBeforeMs);
+    const DurableCommits durable(db_);
+    return upsert.run() == 1;
+}
+
+void SqliteSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId, const ShareRecord& answer)
+{
+    const DurableCommits durable(db_);
+    if (answer.state == ShareState::Pending) {
+        Statement& close = statement(closeAttempt_,
+            "UPDATE shares SET attempted_ms = NULL WHERE reception_id = ?4 AND server = ?2 AND norad_id = ?3 "
+            "AND state = 0 AND reception_id IN (SELECT id FROM receptions WHERE id = ?4 AND station = ?1)");
+        BindKey(close, key);
+        close.bind(4, receptionId).run();
+        return;
+    }
+    // A final answer stays: a later one for the same reception changes nothing.
+    Statement& upsert = statement(recordFinal_,
+        "INSERT INTO shares (reception_id, server, norad_id, state, answered_ms, reply) "
+        "SELECT id, ?2, ?3, ?5, ?6, ?7 FROM receptions WHERE id = ?4 AND station = ?1 AND time_ms IS NOT NULL "
+        "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET state = excluded.state, attempted_ms = NULL, "
+        "answered_ms = excluded.answered_ms, reply = excluded.reply WHERE state = 0");
+    BindKey(upsert, key);
+    upsert.bind(4, receptionId).bind(5, StoredShareState(answer.state)).bind(6, answer.answeredMs);
+    if (answer.state == ShareState::Refused)
+        upsert.bindText(7, answer.reply);
+    else
+        upsert.bindNull(7);
+    upsert.run();
+}
+
+ShareCounts SqliteSharing::counts(const ShareKey& key)
+{
+    Statement& select = statement(selectCounts_,
+        "SELECT count(*) FILTER (WHERE r.time_ms IS NOT NULL AND (s.state IS NULL OR s.state = 0)), "
+        "count(*) FILTER (WHERE r.time_ms IS NULL) FROM receptions AS r "
+        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 WHERE r.station = ?1");
+    BindKey(select, key);
+    ShareCounts counts;
+    if (select.step()) {
+        counts.pending = static_cast<std::uint64_t>(select.integer(0));
+        counts.untimed = static_cast<std::uint64_t>(select.integer(1));
+    }
+    select.reset();
+    return counts;
+}
+
+std::optional<ShareRecord> SqliteSharing::record(const ShareKey& key, std::int64_t receptionId)
+{
+    Statement& select = statement(selectRecord_,
+        "SELECT s.state, s.attempted_ms, s.answered_ms, s.reply FROM receptions AS r "
+        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
+        "WHERE r.id = ?4 AND r.station = ?1 AND r.time_ms IS NOT NULL");
+    BindKey(select, key);
+    select.bind(4, receptionId);
+    std::optional<ShareRecord> found;
+    if (select.step()) {
+        ShareRecord record;
+        record.state = select.isNull(0) ? ShareState::Pending : ShareStateOf(select.integer(0));
+        if (!select.isNull(1))
+            record.attemptMs = select.integer(1);
+        if (!select.isNull(2))
+            record.answeredMs = select.integer(2);
+        record.reply = select.text(3);
+        found = std::move(record);
+    }
+    select.reset();
+    return found;
+}
+
+void UpgradeSchema(Connection& db, std::int64_t fromVersion)
+{
+    WriteTransaction transaction(db);
+    // Another program may have upgraded it meanwhile.
+    Statement version(db.get(), "PRAGMA user_version", db.name());
+    const std::int64_t current = version.step() ? version.integer(0) : fromVersion;
+    version.reset();
+    if (current >= kSchemaVersion)
+        return;
+    if (current < 2)
+        db.execute(kUpgradeToVersion2);
+    Statement info(db.get(), "UPDATE archive_info SET value = ?1 WHERE key = 'schema_version'", db.name());
+    info.bindText(1, std::to_string(kSchemaVersion)).run();
+    db.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    transaction.commit();
+}
+
+} // namespace orvex::archive::sqlite

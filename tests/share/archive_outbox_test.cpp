@@ -1,0 +1,225 @@
+// The station archive as the sender's outbox, on both backends: the outbox contract, the
+// upgrade of an archive made before the sharing state was kept per server, and two stations
+// sharing one archive, each given only its own receptions with its own times.
+#include "archive/capture_scan.h"
+#include "share/archive_outbox.h"
+#include "tests/archive/archive_fixture.h"
+#include "tests/share/outbox_contract.h"
+#include "tools/make_capture/capture_generator.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace orvex::test {
+namespace {
+
+using share::ShareTarget;
+
+class ArchiveOutboxUnderTest : public OutboxUnderTest
+{
+public:
+    explicit ArchiveOutboxUnderTest(ArchiveBackendKind kind)
+        : place_(kind)
+        , archive_(place_.location())
+        , outbox_(archive_)
+    {
+    }
+
+    share::Outbox& outbox() override { return outbox_; }
+
+    share::ReceptionId add(
+        const std::string& station, std::vector<std::uint8_t> frame, std::optional<std::int64_t> receivedAtMs) override
+    {
+        const std::string bytes(frame.begin(), frame.end());
+        const std::int64_t time = receivedAtMs.value_or(archive::kNoTime);
+        archive_.addLiveFrame({bytes, time, station, {}});
+        // The newest reception of those bytes by the station at that time.
+        share::ReceptionId id = 0;
+        archive_.forEachFrame({}, [&](const archive::ArchivedFrame& stored) {
+            if (stored.bytes != bytes)
+                return true;
+            for (const archive::Reception& reception : archive_.receptions(stored.id)) {
+                if (reception.station == station && reception.timeMs == time)
+                    id = std::max(id, reception.id);
+            }
+            return true;
+        });
+        return id;
+    }
+
+    std::string answerOf(const ShareTarget& target, share::ReceptionId id) override
+    {
+        const auto record = archive_.shareRecord(share::ShareKeyOf(target), id);
+        if (!record || record->state == archive::ShareState::Pending)
+            return "pending";
+        if (record->state == archive::ShareState::Sent)
+            return "sent at " + std::to_string(record->answeredMs.value_or(-1));
+        return "refused: " + record->reply;
+    }
+
+private:
+    ArchiveLocation place_;
+    archive::Archive archive_;
+    share::ArchiveOutbox outbox_;
+};
+
+std::unique_ptr<OutboxUnderTest> MakeArchiveOutbox(ArchiveBackendKind kind)
+{
+    if (kind == ArchiveBackendKind::Postgres && !ArchiveLocation::PostgresAvailable())
+        return nullptr;
+    return std::make_unique<ArchiveOutboxUnderTest>(kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, OutboxContractTest,
+    testing::Values(OutboxMaker{"sqlite", [] { return MakeArchiveOutbox(ArchiveBackendKind::Sqlite); }},
+        OutboxMaker{"postgres", [] { return MakeArchiveOutbox(ArchiveBackendKind::Postgres); }}),
+    OutboxMakerName);
+
+// Runs SQL in the archive's own database; returns the first cell of the last row, or the error.
+std::string RunSql(const ArchiveLocation& place, const std::string& sql)
+{
+    std::string cell;
+    if (archive::IsPostgresUri(place.location())) {
+        PGconn* connection = PQconnectdb(place.location().c_str());
+        PGresult* result = PQexec(connection, sql.c_str());
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
+            cell = PQgetvalue(result, PQntuples(result) - 1, 0);
+        else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            cell = std::string("error: ") + PQresultErrorMessage(result);
+        PQclear(result);
+        PQfinish(connection);
+        return cell;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(place.location().c_str(), &db);
+    char* error = nullptr;
+    const auto lastCell = [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) = values[0] ? values[0] : "NULL";
+        return 0;
+    };
+    if (sqlite3_exec(db, sql.c_str(), lastCell, &cell, &error) != SQLITE_OK) {
+        cell = std::string("error: ") + error;
+        sqlite3_free(error);
+    }
+    sqlite3_close(db);
+    return cell;
+}
+
+// The sharing table as version 1 made it: no server.
+std::string Version1Shares(ArchiveBackendKind kind)
+{
+    if (kind == ArchiveBackendKind::Sqlite) {
+        return "CREATE TABLE shares (reception_id INTEGER NOT NULL REFERENCES receptions (id), norad_id INTEGER NOT "
+               "NULL, state INTEGER NOT NULL, attempted_ms INTEGER, answered_ms INTEGER, reply TEXT, PRIMARY KEY "
+               "(reception_id, norad_id));";
+    }
+    return "CREATE TABLE shares (reception_id BIGINT NOT NULL REFERENCES receptions (id), norad_id INTEGER NOT NULL, "
+           "state SMALLINT NOT NULL, attempted_ms BIGINT, answered_ms BIGINT, reply TEXT, PRIMARY KEY (reception_id, "
+           "norad_id));";
+}
+
+class ArchiveSharingTest : public ArchiveTest
+{
+};
+
+TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
+{
+    const std::string capture
+        = Timed(kPassStartMs, TrxPayload(1)) + Timed(kPassStartMs + 20000, ObcPayload(2)) + Untimed("Hello from orbit");
+    importAs("pass.kss", "QA1AAA", capture);
+    const std::string before = Dump(archive());
+    const archive::ShareKey key{"https://db.example/api/telemetry/", 99999, "QA1AAA"};
+    const std::vector<archive::PendingShare> receptions = archive().pendingShares(key, std::nullopt, 10);
+    ASSERT_EQ(receptions.size(), 2U);
+    archive_.reset();
+
+    // What version 1 left: its sharing table, one row in it, and its version numbers.
+    const std::string first = std::to_string(receptions[0].receptionId);
+    std::string downgrade = "DROP TABLE shares; " + Version1Shares(GetParam()) + " INSERT INTO shares VALUES (" + first
+        + ", 99999, 1, NULL, 1000, NULL); UPDATE archive_info SET value = '1' WHERE key = 'schema_version';";
+    if (GetParam() == ArchiveBackendKind::Sqlite)
+        downgrade += " PRAGMA user_version = 1;";
+    ASSERT_EQ(RunSql(place(), downgrade), "");
+
+    archive_ = std::make_unique<archive::Archive>(place().location());
+    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), "2");
+    if (GetParam() == ArchiveBackendKind::Sqlite) {
+        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), "2");
+    }
+    EXPECT_EQ(Dump(archive()), before);
+    EXPECT_EQ(archive().counts().receptions, 3U);
+    // The old row stays, under no server; for every real server the reception is pending.
+    const auto old = archive().shareRecord({"", 99999, "QA1AAA"}, receptions[0].receptionId);
+    ASSERT_TRUE(old.has_value());
+    EXPECT_EQ(old->state, archive::ShareState::Sent);
+    EXPECT_EQ(old->answeredMs, std::optional<std::int64_t>(1000));
+    EXPECT_EQ(archive().pendingShares(key, std::nullopt, 10).size(), 2U);
+    EXPECT_TRUE(archive().recordShareAttempt(key, receptions[0].receptionId, 5000, 0));
+    EXPECT_EQ(archive().shareCounts(key).untimed, 1U);
+
+    SCOPED_TRACE("opened again: nothing more to upgrade");
+    archive_ = std::make_unique<archive::Archive>(place().location());
+    EXPECT_EQ(archive().shareRecord(key, receptions[0].receptionId)->attemptMs, std::optional<std::int64_t>(5000));
+}
+
+TEST_P(ArchiveSharingTest, APasswordInTheServersAddressIsNeverWrittenIntoTheArchive)
+{
+    importAs("pass.kss", "QA1AAA", Timed(kPassStartMs, TrxPayload(1)));
+    share::ArchiveOutbox outbox(archive());
+    const ShareTarget target{"https://station:s3cret@db.example/api/telemetry/", 99999, "QA1AAA"};
+    const auto entries = outbox.Pending(target, std::nullopt, 10);
+    ASSERT_EQ(entries.size(), 1U);
+    ASSERT_TRUE(outbox.RecordAttempt(target, entries[0].id, 5000, 0));
+    outbox.RecordAnswer(target, entries[0].id, share::SentAnswer{5100});
+    EXPECT_EQ(RunSql(place(), "SELECT server FROM shares"), "https://station@db.example/api/telemetry/");
+    EXPECT_TRUE(outbox.Pending(target, std::nullopt, 10).empty());
+}
+
+// The satellite frames of a capture with a reception time, as (time, bytes), by time.
+std::vector<std::tuple<std::int64_t, std::string>> TimedFrames(const std::string& path)
+{
+    std::vector<std::tuple<std::int64_t, std::string>> frames;
+    archive::ScanCapture(path, 0, [&frames](const archive::ScannedFrame& frame) {
+        if (frame.timeMs != archive::kScanNoTime)
+            frames.emplace_back(frame.timeMs, std::string(frame.bytes));
+    });
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+TEST_P(ArchiveSharingTest, EachOfTwoStationsIsGivenItsOwnReceptionsWithItsOwnTimes)
+{
+    // The same passes heard by two stations; the second one's clock is 1.5 s fast and it misses
+    // some frames the first hears.
+    kiss::GeneratorOptions options;
+    options.passes = 2;
+    const std::string first = place().dir().write("a.kss", kiss::GenerateCapture(options));
+    options.clockOffsetMs = 1500;
+    options.missEvery = 4;
+    const std::string second = place().dir().write("b.kss", kiss::GenerateCapture(options));
+    archive().importCapture(first, "QA1AAA");
+    archive::Archive other(place().location());
+    other.importCapture(second, "QB2BBB");
+
+    for (const auto& [station, path] : {std::pair{"QA1AAA", first}, std::pair{"QB2BBB", second}}) {
+        SCOPED_TRACE(station);
+        const archive::ShareKey key{"https://db.example/api/telemetry/", 99999, station};
+        std::vector<std::tuple<std::int64_t, std::string>> pending;
+        for (const archive::PendingShare& share : other.pendingShares(key, std::nullopt, 100000))
+            pending.emplace_back(share.timeMs, share.bytes);
+        const auto expected = TimedFrames(path);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(pending == expected) << pending.size() << " pending, " << expected.size() << " in the capture";
+        EXPECT_EQ(archive().shareCounts(key).pending, expected.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveSharingTest,
+    testing::Values(ArchiveBackendKind::Sqlite, ArchiveBackendKind::Postgres), BackendName);
+
+} // namespace
+} // namespace orvex::test

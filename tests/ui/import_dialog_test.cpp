@@ -1,0 +1,213 @@
+// "Import captures…": progress, Cancel, a line per file and the summary.
+#include "tests/ui/station_test.h"
+
+#include "archive/archive.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/fixture_captures.h"
+#include "tests/ui/program_under_test.h"
+#include "tests/ui/station_fixture.h"
+#include "ui/station/capture_import.h"
+#include "ui/station/import_dialog.h"
+#include "ui/telemetry/archive_snapshot.h"
+#include "ui/telemetry/source_bar.h"
+#include "ui/telemetry/telemetry_window.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+// 2026-12-13 09:41:07.999 UTC, and a day later.
+constexpr std::uint64_t kDay = 86400000;
+
+QStringList Lines(ui::ImportDialog& dialog)
+{
+    auto* files = dialog.findChild<QListWidget*>(QStringLiteral("files"));
+    QStringList lines;
+    for (int i = 0; i < files->count(); ++i)
+        lines << files->item(i)->text();
+    return lines;
+}
+
+QString Summary(ui::ImportDialog& dialog)
+{
+    return dialog.findChild<QLabel*>(QStringLiteral("summary"))->text();
+}
+
+// Imports paths as "Import captures…" does and waits for the end.
+void ImportAndWait(ui::ImportDialog& dialog)
+{
+    dialog.show();
+    dialog.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isRunning(), kWaitMs);
+}
+
+std::uint64_t FramesIn(const std::string& archive)
+{
+    return archive::Archive(archive).counts().frames;
+}
+
+} // namespace
+
+void TestStation::importShowsEachFileAndASummary()
+{
+    const TempDir dir;
+    const std::string first = dir.write("ORVEX-2026-12-13.kss", BeaconCapture(kReceptionTime, 3));
+    const std::string missing = dir.file("ORVEX-2026-12-14.kss");
+    const std::string empty = dir.write("empty.kss", "");
+    const std::string second = dir.write("ORVEX-2026-12-15.kss", BeaconCapture(kReceptionTime + 2 * kDay, 2, 3));
+    const std::string archive = dir.file("archive.sqlite");
+    const QStringList paths{QString::fromStdString(first), QString::fromStdString(missing),
+        QString::fromStdString(empty), QString::fromStdString(second)};
+
+    ui::ImportDialog dialog(QString::fromStdString(archive), QStringLiteral("DL1ABC"), paths);
+    QSignalSpy progress(dialog.findChild<ui::CaptureImport*>(), &ui::CaptureImport::progress);
+    QSignalSpy changed(&dialog, &ui::ImportDialog::archiveChanged);
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("target"))->text(),
+        QStringLiteral("Into %1, received by DL1ABC").arg(QString::fromStdString(archive)));
+    ImportAndWait(dialog);
+
+    QCOMPARE(Lines(dialog),
+        (QStringList{QStringLiteral("%1: 3 satellite frames, 3 new").arg(paths[0]),
+            QStringLiteral("cannot open capture file '%1': No such file or directory").arg(paths[1]),
+            QStringLiteral("%1   is not a valid file !").arg(paths[2]),
+            QStringLiteral("%1: 2 satellite frames, 2 new").arg(paths[3])}));
+    QCOMPARE(
+        Summary(dialog), QStringLiteral("2 files imported: 5 satellite frames, 5 new. 2 files could not be read."));
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("currentFile"))->text(), QStringLiteral("Done."));
+    QCOMPARE(dialog.findChild<QProgressBar*>()->value(), dialog.findChild<QProgressBar*>()->maximum());
+    // Progress came file by file, over the bytes of all of them.
+    QVERIFY(progress.size() >= paths.size());
+    QCOMPARE(progress.constFirst().at(0).toULongLong(), 0ULL);
+    QCOMPARE(progress.constLast().at(2).toInt(), 3);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(FramesIn(archive), std::uint64_t{5});
+    // Cancel has become Close.
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons->button(QDialogButtonBox::Close) != nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestStation::importingAgainAddsNothing()
+{
+    const TempDir dir;
+    const QString path = QString::fromStdString(dir.write("pass.kss", BeaconCapture(kReceptionTime, 4)));
+    const QString archive = QString::fromStdString(dir.file("archive.sqlite"));
+    {
+        ui::ImportDialog dialog(archive, QStringLiteral("DL1ABC"), {path});
+        ImportAndWait(dialog);
+    }
+    // Another station's copy of the same capture adds its receptions, not frames.
+    ui::ImportDialog again(archive, QStringLiteral("OK2XYZ"), {path, path});
+    ImportAndWait(again);
+    QCOMPARE(Lines(again),
+        (QStringList{QStringLiteral("%1: 4 satellite frames, 0 new").arg(path),
+            QStringLiteral("%1: 4 satellite frames, 0 new").arg(path)}));
+    QCOMPARE(Summary(again), QStringLiteral("2 files imported: 8 satellite frames, 0 new."));
+    QCOMPARE(FramesIn(archive.toStdString()), std::uint64_t{4});
+}
+
+void TestStation::cancelStopsAndTheNextImportCompletes()
+{
+    const TempDir dir;
+    QStringList paths;
+    constexpr int kFiles = 40;
+    for (int day = 0; day < kFiles; ++day) {
+        const std::string name = "ORVEX-" + std::to_string(day) + ".kss";
+        paths << QString::fromStdString(dir.write(name, BeaconCapture(kReceptionTime + day * kDay, 3, day * 3)));
+    }
+    const QString archive = QString::fromStdString(dir.file("archive.sqlite"));
+    ui::ImportDialog dialog(archive, QStringLiteral("DL1ABC"), paths);
+    // Cancel as the first file is done, as a user would.
+    QObject::connect(
+        dialog.findChild<ui::CaptureImport*>(), &ui::CaptureImport::fileImported, &dialog,
+        [&dialog] { dialog.reject(); }, Qt::SingleShotConnection);
+    ImportAndWait(dialog);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("currentFile"))->text(), QStringLiteral("Cancelled."));
+    const int imported = static_cast<int>(Lines(dialog).size());
+    QVERIFY2(imported >= 1 && imported < kFiles, qPrintable(QString::number(imported)));
+    QCOMPARE(Summary(dialog),
+        QStringLiteral("%1 imported: %2 satellite frames, %2 new. %3 not imported.")
+            .arg(imported == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(imported))
+            .arg(imported * 3)
+            .arg(kFiles - imported == 1 ? QStringLiteral("1 file was")
+                                        : QStringLiteral("%1 files were").arg(kFiles - imported)));
+    QCOMPARE(FramesIn(archive.toStdString()), static_cast<std::uint64_t>(imported * 3));
+    // Close now closes.
+    dialog.reject();
+    QVERIFY(!dialog.isVisible());
+
+    ui::ImportDialog again(archive, QStringLiteral("DL1ABC"), paths);
+    ImportAndWait(again);
+    QCOMPARE(Summary(again),
+        QStringLiteral("%1 files imported: %2 satellite frames, %3 new.")
+            .arg(kFiles)
+            .arg(kFiles * 3)
+            .arg((kFiles - imported) * 3));
+    QCOMPARE(FramesIn(archive.toStdString()), static_cast<std::uint64_t>(kFiles * 3));
+}
+
+void TestStation::archiveThatCannotBeOpenedIsNamed()
+{
+    const TempDir dir;
+    const QString path = QString::fromStdString(dir.write("pass.kss", BeaconCapture(kReceptionTime, 2)));
+    const std::string notArchive
+        = dir.write("notes.sqlite", std::string("SQLite format 3\0", 16) + std::string(4080, 'x'));
+    ui::ImportDialog dialog(QString::fromStdString(notArchive), QString(), {path});
+    QSignalSpy changed(&dialog, &ui::ImportDialog::archiveChanged);
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("target"))->text(),
+        QStringLiteral("Into %1, without a call sign").arg(QString::fromStdString(notArchive)));
+    ImportAndWait(dialog);
+    QCOMPARE(Lines(dialog), QStringList());
+    QCOMPARE(Summary(dialog),
+        QStringLiteral("archive '%1': file is not a database\n0 files imported: 0 satellite frames, 0 new. 1 file was "
+                       "not imported.")
+            .arg(QString::fromStdString(notArchive)));
+    QCOMPARE(changed.size(), 0);
+    // The file is left as it was.
+    QCOMPARE(ReadFile(notArchive).size(), std::size_t{4096});
+}
+
+void TestStation::menuImportsIntoTheStationArchive()
+{
+    const TempDir dir;
+    const std::string archive = dir.file("archive.sqlite");
+    StoreArchiveSettings(archive, QStringLiteral("DL1ABC"));
+    const QString path = QString::fromStdString(dir.write("pass.kss", BeaconCapture(kReceptionTime, 3)));
+    ProgramUnderTest program(dir.path());
+    // The Telemetry window shows the archive, still empty.
+    program.choose(QStringLiteral("Telemetry1"));
+    ui::TelemetryWindow* telemetry = program.form1().telemetryWindow();
+    telemetry->sourceBar().setSource(ui::SourceBar::Source::Archive);
+    QTRY_VERIFY_WITH_TIMEOUT(telemetry->archiveSnapshot() != nullptr, kWaitMs);
+    QCOMPARE(telemetry->archiveSnapshot()->frameCount(), std::size_t{0});
+
+    // Cancelling the file dialog imports nothing.
+    auto* files = program.form1().findChild<ui::CaptureFilesDialog*>();
+    files->setNextAnswer({});
+    program.choose(QStringLiteral("Importcaptures1"));
+    QVERIFY(program.form1().findChild<ui::ImportDialog*>() == nullptr);
+
+    files->setNextAnswer({path});
+    program.choose(QStringLiteral("Importcaptures1"));
+    auto* dialog = program.form1().findChild<ui::ImportDialog*>();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->isModal());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), kWaitMs);
+    QCOMPARE(Summary(*dialog), QStringLiteral("1 file imported: 3 satellite frames, 3 new."));
+    // The window reads the archive again with the new frames.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        telemetry->archiveSnapshot() != nullptr && telemetry->archiveSnapshot()->frameCount() == 3, kWaitMs);
+    QCOMPARE(telemetry->archiveSnapshot()->stationsOf(0), std::string_view("DL1ABC"));
+}

@@ -1,0 +1,121 @@
+#include "tests/ui/station_fixture.h"
+
+#include "station/station_settings.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/fixture_captures.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace orvex::test {
+
+namespace {
+
+TempDir& SettingsHome()
+{
+    static TempDir home;
+    return home;
+}
+
+QSettings Store()
+{
+    return QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
+}
+
+} // namespace
+
+void UseOwnSettings()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(SettingsHome().path()));
+}
+
+void ClearSettings()
+{
+    QSettings store = Store();
+    store.clear();
+    store.sync();
+}
+
+bool StoredSettingsExist()
+{
+    return Store().childGroups().contains(QStringLiteral("station"));
+}
+
+QString SettingsFileText()
+{
+    QFile file(Store().fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void StoreArchiveSettings(const std::string& archive, const QString& callSign)
+{
+    station::StationSettings settings = station::LoadStationSettings();
+    settings.archive = QString::fromStdString(archive);
+    settings.callSign = callSign;
+    station::StoreStationSettings(settings);
+}
+
+std::string BeaconCapture(std::uint64_t start, int count, int first, std::int64_t clockOffsetMs)
+{
+    std::string capture;
+    for (int i = 0; i < count; ++i) {
+        const int beacon = first + i;
+        const std::string payload = "OBC,12," + std::to_string(3600 + beacon * 60) + "," + std::to_string(4000 + beacon)
+            + ",2100,2200,2300,2400,2500,2600,300,1,2,3,86400,ABCD";
+        const std::uint64_t time = start + static_cast<std::uint64_t>(i) * 60000;
+        capture += kiss::RawTimeRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(time) + clockOffsetMs));
+        capture += SatelliteRecord(payload);
+        capture += OtherStationRecord();
+    }
+    return capture;
+}
+
+StationDialogUnderTest::StationDialogUnderTest()
+    : dialog(station::LoadStationSettings(), files)
+{
+    dialog.show();
+}
+
+void StationDialogUnderTest::type(const QString& field, const QString& text)
+{
+    auto* edit = control<QLineEdit>(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+QString StationDialogUnderTest::text(const QString& field)
+{
+    return control<QLineEdit>(field)->text();
+}
+
+void StationDialogUnderTest::click(const QString& button)
+{
+    // On the box or circle: a button in a form is wider than what it draws.
+    auto* clicked = control<QAbstractButton>(button);
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(8, clicked->height() / 2));
+}
+
+void StationDialogUnderTest::pressOk()
+{
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+QString StationDialogUnderTest::problem()
+{
+    auto* label = control<QLabel>(QStringLiteral("problem"));
+    return label->isVisible() ? label->text() : QString();
+}
+
+} // namespace orvex::test

@@ -1,0 +1,301 @@
+// The Telemetry window over the station archive.
+#include "tests/ui/telemetry_test.h"
+
+#include "archive/archive.h"
+#include "decode/capture_reader.h"
+#include "decode/unescape.h"
+#include "tests/cli/cli_run.h"
+#include "tests/ui/fixture_captures.h"
+#include "tests/ui/telemetry_archive.h"
+#include "tests/ui/telemetry_fixture.h"
+#include "ui/telemetry/archive_snapshot.h"
+#include "ui/telemetry/archived_frame_dialog.h"
+#include "ui/telemetry/source_bar.h"
+#include "ui/telemetry/telemetry_plot.h"
+#include "ui/telemetry/telemetry_text.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// Switches the window to the archive and waits until it is on display.
+void ShowArchive(ui::TelemetryWindow& window)
+{
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.sourceBar().setSource(ui::SourceBar::Source::Archive);
+    QVERIFY(window.isReadingArchive());
+    QVERIFY(shown.wait(kWaitMs));
+}
+
+QString ArchiveState(ui::TelemetryWindow& window)
+{
+    return window.findChild<QLabel*>(QStringLiteral("archiveState"))->text();
+}
+
+QString Headings(const QAbstractItemModel& model)
+{
+    QStringList texts;
+    for (int column = 0; column < model.columnCount(); ++column)
+        texts << model.headerData(column, Qt::Horizontal).toString();
+    return texts.join(QLatin1Char('|'));
+}
+
+const QString kObcCells = QStringLiteral("12|3600|%1|21.00|22.00|23.00|24.00|25.00|26.00|300|1|2|3|86400|ABCD");
+
+} // namespace
+
+void TestTelemetry::archiveShowsEveryFrameWithItsStations()
+{
+    const TwoStationArchive archive;
+    TelemetryUnderTest telemetry(MixedCapture());
+    ui::TelemetryWindow& window = telemetry.window();
+    ShowArchive(window);
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Telemetry – station archive"));
+    QCOMPARE(ArchiveState(window), QStringLiteral("%1: 6 frames").arg(QString::fromStdString(archive.archive)));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("frameCounts"))->text(),
+        QStringLiteral("6 frames: 1 TRX, 4 OBC, 1 messages"));
+    const QAbstractItemModel& obc = *TableOf(window, QStringLiteral("obc"))->model();
+    QCOMPARE(Headings(obc).section(QLatin1Char('|'), 0, 4),
+        QStringLiteral("time (UTC)|stations|obc resets|obc uptime (s)|battery (mV)"));
+    // By time; a frame both stations heard has the earlier time and both call signs.
+    QCOMPARE(RowsOf(obc),
+        (QStringList{QStringLiteral("2026-12-13T09:41:07.999Z|DL1ABC|") + kObcCells.arg(4000),
+            QStringLiteral("2026-12-13T09:42:06.499Z|DL1ABC OK2XYZ|") + kObcCells.arg(4001),
+            QStringLiteral("2026-12-14T09:41:07.999Z|DL1ABC|") + kObcCells.arg(4002),
+            QStringLiteral("2026-12-15T09:41:06.499Z|OK2XYZ|") + kObcCells.arg(4003)}));
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("message"))->model()),
+        QStringList{QStringLiteral("2026-12-13T09:43:06.499Z|DL1ABC OK2XYZ|hello")});
+    // A frame without a time comes last, with an empty time.
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("trx"))->model()),
+        QStringList{QStringLiteral("|DL1ABC|90061|59|3|23.50|-5.12|0.05|7|QB2ABC|10|11|-84|-135")});
+
+    // The plot draws the archive's battery voltage, and hovering names the stations.
+    ui::TelemetryPlot& plot = window.plot();
+    QCOMPARE(plot.graph(0)->dataCount(), 4 + 2); // two breaks: the days apart
+    const std::optional<ui::TelemetryPlot::Point> second = plot.pointNear(plot.pixelOf({0, 1, 0}));
+    QVERIFY(second.has_value());
+    QCOMPARE(
+        plot.pointText(*second), QStringLiteral("OBC battery (mV): 4001\n2026-12-13T09:42:06.499Z\nDL1ABC OK2XYZ"));
+    // The dates show the span of the archive.
+    QCOMPARE(window.findChild<QDateEdit*>(QStringLiteral("fromDate"))->date(), QDate(2026, 12, 13));
+    QCOMPARE(window.findChild<QDateEdit*>(QStringLiteral("toDate"))->date(), QDate(2026, 12, 15));
+    QVERIFY(!window.findChild<QDateEdit*>(QStringLiteral("fromDate"))->isEnabled());
+}
+
+void TestTelemetry::dateRangeChoosesTheDays()
+{
+    const TwoStationArchive archive;
+    TelemetryUnderTest telemetry(MixedCapture());
+    ui::TelemetryWindow& window = telemetry.window();
+    ShowArchive(window);
+
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.sourceBar().setRange(QDate(2026, 12, 14), QDate(2026, 12, 15));
+    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->isChecked());
+    // Both days whole, the last included; the frame without a time is left out.
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()),
+        (QStringList{QStringLiteral("2026-12-14T09:41:07.999Z|DL1ABC|") + kObcCells.arg(4002),
+            QStringLiteral("2026-12-15T09:41:06.499Z|OK2XYZ|") + kObcCells.arg(4003)}));
+    QCOMPARE(TableOf(window, QStringLiteral("trx"))->model()->rowCount(), 0);
+
+    // A day without frames says so.
+    window.sourceBar().setRange(QDate(2027, 1, 1), QDate(2027, 1, 1));
+    QVERIFY(shown.wait(kWaitMs));
+    QCOMPARE(ArchiveState(window),
+        QStringLiteral("%1: no frame on these days").arg(QString::fromStdString(archive.archive)));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("frameCounts"))->text(),
+        QStringLiteral("0 frames: 0 TRX, 0 OBC, 0 messages"));
+
+    // Unticking the range reads the whole archive again.
+    window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->setChecked(false);
+    QVERIFY(shown.wait(kWaitMs));
+    QCOMPARE(window.archiveSnapshot()->frameCount(), std::size_t{6});
+}
+
+void TestTelemetry::doubleClickShowsTheArchivedFrame()
+{
+    const TwoStationArchive archive;
+    TelemetryUnderTest telemetry(MixedCapture());
+    ui::TelemetryWindow& window = telemetry.window();
+    QSignalSpy activated(&window, &ui::TelemetryWindow::frameActivated);
+    ShowArchive(window);
+    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    QTableView* view = TableOf(window, QStringLiteral("obc"));
+    const QModelIndex row = view->model()->index(1, 4);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+
+    // The window shows it itself: its capture need not be loaded.
+    QCOMPARE(activated.size(), 0);
+    auto* dialog = window.findChild<ui::ArchivedFrameDialog*>();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Archived frame of 2026-12-13T09:42:06.499Z"));
+    const QStringList lines = dialog->decodedText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 6),
+        (QStringList{QStringLiteral(" AX.25 header: from ORVEX to CQ    "),
+            QStringLiteral(" RX date: 12/13/26 09:42:06 UTC"), QStringLiteral(" OBC beacon packet:"),
+            QStringLiteral(" OBC reset nunber = 12"),
+            QStringLiteral(" Current uptime since last reset = 3600 s = 0 d 1 h 0 mn 0 s"),
+            QStringLiteral(" Measured battery voltage = 4001 mV")}));
+    QCOMPARE(lines.size(), 18);
+    QCOMPARE(lines.constLast(), QStringLiteral(" CRC code = ABCD"));
+    auto* receptions = dialog->findChild<QTableWidget*>(QStringLiteral("receptions"));
+    QCOMPARE(receptions->rowCount(), 2);
+    QStringList rows;
+    for (int r = 0; r < receptions->rowCount(); ++r) {
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(
+                        receptions->item(r, 0)->text(), receptions->item(r, 1)->text(), receptions->item(r, 2)->text());
+    }
+    // Each station's own reception, by time.
+    QCOMPARE(rows,
+        (QStringList{QStringLiteral("OK2XYZ|2026-12-13T09:42:06.499Z|%1, record at byte %2")
+                         .arg(QString::fromStdString(archive.secondCapture))
+                         .arg(archive.secondOffset),
+            QStringLiteral("DL1ABC|2026-12-13T09:42:07.999Z|%1, record at byte %2")
+                .arg(QString::fromStdString(archive.firstCapture))
+                .arg(archive.firstOffset)}));
+
+    // A point of the plot does the same.
+    ui::TelemetryPlot& plot = window.plot();
+    QTest::mouseDClick(&plot, Qt::LeftButton, {}, plot.pixelOf({0, 0, 0}).toPoint());
+    QTRY_COMPARE(window.findChildren<ui::ArchivedFrameDialog*>().size(), 2);
+    QCOMPARE(activated.size(), 0);
+}
+
+void TestTelemetry::archiveCsvHasTheCommandLineBytes()
+{
+    const TwoStationArchive archive;
+    TelemetryUnderTest telemetry(MixedCapture());
+    ui::TelemetryWindow& window = telemetry.window();
+    ShowArchive(window);
+    const std::vector<std::pair<std::string, int>> kinds{{"trx", 0}, {"obc", 1}, {"messages", 2}};
+    for (const auto& [kind, tab] : kinds) {
+        window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(tab);
+        const std::string path = telemetry.dir().file("saved.csv");
+        window.saveDialog().setNextAnswer(QString::fromStdString(path));
+        window.saveCsv();
+        const CliRun expected = RunWith({"--csv", kind, "--archive", "--db", archive.archive});
+        QCOMPARE(expected.status, 0);
+        QCOMPARE(ReadFile(path), expected.out);
+    }
+    QCOMPARE(window.saveDialog().lastSuggested(), QStringLiteral("station-archive-message.csv"));
+
+    // With a range of days, the same range.
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.sourceBar().setRange(QDate(2026, 12, 14), QDate(2026, 12, 15));
+    QVERIFY(shown.wait(kWaitMs));
+    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    const std::string path = telemetry.dir().file("range.csv");
+    window.saveDialog().setNextAnswer(QString::fromStdString(path));
+    window.saveCsv();
+    const CliRun expected
+        = RunWith({"--csv", "obc", "--archive", "--from", "2026-12-14", "--to", "2026-12-16", "--db", archive.archive});
+    QCOMPARE(ReadFile(path), expected.out);
+    QCOMPARE(std::count(expected.out.begin(), expected.out.end(), '\n'), 3);
+}
+
+void TestTelemetry::archiveThatCannotBeReadIsNamed()
+{
+    TelemetryUnderTest telemetry(MixedCapture());
+    const std::string notArchive
+        = telemetry.dir().write("notes.sqlite", std::string("SQLite format 3\0", 16) + std::string(4080, 'x'));
+    StoreArchiveLocation(notArchive);
+    ui::TelemetryWindow& window = telemetry.window();
+    ShowArchive(window);
+    const QString reason
+        = QStringLiteral("archive '%1': file is not a database").arg(QString::fromStdString(notArchive));
+    QCOMPARE(ArchiveState(window), reason);
+    QCOMPARE(telemetry.messages().recorded(), QStringList{reason});
+    QCOMPARE(TableOf(window, QStringLiteral("obc"))->model()->rowCount(), 0);
+    QCOMPARE(window.plot().graph(0)->dataCount(), 0);
+    QCOMPARE(ReadFile(notArchive).size(), std::size_t{4096});
+}
+
+void TestTelemetry::switchingBackShowsTheCaptureAgain()
+{
+    const TwoStationArchive archive;
+    TelemetryUnderTest telemetry(MixedCapture());
+    ui::TelemetryWindow& window = telemetry.window();
+    const QStringList captureRows = RowsOf(*TableOf(window, QStringLiteral("obc"))->model());
+    ShowArchive(window);
+    // The capture may change meanwhile; its table is built again when it shows.
+    telemetry.reload(MixedCapture() + SatelliteRecord(kObcPayload));
+    window.captureReplaced(QString::fromStdString(telemetry.dir().file("capture.kss")));
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()).size(), 4);
+
+    window.sourceBar().setSource(ui::SourceBar::Source::Capture);
+    QVERIFY(window.archiveSnapshot() == nullptr);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Telemetry – capture.kss"));
+    const QStringList rows = RowsOf(*TableOf(window, QStringLiteral("obc"))->model());
+    QCOMPARE(rows.mid(0, 2), captureRows);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(Headings(*TableOf(window, QStringLiteral("obc"))->model()).section(QLatin1Char('|'), 0, 1),
+        QStringLiteral("frame|time (UTC)"));
+    QVERIFY(!window.findChild<QDateEdit*>(QStringLiteral("fromDate"))->isVisible());
+}
+
+// More frames than one batch: the table read a batch at a time is the table of the frames read as
+// one capture, messages and times included, and a cancelled read gives nothing.
+void TestTelemetry::snapshotOfManyBatchesIsTheWholeTable()
+{
+    const TempDir dir;
+    std::string capture;
+    for (std::uint64_t i = 0; i < 40000; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string payload = i % 9 == 4 ? "message " + n
+            : i % 2 == 0                       ? n + ",1,2,3,4,5,6,C" + n + ",8,9,10,11"
+                                               : "OBC," + n + ",2,3,4,5,6,7,8,9,10,11,12,13,14,K" + n;
+        capture += kiss::RawTimeRecord(kReceptionTime + i * 1000) + SatelliteRecord(payload);
+    }
+    archive::Archive archive(dir.file("archive.sqlite"));
+    archive.importCapture(dir.write("many.kss", capture), "DL1ABC");
+    const std::atomic<bool> notCancelled{false};
+    const std::optional<ui::ArchiveSnapshot> snapshot = ui::ReadArchiveSnapshot(archive, {}, notCancelled);
+    QVERIFY(snapshot.has_value());
+
+    TCaptureData data;
+    ReadCaptureFile(dir.file("many.kss"), data);
+    UnescapeFrames(data);
+    const TelemetryTable whole(data);
+    QCOMPARE(snapshot->frameCount(), whole.frameCount());
+    QCOMPARE(snapshot->stations, std::vector<std::string>{"DL1ABC"});
+    QCOMPARE(snapshot->firstMs, static_cast<std::int64_t>(kReceptionTime));
+    QCOMPARE(snapshot->lastMs, static_cast<std::int64_t>(kReceptionTime + 39999 * 1000));
+    for (std::size_t i = 0; i < whole.frameCount(); ++i) {
+        QCOMPARE(snapshot->table.kind(i), whole.kind(i));
+        QCOMPARE(snapshot->table.row(i), whole.row(i));
+        QCOMPARE(snapshot->table.timeMs(i), whole.timeMs(i));
+        QVERIFY(i == 0 || snapshot->ids[i] > snapshot->ids[i - 1]);
+    }
+    for (const FrameKind kind : {FrameKind::Trx, FrameKind::Obc}) {
+        const KindTable& read = snapshot->table.table(kind);
+        const KindTable& expected = whole.table(kind);
+        for (std::size_t c = 0; c < expected.columns.size(); ++c) {
+            for (std::size_t row = 0; row < expected.frames.size(); ++row) {
+                QCOMPARE(ui::CellText(read.columns[c], row), ui::CellText(expected.columns[c], row));
+            }
+        }
+    }
+    QCOMPARE(snapshot->messages.size(), whole.messages().frames.size());
+    for (std::size_t row = 0; row < snapshot->messages.size(); ++row)
+        QCOMPARE(snapshot->messages[row], MessageText(data, whole.messages(), row));
+
+    const std::atomic<bool> cancelled{true};
+    QVERIFY(!ui::ReadArchiveSnapshot(archive, {}, cancelled).has_value());
+}

@@ -1,0 +1,170 @@
+#include "ui/station/import_dialog.h"
+
+#include "ui/station/capture_import.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvex::ui {
+
+namespace {
+
+// The progress bar counts in thousandths: byte counts do not fit its int.
+constexpr int kProgressSteps = 1000;
+
+QString Plural(std::uint64_t count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+QString ArchiveName(const QString& archive)
+{
+    if (archive.isEmpty())
+        return QStringLiteral("the default archive");
+    return QDir::toNativeSeparators(QString::fromStdString(archive::MaskPassword(archive.toStdString())));
+}
+
+// "FILE: N satellite frames, K new", as the command line says it.
+QString OutcomeText(const CaptureImportOutcome& outcome)
+{
+    if (!outcome.error.isEmpty())
+        return outcome.error;
+    const archive::ImportResult& result = outcome.result;
+    QString text = QStringLiteral("%1: %2 satellite frames, %3 new")
+                       .arg(QDir::toNativeSeparators(outcome.path))
+                       .arg(result.satelliteFrames)
+                       .arg(result.newFrames);
+    if (result.cancelled)
+        text += QStringLiteral(" (stopped part-way: importing it again goes on from there)");
+    else if (result.unfinishedBytes > 0)
+        text += QStringLiteral(" (%1 at the end form no complete record yet)")
+                    .arg(Plural(result.unfinishedBytes, "byte", "bytes"));
+    return text;
+}
+
+} // namespace
+
+ImportDialog::ImportDialog(const QString& archive, const QString& station, const QStringList& paths, QWidget* parent)
+    : QDialog(parent)
+    , m_paths(paths)
+    , m_import(new CaptureImport(archive, station, paths, this))
+    , m_target(new QLabel(this))
+    , m_current(new QLabel(this))
+    , m_progress(new QProgressBar(this))
+    , m_files(new QListWidget(this))
+    , m_summary(new QLabel(this))
+    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
+{
+    setObjectName(QStringLiteral("importDialog"));
+    setWindowTitle(QStringLiteral("Import captures"));
+    m_target->setObjectName(QStringLiteral("target"));
+    m_target->setText(QStringLiteral("Into %1, %2")
+                          .arg(ArchiveName(archive),
+                              station.isEmpty() ? QStringLiteral("without a call sign")
+                                                : QStringLiteral("received by %1").arg(station)));
+    m_target->setWordWrap(true);
+    m_current->setObjectName(QStringLiteral("currentFile"));
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setRange(0, kProgressSteps);
+    m_files->setObjectName(QStringLiteral("files"));
+    m_files->setMinimumSize(520, 120);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setWordWrap(true);
+    m_buttons->setObjectName(QStringLiteral("buttons"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_target);
+    layout->addWidget(m_current);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_files, 1);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_buttons);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &ImportDialog::reject);
+    connect(m_import, &CaptureImport::progress, this, &ImportDialog::showProgress);
+    connect(m_import, &CaptureImport::fileImported, this, &ImportDialog::fileImported);
+    connect(m_import, &CaptureImport::finished, this, &ImportDialog::importFinished);
+}
+
+ImportDialog::~ImportDialog() = default;
+
+void ImportDialog::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_import->start();
+}
+
+QString ImportDialog::summary() const
+{
+    return m_running ? QString() : m_summary->text();
+}
+
+void ImportDialog::reject()
+{
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    m_import->cancel();
+    m_buttons->button(QDialogButtonBox::Cancel)->setEnabled(false);
+    m_current->setText(QStringLiteral("Stopping after the batch under way…"));
+}
+
+void ImportDialog::showProgress(std::uint64_t doneBytes, std::uint64_t totalBytes, int file)
+{
+    const double share = totalBytes == 0 ? 1.0 : static_cast<double>(doneBytes) / static_cast<double>(totalBytes);
+    m_progress->setValue(static_cast<int>(std::min(1.0, share) * kProgressSteps));
+    if (m_buttons->button(QDialogButtonBox::Cancel)->isEnabled()) {
+        m_current->setText(QStringLiteral("Importing %1 (%2 of %3)")
+                               .arg(QFileInfo(m_paths[file]).fileName())
+                               .arg(file + 1)
+                               .arg(m_paths.size()));
+    }
+}
+
+void ImportDialog::fileImported(const CaptureImportOutcome& outcome)
+{
+    auto* line = new QListWidgetItem(OutcomeText(outcome), m_files);
+    if (!outcome.error.isEmpty()) {
+        line->setForeground(QColor(176, 0, 0));
+        ++m_failed;
+        return;
+    }
+    ++m_imported;
+    m_frames += outcome.result.satelliteFrames;
+    m_newFrames += outcome.result.newFrames;
+    m_files->scrollToBottom();
+}
+
+void ImportDialog::importFinished(const QString& archiveError, bool cancelled)
+{
+    m_running = false;
+    m_progress->setValue(cancelled || !archiveError.isEmpty() ? m_progress->value() : kProgressSteps);
+    QString text = QStringLiteral("%1 imported: %2, %3 new.")
+                       .arg(Plural(static_cast<std::uint64_t>(m_imported), "file", "files"),
+                           Plural(m_frames, "satellite frame", "satellite frames"))
+                       .arg(m_newFrames);
+    if (m_failed > 0)
+        text += QStringLiteral(" %1 could not be read.")
+                    .arg(Plural(static_cast<std::uint64_t>(m_failed), "file", "files"));
+    const int left = static_cast<int>(m_paths.size()) - m_imported - m_failed;
+    if (!archiveError.isEmpty())
+        text = archiveError + QLatin1Char('\n') + text;
+    if (left > 0 && (cancelled || !archiveError.isEmpty()))
+        text += QStringLiteral(" %1 not imported.")
+                    .arg(Plural(static_cast<std::uint64_t>(left), "file was", "files were"));
+    m_summary->setText(text);
+    m_current->setText(cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Done."));
+    m_buttons->setStandardButtons(QDialogButtonBox::Close);
+    m_buttons->setObjectName(QStringLiteral("buttons"));
+    if (m_imported > 0)
+        emit archiveChanged();
+}
+
+} // namespace orvex::ui

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <cstdint>
+
+class QDialogButtonBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+
+namespace orvex::ui {
+
+class CaptureImport;
+struct CaptureImportOutcome;
+
+// "Import captures…": imports the chosen captures into the station archive, with a progress bar
+// and Cancel, a line per file as it is done (`orvex-decode --import` says the same) and at the
+// end a summary of the files, their satellite frames and the frames new to the archive.
+class ImportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // archive as the station settings name it (empty for the default), station the call sign.
+    ImportDialog(const QString& archive, const QString& station, const QStringList& paths, QWidget* parent = nullptr);
+    ~ImportDialog() override;
+
+    // Starts the import; the dialog shows it and stays open until closed after the end.
+    void start();
+    bool isRunning() const { return m_running; }
+    // The summary line, empty until the end.
+    QString summary() const;
+
+public slots:
+    // Cancels a running import; closes once it has ended.
+    void reject() override;
+
+signals:
+    // The import has ended and added frames to the archive (some, or all it could).
+    void archiveChanged();
+
+private:
+    void showProgress(std::uint64_t doneBytes, std::uint64_t totalBytes, int file);
+    void fileImported(const CaptureImportOutcome& outcome);
+    void importFinished(const QString& archiveError, bool cancelled);
+
+    QStringList m_paths;
+    CaptureImport* m_import;
+    QLabel* m_target;
+    QLabel* m_current;
+    QProgressBar* m_progress;
+    QListWidget* m_files;
+    QLabel* m_summary;
+    QDialogButtonBox* m_buttons;
+    bool m_running = false;
+    int m_imported = 0;
+    int m_failed = 0;
+    std::uint64_t m_frames = 0;
+    std::uint64_t m_newFrames = 0;
+};
+
+} // namespace orvex::ui

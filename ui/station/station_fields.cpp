@@ -1,0 +1,107 @@
+#include "ui/station/station_fields.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+namespace orvex::ui {
+
+namespace {
+
+struct Hemispheres
+{
+    const char* name; // "latitude"
+    double limit;
+    QChar positive; // N or E
+    QChar negative; // S or W
+    const char* range; // "from -90 (south) to 90 (north)"
+    const char* example;
+};
+
+const Hemispheres kLatitude{"latitude", 90.0, u'N', u'S', "from -90 (south) to 90 (north)", "48.1375 or -33.4489"};
+const Hemispheres kLongitude{"longitude", 180.0, u'E', u'W', "from -180 (west) to 180 (east)", "11.575 or -70.6693"};
+
+FieldReading<double> ReadDegrees(const QString& typed, const Hemispheres& kind)
+{
+    QString text = typed.trimmed().toUpper();
+    if (text.isEmpty())
+        return {};
+    double sign = 1.0;
+    if (text.endsWith(kind.positive) || text.endsWith(kind.negative)) {
+        sign = text.endsWith(kind.negative) ? -1.0 : 1.0;
+        text.chop(1);
+        text = text.trimmed();
+        // "-33 S" would say south twice, or north.
+        if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+            text.clear();
+    }
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber) * sign;
+    if (!isNumber || !std::isfinite(value)) {
+        return {std::nullopt,
+            QStringLiteral("The %1 '%2' is not a number of degrees, e.g. %3.")
+                .arg(QLatin1String(kind.name), typed.trimmed(), QLatin1String(kind.example))};
+    }
+    if (std::abs(value) > kind.limit) {
+        return {std::nullopt,
+            QStringLiteral("The %1 %2 is out of range: it goes %3.")
+                .arg(QLatin1String(kind.name), typed.trimmed(), QLatin1String(kind.range))};
+    }
+    return {value, {}};
+}
+
+} // namespace
+
+FieldReading<double> ReadLatitude(const QString& text)
+{
+    return ReadDegrees(text, kLatitude);
+}
+
+FieldReading<double> ReadLongitude(const QString& text)
+{
+    return ReadDegrees(text, kLongitude);
+}
+
+FieldReading<QString> ReadCallSign(const QString& typed)
+{
+    const QString text = typed.trimmed().toUpper();
+    if (text.isEmpty())
+        return {};
+    for (const QChar character : text) {
+        const bool allowed = (character >= u'A' && character <= u'Z') || (character >= u'0' && character <= u'9')
+            || character == u'/' || character == u'-';
+        if (character.isSpace())
+            return {
+                std::nullopt, QStringLiteral("The call sign '%1' holds a blank: a call sign is one word.").arg(text)};
+        if (!allowed) {
+            return {std::nullopt,
+                QStringLiteral("The call sign '%1' holds '%2': a call sign is letters, digits, '/' and '-'.")
+                    .arg(text, character)};
+        }
+    }
+    if (text.size() > kLongestCallSign)
+        return {std::nullopt,
+            QStringLiteral("The call sign is %1 characters long; at most %2 are taken.")
+                .arg(text.size())
+                .arg(kLongestCallSign)};
+    return {text, {}};
+}
+
+FieldReading<QString> ReadServer(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    const QUrl url(text, QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    if (!url.isValid() || !web || url.host().isEmpty()) {
+        return {std::nullopt,
+            QStringLiteral("The server '%1' is not a web address: it starts with https:// and a "
+                           "host, e.g. %2")
+                .arg(text, QLatin1String(kDefaultServer))};
+    }
+    return {text, {}};
+}
+
+} // namespace orvex::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "archive/archive.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace orvex::ui {
+
+struct ArchiveSnapshot;
+
+// Reads the station archive for the Telemetry window on a thread of its own, with an Archive of
+// its own, so that the window stays responsive while a million frames are read and decoded.
+// One read at a time: a new one cancels the one under way.
+class ArchiveLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ArchiveLoader(QObject* parent = nullptr);
+    // Cancels the read under way and waits for its thread.
+    ~ArchiveLoader() override;
+
+    // Reads the frames query selects from the archive at location (as the station settings name
+    // it; empty for the default). Ends in loaded() or failed().
+    void load(const QString& location, const archive::FrameQuery& query);
+    void cancel();
+    bool isLoading() const { return m_loading; }
+
+signals:
+    void loaded(std::shared_ptr<orvex::ui::ArchiveSnapshot> snapshot);
+    // Why the archive could not be read.
+    void failed(const QString& reason);
+
+private:
+    void finish();
+
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::thread m_thread;
+    bool m_loading = false;
+};
+
+} // namespace orvex::ui

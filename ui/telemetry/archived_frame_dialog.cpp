@@ -1,0 +1,133 @@
+#include "ui/telemetry/archived_frame_dialog.h"
+
+#include "decode/telemetry.h"
+#include "decode/unescape.h"
+#include "ui/main_window/slot_text.h"
+#include "ui/telemetry/archive_snapshot.h"
+#include "ui/telemetry/telemetry_text.h"
+#include "ui/window_font.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace orvex::ui {
+
+namespace {
+
+QString Utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString SourceText(const archive::Reception& reception)
+{
+    const QString path = QDir::toNativeSeparators(QString::fromStdString(reception.sourcePath));
+    if (reception.live)
+        return path.isEmpty() ? QStringLiteral("live, not logged") : QStringLiteral("live, logged to %1").arg(path);
+    if (reception.sourceOffset)
+        return QStringLiteral("%1, record at byte %2").arg(path).arg(*reception.sourceOffset);
+    return path;
+}
+
+QWidget* ReceptionsTable(const std::vector<archive::Reception>& receptions, QWidget* parent)
+{
+    auto* table = new QTableWidget(static_cast<int>(receptions.size()), 3, parent);
+    table->setObjectName(QStringLiteral("receptions"));
+    table->setHorizontalHeaderLabels({QStringLiteral("station"), QStringLiteral("time (UTC)"), QStringLiteral("from")});
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (std::size_t i = 0; i < receptions.size(); ++i) {
+        const archive::Reception& reception = receptions[i];
+        const auto row = static_cast<int>(i);
+        table->setItem(row, 0, new QTableWidgetItem(Utf8(reception.station)));
+        table->setItem(row, 1,
+            new QTableWidgetItem(
+                reception.timeMs == archive::kNoTime ? QStringLiteral("unknown") : IsoTimeText(reception.timeMs)));
+        table->setItem(row, 2, new QTableWidgetItem(SourceText(reception)));
+    }
+    table->resizeColumnsToContents();
+    return table;
+}
+
+} // namespace
+
+QStringList DecodedFrameLines(const archive::ArchivedFrame& frame)
+{
+    TCaptureData data;
+    if (frame.timeMs != archive::kNoTime) {
+        data.TimeLines.push_back(TimeRecordOf(frame.timeMs));
+        data.FrameTimeRecord.push_back(0);
+    } else {
+        data.FrameTimeRecord.push_back(kNoTimeRecord);
+    }
+    data.DecodedLines.push_back(frame.bytes);
+    data.FrameCount = 1;
+    data.SelectedFrame = 1;
+    DisplaySlots decoded;
+    calcula(data, decoded);
+    QStringList lines{SlotText({HeaderSummary(data).header, TextEncoding::Windows1252, true})};
+    if (!decoded.Label(3).text.empty())
+        lines << SlotText(decoded.Label(3));
+    for (int n = 6; n <= DisplaySlots::kLast; ++n) {
+        if (decoded.Label(n).visible)
+            lines << SlotText(decoded.Label(n));
+    }
+    return lines;
+}
+
+ArchivedFrameDialog::ArchivedFrameDialog(const archive::ArchivedFrame& frame,
+    const std::variant<std::vector<archive::Reception>, QString>& receptions, QWidget* parent)
+    : QDialog(parent)
+    , m_decoded(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("archivedFrameDialog"));
+    setWindowTitle(frame.timeMs == archive::kNoTime
+            ? QStringLiteral("Archived frame")
+            : QStringLiteral("Archived frame of %1").arg(IsoTimeText(frame.timeMs)));
+    m_decoded->setObjectName(QStringLiteral("decodedText"));
+    m_decoded->setReadOnly(true);
+    m_decoded->setFont(WindowFont());
+    m_decoded->setPlainText(DecodedFrameLines(frame).join(QLatin1Char('\n')));
+    m_decoded->setMinimumSize(520, 330);
+    auto* bytes = new QLineEdit(QString::fromLatin1(HexLine(frame.bytes)).trimmed(), this);
+    bytes->setObjectName(QStringLiteral("frameBytes"));
+    bytes->setReadOnly(true);
+    bytes->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_decoded, 1);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Bytes:"), bytes);
+    form->addRow(QStringLiteral("Stations:"),
+        new QLabel(frame.stations.empty() ? QStringLiteral("(no call sign given)") : Utf8(frame.stations), this));
+    layout->addLayout(form);
+    if (const auto* found = std::get_if<std::vector<archive::Reception>>(&receptions)) {
+        layout->addWidget(new QLabel(QStringLiteral("Receptions:"), this));
+        layout->addWidget(ReceptionsTable(*found, this));
+    } else {
+        auto* failure = new QLabel(
+            QStringLiteral("The receptions could not be read: %1").arg(std::get<QString>(receptions)), this);
+        failure->setObjectName(QStringLiteral("receptionsError"));
+        failure->setWordWrap(true);
+        layout->addWidget(failure);
+    }
+    layout->addWidget(buttons);
+}
+
+QString ArchivedFrameDialog::decodedText() const
+{
+    return m_decoded->toPlainText();
+}
+
+} // namespace orvex::ui
