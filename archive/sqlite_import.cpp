@@ -45,8 +45,10 @@ SqliteImport::Rows::Rows(Connection& db)
 SqliteImport::SqliteImport(Connection& db)
     : db_(db)
     , rows_(db)
+    // CROSS JOIN keeps the batch's rows the outer loop: the planner, which knows no row counts,
+    // would otherwise walk every stored beacon and scan the batch for each.
     , selectBeacons_(db.get(),
-          "SELECT f.id, f.time_ms, f.last_ms, f.stations, f.digest FROM batch_beacons AS b JOIN frames AS f "
+          "SELECT f.id, f.time_ms, f.last_ms, f.stations, f.digest FROM batch_beacons AS b CROSS JOIN frames AS f "
           "ON f.digest_key = b.digest_key AND f.kind IN (0, 1) AND f.digest = b.digest",
           db.name())
     , selectUntimed_(db.get(), SelectFrames("origin = ?1"), db.name())
