@@ -34,11 +34,13 @@ void AddStations(std::string& stations, std::string_view more)
 
 } // namespace
 
-IdentityPlan::IdentityPlan(StoredFrames& stored, std::string station, std::int64_t firstNewId)
+IdentityPlan::IdentityPlan(StoredFrames& stored, std::string station, std::int64_t firstNewId, std::size_t receptions)
     : stored_(stored)
     , station_(std::move(station))
     , nextId_(firstNewId)
 {
+    frames_.reserve(receptions);
+    receptions_.reserve(receptions);
 }
 
 void IdentityPlan::add(const NewReception& reception)
@@ -58,7 +60,7 @@ std::int64_t IdentityPlan::finalId(std::size_t frame) const
 {
     const PlannedFrame* planned = &frames_[frame];
     while (planned->isJoined())
-        planned = &frames_[byId_.at(planned->joinedInto)];
+        planned = &frames_[planned->joinedInto];
     return planned->frame.id;
 }
 
@@ -103,7 +105,7 @@ void IdentityPlan::addNear(const NewReception& reception)
     for (const std::size_t planned : near)
         spans.erase(frames_[planned].frame.timeMs);
     for (StoredFrame& frame : stored_.near(reception)) {
-        if (!byId_.contains(frame.id) && Within(frame, reception.timeMs))
+        if (!storedIds_.contains(frame.id) && Within(frame, reception.timeMs))
             near.push_back(keep(std::move(frame)));
     }
     if (near.empty())
@@ -127,7 +129,7 @@ std::size_t IdentityPlan::join(std::vector<std::size_t> frames)
         if (Later(other.frame.lastMs, kept.frame.lastMs))
             kept.frame.lastMs = other.frame.lastMs;
         AddStations(kept.frame.stations, other.frame.stations);
-        other.joinedInto = kept.frame.id;
+        other.joinedInto = frames.front();
         kept.changed = true;
     }
     return frames.front();
@@ -135,8 +137,8 @@ std::size_t IdentityPlan::join(std::vector<std::size_t> frames)
 
 std::size_t IdentityPlan::keep(StoredFrame frame)
 {
-    byId_.emplace(frame.id, frames_.size());
-    frames_.push_back(PlannedFrame{std::move(frame), nullptr, false, 0});
+    storedIds_.insert(frame.id);
+    frames_.push_back(PlannedFrame{std::move(frame), nullptr, false, PlannedFrame::kNotJoined});
     return frames_.size() - 1;
 }
 
@@ -144,8 +146,7 @@ std::size_t IdentityPlan::make(const NewReception& reception)
 {
     StoredFrame frame{nextId_++, reception.timeMs, reception.timeMs, {}};
     ++newFrames_;
-    byId_.emplace(frame.id, frames_.size());
-    frames_.push_back(PlannedFrame{std::move(frame), &reception, false, 0});
+    frames_.push_back(PlannedFrame{std::move(frame), &reception, false, PlannedFrame::kNotJoined});
     return frames_.size() - 1;
 }
 

@@ -47,11 +47,13 @@ struct PlannedFrame
     // The reception that makes a new frame (its bytes, kind and origin); null for a stored frame.
     const NewReception* first = nullptr;
     bool changed = false; // a stored frame whose time, latest time or stations changed
-    // Set when the frame was joined into an older one (the lower id), which takes its receptions.
-    std::int64_t joinedInto = 0;
+    // Set when the frame was joined into an older one (the lower id), which takes its receptions:
+    // that one's index in IdentityPlan::frames().
+    std::size_t joinedInto = kNotJoined;
 
+    static constexpr std::size_t kNotJoined = static_cast<std::size_t>(-1);
     bool isNew() const { return first != nullptr; }
-    bool isJoined() const { return joinedInto != 0; }
+    bool isJoined() const { return joinedInto != kNotJoined; }
 };
 
 struct PlannedReception
@@ -70,7 +72,8 @@ class IdentityPlan
 {
 public:
     // firstNewId: the id the first new frame takes; the next ones follow it.
-    IdentityPlan(StoredFrames& stored, std::string station, std::int64_t firstNewId);
+    // receptions: how many the batch holds, to size the plan once.
+    IdentityPlan(StoredFrames& stored, std::string station, std::int64_t firstNewId, std::size_t receptions);
 
     void add(const NewReception& reception);
 
@@ -96,7 +99,7 @@ private:
     std::uint64_t newFrames_ = 0;
     std::vector<PlannedFrame> frames_;
     std::vector<PlannedReception> receptions_;
-    std::unordered_map<std::int64_t, std::size_t> byId_;
+    std::unordered_set<std::int64_t> storedIds_; // of the stored frames taken
     std::unordered_map<Digest, std::size_t, DigestHash> beacons_;
     std::unordered_map<Digest, std::size_t, DigestHash> untimed_; // by origin
     // The batch's frames of each bytes that are not beacons, by their first reception time:

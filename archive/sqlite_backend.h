@@ -93,7 +93,7 @@ public:
         Statement& timed = query.kind
             ? statement(selectTimedKind_,
                 "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE kind = ?3 AND time_ms >= ?1 AND "
-                "time_ms < ?2 ORDER BY kind, time_ms, id")
+                "time_ms < ?2 ORDER BY time_ms, id")
             : statement(selectTimed_,
                 "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE time_ms >= ?1 AND time_ms < ?2 "
                 "ORDER BY time_ms, id");
@@ -105,7 +105,7 @@ public:
         Statement& untimed = query.kind
             ? statement(selectUntimedKind_,
                 "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE kind = ?1 AND time_ms IS NULL "
-                "ORDER BY kind, time_ms, id")
+                "ORDER BY time_ms, id")
             : statement(selectUntimed_,
                 "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE time_ms IS NULL ORDER BY time_ms, id");
         if (query.kind)

@@ -89,7 +89,7 @@ SqliteImport::SqliteImport(Connection& db)
 BatchOutcome SqliteImport::write(const ReceptionBatch& batch)
 {
     findBeacons(batch);
-    IdentityPlan plan(*this, batch.station, firstNewId());
+    IdentityPlan plan(*this, batch.station, firstNewId(), batch.receptions.size());
     for (const NewReception& reception : batch.receptions)
         plan.add(reception);
     writeJoins(plan);

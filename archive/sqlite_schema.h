@@ -35,8 +35,9 @@ CREATE TABLE frames (
 CREATE INDEX frames_beacon_key ON frames (digest_key) WHERE kind IN (0, 1);
 CREATE INDEX frames_other_key ON frames (digest_key, time_ms) WHERE kind NOT IN (0, 1);
 CREATE UNIQUE INDEX frames_origin ON frames (origin) WHERE origin IS NOT NULL;
-CREATE INDEX frames_kind_time ON frames (kind, time_ms, id);
-CREATE INDEX frames_time ON frames (time_ms, id);
+-- One index by time serves the reads of every kind too: it holds the row id after the time, so
+-- it gives frames by time and id. A second one by kind cost an import as much as the digest's.
+CREATE INDEX frames_time ON frames (time_ms);
 -- Rows are never deleted: a source's id stays valid.
 CREATE TABLE sources (id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE);
 CREATE TABLE receptions (
