@@ -149,7 +149,8 @@ public:
     {
         Statement& select = statement(selectReceptions_,
             "SELECT r.id, r.station, r.time_ms, r.live, s.path, r.source_offset FROM receptions AS r "
-            "JOIN sources AS s ON s.id = r.source_id WHERE r.frame_id = ?1 ORDER BY r.time_ms IS NULL, r.time_ms, r.id");
+            "JOIN sources AS s ON s.id = r.source_id WHERE r.frame_id = ?1 "
+            "ORDER BY r.time_ms IS NULL, r.time_ms, r.id");
         select.bind(1, frameId);
         std::vector<Reception> found;
         while (select.step()) {
@@ -213,8 +214,8 @@ private:
 
     Connection db_;
     SqliteSharing sharing_{db_};
-    std::unique_ptr<Statement> selectCheckpoints_, selectTimed_, selectTimedKind_, selectUntimed_,
-        selectUntimedKind_, selectFrame_, selectReceptions_, selectCounts_;
+    std::unique_ptr<Statement> selectCheckpoints_, selectTimed_, selectTimedKind_, selectUntimed_, selectUntimedKind_,
+        selectFrame_, selectReceptions_, selectCounts_;
     // The statements and rows of writing a batch, made by the first write.
     std::unique_ptr<SqliteImport> import_;
 };

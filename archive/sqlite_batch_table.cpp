@@ -135,8 +135,7 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
         break;
     case BatchRows::Type::Blob:
         // A zero-length blob, not NULL, for empty bytes.
-        sqlite3_result_blob64(
-            context, cell.bytes.empty() ? "" : cell.bytes.data(), cell.bytes.size(), SQLITE_STATIC);
+        sqlite3_result_blob64(context, cell.bytes.empty() ? "" : cell.bytes.data(), cell.bytes.size(), SQLITE_STATIC);
         break;
     }
     return SQLITE_OK;
@@ -172,8 +171,8 @@ const sqlite3_module kModule = MakeModule();
 void RegisterBatchTable(Connection& db, const std::string& name, const std::string& columns, const BatchRows& rows)
 {
     auto* definition = new Definition{"CREATE TABLE x(" + columns + ")", &rows};
-    const int code = sqlite3_create_module_v2(db.get(), name.c_str(), &kModule, definition,
-        [](void* aux) { delete static_cast<Definition*>(aux); });
+    const int code = sqlite3_create_module_v2(
+        db.get(), name.c_str(), &kModule, definition, [](void* aux) { delete static_cast<Definition*>(aux); });
     if (code != SQLITE_OK)
         db.fail(code);
 }

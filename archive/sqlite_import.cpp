@@ -37,7 +37,8 @@ SqliteImport::Rows::Rows(Connection& db)
     , receptions(4)
 {
     RegisterBatchTable(db, "batch_beacons", "digest_key, digest", beacons);
-    RegisterBatchTable(db, "batch_frames", "id, digest_key, digest, kind, time_ms, last_ms, stations, origin, bytes", frames);
+    RegisterBatchTable(
+        db, "batch_frames", "id, digest_key, digest, kind, time_ms, last_ms, stations, origin, bytes", frames);
     RegisterBatchTable(db, "batch_changes", "id, time_ms, last_ms, stations", changes);
     RegisterBatchTable(db, "batch_receptions", "frame_id, time_ms, source_offset, origin", receptions);
 }
@@ -220,8 +221,7 @@ void SqliteImport::writeFrames(const IdentityPlan& plan)
 
 // Returns how many receptions were new: one that is stored already (the same frame, station and
 // time) is left out.
-std::uint64_t SqliteImport::writeReceptions(
-    const ReceptionBatch& batch, std::int64_t source, const IdentityPlan& plan)
+std::uint64_t SqliteImport::writeReceptions(const ReceptionBatch& batch, std::int64_t source, const IdentityPlan& plan)
 {
     rows_.receptions.clear();
     for (const PlannedReception& planned : plan.receptions()) {
@@ -235,10 +235,8 @@ std::uint64_t SqliteImport::writeReceptions(
     }
     if (rows_.receptions.rows() == 0)
         return 0;
-    const int added = insertReceptions_.bindText(1, batch.station)
-                          .bind(2, std::int64_t{batch.live})
-                          .bind(3, source)
-                          .run();
+    const int added
+        = insertReceptions_.bindText(1, batch.station).bind(2, std::int64_t{batch.live}).bind(3, source).run();
     return static_cast<std::uint64_t>(added);
 }
 
