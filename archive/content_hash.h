@@ -21,6 +21,22 @@ inline std::string_view DigestBytes(const Digest& digest)
     return {reinterpret_cast<const char*>(digest.data()), digest.size()};
 }
 
+// The digest's first eight bytes as a signed integer (big-endian): the narrow key the archive's
+// indexes are searched by. Two digests may share a key, so a match is confirmed on the digest.
+inline std::int64_t DigestKey(const Digest& digest)
+{
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = (key << 8) | digest[i];
+    return static_cast<std::int64_t>(key);
+}
+
+// Digests as keys of hash maps: their first bytes are as good a hash as any.
+struct DigestHash
+{
+    std::size_t operator()(const Digest& digest) const { return static_cast<std::size_t>(DigestKey(digest)); }
+};
+
 // Reads a capture's bytes from its start and gives the digest of its first N bytes for any N, as
 // one pass over the file when the N asked for grow: what tells a capture imported before, or a
 // grown one, from another, whatever its name, and what keys a reception without a time to the

@@ -1,4 +1,5 @@
 #include "archive/sqlite_backend.h"
+#include "archive/sqlite_import.h"
 #include "archive/sqlite_schema.h"
 
 #include <sqlite3.h>
@@ -20,6 +21,9 @@ void SqliteBackend::prepareSchema()
         checkArchive(userVersion);
         return;
     }
+    // Pages of 16 KiB: a batch's pages go to the log and into the file in a quarter of the
+    // system calls that SQLite's 4 KiB take. Set before the first table, and before WAL.
+    db_.execute("PRAGMA page_size = 16384");
     // WAL: readers (the window) go on while live reception writes. Set outside a transaction.
     db_.execute("PRAGMA journal_mode = WAL");
     WriteTransaction transaction(db_);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The SQLite backend: its class here, the opening and schema in sqlite_backend.cpp, the identity
-// rules (how a reception is added) in sqlite_identity.cpp.
+// The SQLite backend: its class here, the opening and schema in sqlite_backend.cpp, the writing
+// of a batch (the identity rules, identity_plan.h) in sqlite_import.cpp.
 #include "archive/backend.h"
 #include "archive/sqlite_db.h"
 #include "archive/sqlite_sharing.h"
@@ -17,7 +17,7 @@
 
 namespace orvex::archive::sqlite {
 
-
+class SqliteImport;
 
 // A writer waits this long for another one (an import, live reception) before it gives up.
 inline constexpr int kBusyTimeoutMs = 30000;
@@ -40,24 +40,6 @@ inline bool IsNewFile(const std::string& path)
     return ::stat(path.c_str(), &status) != 0 || (S_ISREG(status.st_mode) && status.st_size == 0);
 }
 
-struct FrameRow
-{
-    std::int64_t id = 0;
-    std::int64_t timeMs = kNoTime;
-    std::string stations;
-    std::int64_t lastMs = kNoTime;
-};
-
-inline bool Earlier(std::int64_t a, std::int64_t b)
-{
-    return a != kNoTime && (b == kNoTime || a < b);
-}
-
-inline bool Later(std::int64_t a, std::int64_t b)
-{
-    return a != kNoTime && (b == kNoTime || a > b);
-}
-
 class SqliteBackend : public ArchiveBackend
 {
 public:
@@ -75,20 +57,11 @@ public:
         db_.execute("PRAGMA synchronous = NORMAL");
         prepareSchema();
     }
+    ~SqliteBackend() override;
 
     const std::string& name() const override { return db_.name(); }
 
-    BatchOutcome write(const ReceptionBatch& batch) override
-    {
-        WriteTransaction transaction(db_);
-        BatchOutcome outcome;
-        for (const NewReception& reception : batch.receptions)
-            add(batch, reception, outcome);
-        if (batch.checkpoint)
-            addCheckpoint(*batch.checkpoint);
-        transaction.commit();
-        return outcome;
-    }
+    BatchOutcome write(const ReceptionBatch& batch) override;
 
     std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) override
     {
@@ -120,7 +93,7 @@ public:
         Statement& timed = query.kind
             ? statement(selectTimedKind_,
                 "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE kind = ?3 AND time_ms >= ?1 AND "
-                "time_ms < ?2 ORDER BY kind, time_ms, id")
+                "time_ms < ?2 ORDER BY time_ms, id")
             : statement(selectTimed_,
                 "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE time_ms >= ?1 AND time_ms < ?2 "
                 "ORDER BY time_ms, id");
@@ -132,7 +105,7 @@ public:
         Statement& untimed = query.kind
             ? statement(selectUntimedKind_,
                 "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE kind = ?1 AND time_ms IS NULL "
-                "ORDER BY kind, time_ms, id")
+                "ORDER BY time_ms, id")
             : statement(selectUntimed_,
                 "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE time_ms IS NULL ORDER BY time_ms, id");
         if (query.kind)
@@ -175,8 +148,9 @@ public:
     std::vector<Reception> receptions(std::int64_t frameId) override
     {
         Statement& select = statement(selectReceptions_,
-            "SELECT id, station, time_ms, live, source_path, source_offset FROM receptions WHERE frame_id = ?1 "
-            "ORDER BY time_ms IS NULL, time_ms, id");
+            "SELECT r.id, r.station, r.time_ms, r.live, s.path, r.source_offset FROM receptions AS r "
+            "JOIN sources AS s ON s.id = r.source_id WHERE r.frame_id = ?1 "
+            "ORDER BY r.time_ms IS NULL, r.time_ms, r.id");
         select.bind(1, frameId);
         std::vector<Reception> found;
         while (select.step()) {
@@ -221,14 +195,6 @@ private:
 
     void prepareSchema();
     void checkArchive(std::int64_t version);
-    void add(const ReceptionBatch& batch, const NewReception& reception, BatchOutcome& outcome);
-    std::optional<FrameRow> findFrame(std::unique_ptr<Statement>& cached, std::string_view sql, std::string_view key);
-    std::optional<FrameRow> findNearFrame(const NewReception& reception);
-    FrameRow mergeFrames(std::vector<std::int64_t> ids);
-    void updateFrame(const FrameRow& row);
-    FrameRow insertFrame(const ReceptionBatch& batch, const NewReception& reception);
-    bool insertReception(const ReceptionBatch& batch, const NewReception& reception, std::int64_t frameId);
-    void addCheckpoint(const Checkpoint& checkpoint);
 
     static bool visitRows(Statement& select, const std::function<bool(const ArchivedFrame&)>& visit)
     {
@@ -248,10 +214,10 @@ private:
 
     Connection db_;
     SqliteSharing sharing_{db_};
-    std::unique_ptr<Statement> selectCheckpoints_, selectTimed_, selectTimedKind_, selectUntimed_,
-        selectUntimedKind_, selectFrame_, selectReceptions_, selectCounts_, selectBeacon_, selectOrigin_,
-        selectNear_, selectFrameRow_, insertFrame_, insertReception_, updateFrame_, moveReceptions_, deleteFrame_,
-        insertCheckpoint_;
+    std::unique_ptr<Statement> selectCheckpoints_, selectTimed_, selectTimedKind_, selectUntimed_, selectUntimedKind_,
+        selectFrame_, selectReceptions_, selectCounts_;
+    // The statements and rows of writing a batch, made by the first write.
+    std::unique_ptr<SqliteImport> import_;
 };
 
 } // namespace orvex::archive::sqlite

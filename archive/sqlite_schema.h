@@ -3,11 +3,14 @@
 namespace orvex::archive::sqlite {
 
 // The archive's tables in SQLite; the PostgreSQL schema has the same tables and columns.
-//  - frames: one row per frame, its bytes, kind (FrameKind's value), earliest and latest reception time,
-//    the call signs that received it (sorted, one blank between), and for a frame without a time
-//    that is not a beacon the capture content it came from (origin);
-//  - receptions: every reception of a frame, by station, with its own time and source; a
-//    reception with a time is one per frame, station and time, one without per capture content;
+//  - frames: one row per frame, its bytes and their digest, the digest's key (its first 8 bytes
+//    as an integer: what the indexes are searched by), kind (FrameKind's value), earliest and
+//    latest reception time, the call signs that received it (sorted, one blank between), and for
+//    a frame without a time that is not a beacon the capture content it came from (origin);
+//  - receptions: every reception of a frame, by station, with its own time and source (the
+//    capture's path as given to the import, or the log of live reception, kept once in sources,
+//    and the record's place in it); a reception with a time is one per frame, station and time,
+//    one without per capture content;
 //  - captures: every capture content imported, as far as it was imported (a checkpoint);
 //  - shares: per reception, server and NORAD ID, the state of sharing it with a telemetry server:
 //    state 0 pending (attempted_ms: an attempt without a recorded answer), 1 sent (answered_ms),
@@ -16,6 +19,7 @@ inline constexpr const char* kSchema = R"sql(
 CREATE TABLE archive_info (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE frames (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
+    digest_key INTEGER NOT NULL,
     digest BLOB NOT NULL,
     kind INTEGER NOT NULL,
     time_ms INTEGER,
@@ -24,19 +28,25 @@ CREATE TABLE frames (
     origin BLOB,
     bytes BLOB NOT NULL
 );
--- Beacons and other frames are both found by their digest here. Writers to one SQLite file take
--- turns, so a beacon's bytes need no unique index to stay one frame (PostgreSQL has one).
-CREATE INDEX frames_digest_time ON frames (digest, time_ms);
+-- A beacon is found by its key, any other frame by its key and time; the digest confirms. An
+-- integer key costs a lookup and an insertion much less than the digest would. Writers to one
+-- SQLite file take turns, so a beacon's bytes need no unique index to stay one frame (PostgreSQL
+-- has one).
+CREATE INDEX frames_beacon_key ON frames (digest_key) WHERE kind IN (0, 1);
+CREATE INDEX frames_other_key ON frames (digest_key, time_ms) WHERE kind NOT IN (0, 1);
 CREATE UNIQUE INDEX frames_origin ON frames (origin) WHERE origin IS NOT NULL;
-CREATE INDEX frames_kind_time ON frames (kind, time_ms, id);
-CREATE INDEX frames_time ON frames (time_ms, id);
+-- One index by time serves the reads of every kind too: it holds the row id after the time, so
+-- it gives frames by time and id. A second one by kind cost an import as much as the digest's.
+CREATE INDEX frames_time ON frames (time_ms);
+-- Rows are never deleted: a source's id stays valid.
+CREATE TABLE sources (id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE);
 CREATE TABLE receptions (
     id INTEGER PRIMARY KEY,
     frame_id INTEGER NOT NULL REFERENCES frames (id),
     station TEXT NOT NULL,
     time_ms INTEGER,
     live INTEGER NOT NULL,
-    source_path TEXT NOT NULL,
+    source_id INTEGER NOT NULL,
     source_offset INTEGER,
     origin BLOB
 );

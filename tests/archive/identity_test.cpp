@@ -79,6 +79,12 @@ std::vector<IdentityCase> Cases()
             {{"a.kss", "QA1AAA", Timed(t0, kMessage) + Timed(t0 + 20000, kMessage), 2, 2},
                 {"b.kss", "QB2BBB", Timed(t0 + 10000, kMessage), 1, 0}},
             "2026-12-13T09:41:42.093Z|message|QA1AAA QB2BBB|Hello from ORVEX! 73\n", 3},
+        // Within one capture, so within one batch: the two frames are the batch's own. Both count as
+        // made, as when the receptions come one by one.
+        {"a_reception_between_two_frames_of_one_capture_joins_them",
+            {{"a.kss", "QA1AAA", Timed(t0, kMessage) + Timed(t0 + 20000, kMessage) + Timed(t0 + 10000, kMessage), 3, 2},
+                {"b.kss", "QB2BBB", Timed(t0 + 25000, kMessage), 1, 0}},
+            "2026-12-13T09:41:42.093Z|message|QA1AAA QB2BBB|Hello from ORVEX! 73\n", 4},
         {"untimed_beacons_join_and_untimed_messages_stay_once_per_capture",
             {{"a.kss", "QA1AAA", PassAt(t0), 4, 4}, {"untimed.kss", "QB2BBB", kUntimedCapture, 3, 2},
                 {"copy-of-untimed.kss", "QB2BBB", kUntimedCapture, 3, 0}},
