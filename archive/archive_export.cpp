@@ -1,4 +1,5 @@
 #include "archive/archive_export.h"
+#include "decode/reception_time.h"
 
 #include "decode/telemetry_json.h"
 #include "decode/telemetry_table.h"
@@ -12,19 +13,6 @@ constexpr std::size_t kBatchFrames = 4096;
 
 constexpr std::string_view kCaptureColumns = "frame,time_utc";
 constexpr std::string_view kArchiveColumns = "time_utc,stations";
-
-// The eight bytes of a reception-time record as the decoder reads one: 0x00, 0x00, then the
-// milliseconds since 1970 as six big-endian bytes.
-std::string TimeRecord(std::int64_t timeMs)
-{
-    std::string record(8, '\0');
-    auto ms = static_cast<std::uint64_t>(timeMs);
-    for (std::size_t i = 7; i >= 2; --i) {
-        record[i] = static_cast<char>(ms & 0xFF);
-        ms >>= 8;
-    }
-    return record;
-}
 
 void AppendCsvCell(std::string_view text, std::string& out)
 {
@@ -76,7 +64,7 @@ std::string ArchiveExport::header() const
 void ArchiveExport::add(const ArchivedFrame& frame, std::string& out)
 {
     if (frame.timeMs != kNoTime) {
-        frames_.TimeLines.push_back(TimeRecord(frame.timeMs));
+        frames_.TimeLines.push_back(ReceptionTimeRecord(frame.timeMs));
         frames_.FrameTimeRecord.push_back(frames_.TimeLines.size() - 1);
     } else {
         frames_.FrameTimeRecord.push_back(kNoTimeRecord);

@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_export.h"
+#include "cli/exit_status.h"
 #include "decode/errors.h"
 #include "station/station_settings.h"
 
@@ -9,9 +10,6 @@ namespace orvex::cli {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr const char* kProgram = "orvex-decode: ";
 // Output goes out in pieces of about this size.
 constexpr std::size_t kWriteSize = std::size_t{1} << 20;
 
@@ -20,7 +18,8 @@ void ReportUnfinished(const std::string& path, std::uint64_t bytes, std::ostream
     if (bytes == 1)
         err << kProgram << "warning: '" << path << "' ends inside a record: the last byte was ignored\n";
     else if (bytes > 1)
-        err << kProgram << "warning: '" << path << "' ends inside a record: the last " << bytes << " bytes were ignored\n";
+        err << kProgram << "warning: '" << path << "' ends inside a record: the last " << bytes
+            << " bytes were ignored\n";
 }
 
 } // namespace

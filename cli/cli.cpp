@@ -2,6 +2,7 @@
 
 #include "cli/archive_mode.h"
 #include "cli/checked_output.h"
+#include "cli/exit_status.h"
 #include "cli/frame_output.h"
 #include "cli/https_check.h"
 #include "cli/live_mode.h"
@@ -22,11 +23,6 @@
 namespace orvex::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr const char* kProgram = "orvex-decode: ";
 
 int UsageError(std::ostream& err, const std::string& message)
 {

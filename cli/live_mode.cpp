@@ -2,6 +2,7 @@
 
 #include "cli/application.h"
 #include "cli/archive_mode.h"
+#include "cli/exit_status.h"
 #include "cli/frame_output.h"
 #include "cli/share_mode.h"
 #include "cli/signal_pipe.h"
@@ -23,11 +24,6 @@
 namespace orvex::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr const char* kProgram = "orvex-decode: ";
 
 // Prints the satellite frames of a growing capture as they come: the header and count lines
 // with the first one, as the file decoding prints them, then one block per frame.

@@ -1,5 +1,6 @@
 #include "cli/load_capture.h"
 
+#include "cli/exit_status.h"
 #include "decode/capture_reader.h"
 #include "decode/unescape.h"
 
@@ -9,8 +10,6 @@
 namespace orvex::cli {
 
 namespace {
-
-constexpr const char* kProgram = "orvex-decode: ";
 
 std::string CurrentDirectory()
 {

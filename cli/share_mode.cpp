@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "cli/application.h"
 #include "cli/archive_mode.h"
+#include "cli/exit_status.h"
 #include "cli/signal_pipe.h"
 #include "share/archive_outbox.h"
 #include "share/dry_run.h"
@@ -20,10 +21,6 @@ namespace orvex::cli {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr const char* kProgram = "orvex-decode: ";
 // A long run (a year of receptions goes at 10 a second) says how it stands this often.
 constexpr std::chrono::seconds kProgressInterval{60};
 // A wait shorter than this is a look again soon, not a wait worth saying.

@@ -33,6 +33,17 @@ std::optional<TextEncoding> WriteReceptionRecord(std::string_view record, std::s
 
 } // namespace
 
+std::string ReceptionTimeRecord(std::int64_t millisecondsSince1970)
+{
+    std::string record(8, '\0');
+    auto ms = static_cast<std::uint64_t>(millisecondsSince1970);
+    for (std::size_t i = 7; i >= 2; --i) {
+        record[i] = static_cast<char>(ms & 0xFF);
+        ms >>= 8;
+    }
+    return record;
+}
+
 std::optional<std::int64_t> ReceptionMilliseconds(std::string_view record)
 {
     if (record.size() != kBinaryRecordSize)

@@ -20,6 +20,11 @@ inline constexpr std::int64_t kUnknownTime = std::numeric_limits<std::int64_t>::
 // eight-byte form (bytes 2 to 7, big-endian), or nothing for a record of another form.
 std::optional<std::int64_t> ReceptionMilliseconds(std::string_view record);
 
+// Returns a reception-time record in the eight-byte form for the milliseconds since 1970-01-01
+// UTC: 0x00, 0x00, then the milliseconds as six big-endian bytes (as the logger writes it, before
+// KISS escaping).
+std::string ReceptionTimeRecord(std::int64_t millisecondsSince1970);
+
 // Returns the time text of a reception-time record in the text form (its first 27 bytes, whose
 // bytes 24 to 26 are "UTC"), or the empty text for a record of another form.
 std::string_view ReceptionTimeText(std::string_view record);

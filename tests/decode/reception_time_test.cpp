@@ -66,6 +66,19 @@ TEST(FormatReceptionRecord, IgnoresTheLocalTimeZone)
     EXPECT_EQ(text, " RX date: 12/13/26 09:41:07 UTC");
 }
 
+// The archive rebuilds its frames' time records with ReceptionTimeRecord: they must read back as
+// the milliseconds they were made from, byte for byte as a logger writes them.
+TEST(ReceptionTimeRecord, ReadsBackAsItsMilliseconds)
+{
+    for (const std::int64_t ms : {std::int64_t{0}, std::int64_t{1797154867999}, std::int64_t{0x01A2C0DB00DB},
+             std::int64_t{0xFFFFFFFFFFFF}}) {
+        SCOPED_TRACE(ms);
+        const std::string record = ReceptionTimeRecord(ms);
+        EXPECT_EQ(record, kiss::TimeBytes(static_cast<std::uint64_t>(ms)));
+        EXPECT_EQ(ReceptionMilliseconds(record), ms);
+    }
+}
+
 TEST(DecodeReceptionTime, ShowsTheFramesOwnRecordOrUnknown)
 {
     using namespace orvex::kiss;

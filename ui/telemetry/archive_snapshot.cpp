@@ -1,6 +1,7 @@
 #include "ui/telemetry/archive_snapshot.h"
 
 #include "archive/archive_export.h"
+#include "decode/reception_time.h"
 
 #include <array>
 #include <exception>
@@ -79,7 +80,7 @@ public:
         TCaptureData& batch = batches_[filling_];
         if (frame.timeMs != archive::kNoTime) {
             batch.FrameTimeRecord.push_back(batch.TimeLines.size());
-            batch.TimeLines.push_back(TimeRecordOf(frame.timeMs));
+            batch.TimeLines.push_back(ReceptionTimeRecord(frame.timeMs));
         } else {
             batch.FrameTimeRecord.push_back(kNoTimeRecord);
         }
@@ -176,17 +177,6 @@ std::string ArchiveCsv(const archive::Archive& archive, archive::FrameQuery quer
     });
     exporter.finish(csv);
     return csv;
-}
-
-std::string TimeRecordOf(std::int64_t timeMs)
-{
-    std::string record(8, '\0');
-    auto ms = static_cast<std::uint64_t>(timeMs);
-    for (std::size_t i = 7; i >= 2; --i) {
-        record[i] = static_cast<char>(ms & 0xFF);
-        ms >>= 8;
-    }
-    return record;
 }
 
 } // namespace orvex::ui

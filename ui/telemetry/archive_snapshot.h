@@ -46,8 +46,4 @@ std::optional<ArchiveSnapshot> ReadArchiveSnapshot(
 // `orvex-decode --csv KIND --archive` reads and writes them.
 std::string ArchiveCsv(const archive::Archive& archive, archive::FrameQuery query, FrameKind kind);
 
-// The eight bytes of a reception-time record as a capture logger writes one and the decoder reads
-// it: 0x00, 0x00, then the milliseconds since 1970 UTC as six big-endian bytes.
-std::string TimeRecordOf(std::int64_t timeMs);
-
 } // namespace orvex::ui

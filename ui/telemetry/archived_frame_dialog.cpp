@@ -1,5 +1,6 @@
 #include "ui/telemetry/archived_frame_dialog.h"
 
+#include "decode/reception_time.h"
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
 #include "ui/main_window/slot_text.h"
@@ -64,7 +65,7 @@ QStringList DecodedFrameLines(const archive::ArchivedFrame& frame)
 {
     TCaptureData data;
     if (frame.timeMs != archive::kNoTime) {
-        data.TimeLines.push_back(TimeRecordOf(frame.timeMs));
+        data.TimeLines.push_back(ReceptionTimeRecord(frame.timeMs));
         data.FrameTimeRecord.push_back(0);
     } else {
         data.FrameTimeRecord.push_back(kNoTimeRecord);
