@@ -172,9 +172,10 @@ void ShareProgramTest::liveReceptionSharesEachFrameAndWaitsOutTheServer()
     QProcess& program = start(ShareArgs(db, url, {"--follow", path}));
     QByteArray err;
     const auto errHas = [&](const QByteArray& text) { return (err += program.readAllStandardError()).contains(text); };
-    QTRY_VERIFY_WITH_TIMEOUT(errHas("orvex-decode: shared 0, 2 waiting, 0 refused\n"), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        errHas("orvex-decode: cannot reach the server: connection refused; sending again in 1 s\n"), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(errHas("orvex-decode: shared 0, 2 waiting, 0 refused\n"), err.constData(), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        errHas("orvex-decode: cannot reach the server: connection refused; sending again in 1 s\n"), err.constData(),
+        kWaitMs);
 
     // An older frame comes in while the server is down: it goes first.
     Append(path, Beacons(1, 1));
