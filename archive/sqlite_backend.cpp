@@ -4,9 +4,31 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace orvex::archive {
 
 namespace sqlite {
+
+// Two connections opening a new archive at the same moment (live reception's archiver and sharer,
+// two imports started together) meet in the switch to WAL or in each other's first reads, where
+// SQLite says "database is locked" at once rather than wait and risk a deadlock. Every step of
+// preparing the schema can be taken again, so the connection tries again, up to the busy timeout.
+void SqliteBackend::prepareSchemaBesideOthers()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        try {
+            prepareSchema();
+            return;
+        } catch (const BusyError&) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 void SqliteBackend::prepareSchema()
 {

@@ -55,7 +55,7 @@ public:
         db_.execute("PRAGMA mmap_size = 1073741824");
         // With WAL, a kill never damages the archive; only a power cut may lose the last batches.
         db_.execute("PRAGMA synchronous = NORMAL");
-        prepareSchema();
+        prepareSchemaBesideOthers();
     }
     ~SqliteBackend() override;
 
@@ -194,6 +194,8 @@ private:
     }
 
     void prepareSchema();
+    // prepareSchema, tried again while another connection makes or upgrades the same archive.
+    void prepareSchemaBesideOthers();
     void checkArchive(std::int64_t version);
 
     static bool visitRows(Statement& select, const std::function<bool(const ArchivedFrame&)>& visit)

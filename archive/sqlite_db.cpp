@@ -11,6 +11,8 @@ namespace {
 [[noreturn]] void Fail(sqlite3* db, int code, const std::string& name)
 {
     const char* reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    if ((code & 0xFF) == SQLITE_BUSY)
+        throw BusyError("archive '" + name + "': " + reason);
     throw ArchiveError("archive '" + name + "': " + reason);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/archive.h" // ArchiveError
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +46,14 @@ private:
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
     const std::string& name_;
+};
+
+// SQLite answered "database is locked" without waiting for the busy timeout (it does so where
+// waiting could deadlock two connections); the caller may try again.
+class BusyError : public ArchiveError
+{
+public:
+    using ArchiveError::ArchiveError;
 };
 
 // An open SQLite file. Errors throw ArchiveError: "archive 'PATH': <SQLite's reason>".

@@ -7,6 +7,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/make_capture/capture_generator.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,32 @@ TEST(ArchiveFiles, TheDefaultArchiveIsMadeUnderXdgDataHome)
     }
     EXPECT_EQ(ReadFile(dir.path() + "/orvex/archive.sqlite").substr(0, 15), "SQLite format 3");
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// Live reception opens its archive twice at once, for the archiver and the sharer: on a new file
+// the two connections meet where SQLite says "database is locked" at once, and neither may fail.
+TEST(ArchiveFiles, TwoConnectionsMakingANewArchiveAtOnceBothOpenIt)
+{
+    const TempDir dir;
+    for (int round = 0; round < 60; ++round) {
+        const std::string path = dir.file("new-" + std::to_string(round) + ".sqlite");
+        std::atomic<int> ready{0};
+        std::string errors[2];
+        const auto open = [&](std::string& error) {
+            ++ready;
+            while (ready < 2) {
+            }
+            try {
+                const Archive archive(path);
+            } catch (const ArchiveError& e) {
+                error = e.what();
+            }
+        };
+        std::thread first(open, std::ref(errors[0]));
+        open(errors[1]);
+        first.join();
+        ASSERT_EQ(errors[0] + errors[1], "") << "round " << round;
+    }
 }
 
 TEST(ArchiveServer, AServerThatIsNotThereGivesLibpqsReasonWithThePasswordMasked)
