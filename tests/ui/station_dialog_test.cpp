@@ -10,6 +10,7 @@
 #include "ui/station/maidenhead.h"
 #include "ui/station/station_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -269,6 +270,13 @@ void TestStation::passwordIsTakenOutOfTheUri()
                 .startsWith(QStringLiteral(
                     "The password was taken out of the URI. A password is never kept here: the settings file is "
                     "plain text. Put it in ~/.pgpass, or in the file that PGPASSFILE names.")));
+    // Every line of it shows: the label is as tall as its wrapped text at the dialog's own size.
+    auto* notice = station.control<QLabel>(QStringLiteral("passwordNotice"));
+    QApplication::processEvents();
+    QVERIFY2(notice->height() >= notice->heightForWidth(notice->width()),
+        qPrintable(QStringLiteral("%1 px tall, its text needs %2")
+                       .arg(notice->height())
+                       .arg(notice->heightForWidth(notice->width()))));
     // OK stops once, so that the notice is read; the second stores the URI without the password.
     station.pressOk();
     QVERIFY(station.dialog.isVisible());

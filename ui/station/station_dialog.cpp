@@ -20,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvex::ui {
@@ -122,6 +123,14 @@ QWidget* StationDialog::createArchiveGroup(const station::StationSettings& initi
     m_passwordNotice = new QLabel(kPasswordAdvice, group);
     m_passwordNotice->setObjectName(QStringLiteral("passwordNotice"));
     m_passwordNotice->setWordWrap(true);
+    // A form row gives a wrapped label the height of the width it first guesses, which cut its last
+    // line: keep room for the longer of its two texts at the narrowest the field gets.
+    int noticeHeight = 0;
+    for (const QString& text : {kPasswordRemoved, kPasswordAdvice}) {
+        m_passwordNotice->setText(text);
+        noticeHeight = std::max(noticeHeight, m_passwordNotice->heightForWidth(m_archiveUri->minimumWidth()));
+    }
+    m_passwordNotice->setMinimumHeight(noticeHeight);
     m_keepReceivedFrames = new QCheckBox(QStringLiteral("&Keep received frames in the archive"), group);
     m_keepReceivedFrames->setObjectName(QStringLiteral("keepReceivedFrames"));
     m_keepReceivedFrames->setChecked(initial.keepReceivedFrames);
