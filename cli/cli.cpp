@@ -1,15 +1,12 @@
 #include "cli/cli.h"
 
-#include "cli/archive_mode.h"
 #include "cli/checked_output.h"
 #include "cli/exit_status.h"
 #include "cli/frame_output.h"
-#include "cli/https_check.h"
-#include "cli/live_mode.h"
 #include "cli/load_capture.h"
 #include "cli/options.h"
 #include "cli/ordered_work.h"
-#include "cli/share_mode.h"
+#include "cli/station_mode.h"
 #include "cli/telemetry_export.h"
 #include "cli/text_output.h"
 #include "decode/errors.h"
@@ -121,16 +118,8 @@ int Run(const std::vector<std::string>& args, CheckedOutput& out, std::ostream& 
         out.flush();
         return kExitOk;
     }
-    if (options.checkHttps)
-        return RunHttpsCheck(out, err);
-    if (options.live())
-        return RunLive(options, out, err);
-    if (options.share)
-        return RunShare(options, out, err);
-    if (options.import)
-        return RunImport(options, err);
-    if (options.fromArchive)
-        return ExportArchive(options, out, err);
+    if (options.stationMode())
+        return RunStationMode(options, args, out, err);
     if (options.format != OutputFormat::Text)
         return ExportTelemetry(options, out, err) ? kExitOk : kExitFailure;
     return Decode(options, out, err);

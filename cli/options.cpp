@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "archive/archive.h"
+#include "archive/archive_time.h"
 
 #include <charconv>
 

@@ -63,6 +63,9 @@ struct Options
     std::optional<share::StationLocation> location;
 
     bool live() const { return connect.has_value() || !followPath.empty(); }
+    // Live reception, the archive, sharing or the HTTPS check: the modes that need Qt, SQLite and
+    // libpq. Decoding and exporting captures needs none of them.
+    bool stationMode() const { return checkHttps || live() || share || import || fromArchive; }
 };
 
 struct ParsedOptions

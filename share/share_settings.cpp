@@ -5,66 +5,11 @@
 #include <QString>
 #include <QUrl>
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-
 namespace orvex::share {
 
 namespace {
 
 constexpr const char* kWhereToSet = " or set it in the window's Station settings";
-
-bool IsDecimal(std::string_view text)
-{
-    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
-        text.remove_prefix(1);
-    bool digits = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            digits = true;
-        else if (c == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::optional<double> ParseDegrees(std::string_view text)
-{
-    text = TrimBlanks(text);
-    if (!IsDecimal(text))
-        return std::nullopt;
-    // from_chars takes no '+'.
-    if (text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-// Says which coordinate is out of its range, or nothing. NaN is out of every range.
-std::string RangeProblem(const StationLocation& location)
-{
-    if (!(location.latitude >= -90 && location.latitude <= 90))
-        return "the latitude " + DecimalDegrees(location.latitude) + " is outside -90 to 90";
-    if (!(location.longitude >= -180 && location.longitude <= 180))
-        return "the longitude " + DecimalDegrees(location.longitude) + " is outside -180 to 180";
-    return {};
-}
 
 std::string ServerProblem(const std::string& server)
 {
@@ -92,7 +37,7 @@ std::vector<std::string> CheckShareSettings(const ShareSettings& settings)
         problems.push_back(std::string("no location: give --location") + kWhereToSet);
     else if (settings.location->latitude == 0 && settings.location->longitude == 0)
         problems.push_back(std::string("no location (0,0 is taken for none): give --location") + kWhereToSet);
-    else if (const std::string range = RangeProblem(*settings.location); !range.empty())
+    else if (const std::string range = LocationRangeProblem(*settings.location); !range.empty())
         problems.push_back(range + ": give --location" + kWhereToSet);
     if (const std::string server = ServerProblem(settings.server); !server.empty())
         problems.push_back(server + ": give --server" + kWhereToSet);
@@ -106,54 +51,6 @@ std::vector<std::string> CheckShareSettings(const ShareSettings& settings)
 ShareTarget TargetOf(const ShareSettings& settings)
 {
     return {settings.server, settings.noradId.value_or(0), settings.callSign};
-}
-
-LocationParse ParseLocation(std::string_view text)
-{
-    const std::string usage = "--location takes LAT,LON in signed decimal degrees, such as -33.4489,-70.6693, not '"
-        + std::string(text) + "'";
-    const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos)
-        return {std::nullopt, usage};
-    const auto latitude = ParseDegrees(text.substr(0, comma));
-    const auto longitude = ParseDegrees(text.substr(comma + 1));
-    if (!latitude || !longitude)
-        return {std::nullopt, usage};
-    const StationLocation location{*latitude, *longitude};
-    if (const std::string range = RangeProblem(location); !range.empty())
-        return {std::nullopt, "--location: " + range};
-    return {location, {}};
-}
-
-std::optional<std::uint32_t> ParseNoradId(std::string_view text)
-{
-    std::uint32_t value = 0;
-    if (text.empty() || text.front() < '0' || text.front() > '9')
-        return std::nullopt;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0
-        || value > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
-        return std::nullopt;
-    return value;
-}
-
-std::string DecimalDegrees(double degrees)
-{
-    if (!std::isfinite(degrees))
-        return std::isnan(degrees) ? "nan" : (degrees < 0 ? "-inf" : "inf");
-    char text[400];
-    const auto [end, error] = std::to_chars(std::begin(text), std::end(text), degrees, std::chars_format::fixed);
-    return error == std::errc() ? std::string(std::begin(text), end) : std::string("?");
-}
-
-std::size_t Utf8Characters(std::string_view text)
-{
-    std::size_t characters = 0;
-    for (const char byte : text) {
-        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
-            ++characters;
-    }
-    return characters;
 }
 
 } // namespace orvex::share

@@ -52,6 +52,9 @@ struct LocationParse
     std::string error;
 };
 
+// Says which coordinate is out of its range, or nothing. NaN is out of every range.
+std::string LocationRangeProblem(const StationLocation& location);
+
 // Reads --location's "LAT,LON" in signed decimal degrees ("-33.4489,-70.6693"; blanks around
 // either number are allowed, exponents, "inf" and "nan" are not), latitude within -90 to 90 and
 // longitude within -180 to 180.

@@ -59,6 +59,39 @@ TEST(CommandLine, FailureGoesToStandardErrorWithStatusOne)
     EXPECT_EQ(run.out, "orvex-decode: cannot open capture file '" + dir.file("none.kss") + "': No such file or directory\n");
 }
 
+// The station's modes run in the station program, started in orvex-decode's place: same process,
+// same arguments, same descriptors.
+TEST(CommandLine, StationModesRunInTheStationProgram)
+{
+    const test::TempDir dir;
+    const std::string archive = dir.file("archive.sqlite");
+    const ProcessResult imported
+        = RunProgram(std::string(ORVEX_DECODE_PATH) + " --import --db " + archive + " " + ORVEX_SAMPLE_PATH + " 2>&1");
+    EXPECT_EQ(imported.status, 0);
+    EXPECT_EQ(imported.out, std::string(ORVEX_SAMPLE_PATH) + ": 27 satellite frames, 27 new\n");
+    const ProcessResult exported
+        = RunProgram(std::string(ORVEX_DECODE_PATH) + " --csv obc --archive --db " + archive + " 2>&1 | wc -l");
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_NE(exported.out, "0\n");
+    const ProcessResult badRange
+        = RunProgram(std::string(ORVEX_DECODE_PATH) + " --csv obc --archive --from 2026-13-01 --db " + archive + " 2>&1");
+    EXPECT_EQ(badRange.status, 2) << "options are checked before the station program starts";
+}
+
+// Without its station program (a broken install), orvex-decode still decodes, and a station mode
+// says what is missing.
+TEST(CommandLine, MissingStationProgramIsReported)
+{
+    const test::TempDir dir;
+    const std::string program = dir.file("bin/orvex-decode");
+    ASSERT_EQ(RunProgram("mkdir " + dir.file("bin") + " && cp " + ORVEX_DECODE_PATH + " " + program).status, 0);
+    EXPECT_EQ(RunProgram(program + " --frame 1 " + ORVEX_SAMPLE_PATH + " >/dev/null").status, 0);
+    const ProcessResult run = RunProgram(program + " --import " + ORVEX_SAMPLE_PATH + " 2>&1");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "orvex-decode: cannot start the station program " + dir.file("bin/") + ORVEX_STATION_PROGRAM
+            + ": No such file or directory\n");
+}
+
 // A user's locale with a decimal comma changes neither the numbers nor the times of the exports.
 TEST(CommandLine, ExportsAreTheSameInEveryLocale)
 {

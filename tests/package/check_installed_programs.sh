@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the programs as unpacked from the package: they start with the system's libraries alone,
-# orvex-decode decodes the sample exactly as the built one does and can make HTTPS requests (Qt's
-# OpenSSL backend finds libssl), and both report the package's version.
+# orvex-decode loads none of the station's libraries (Qt, SQLite, libpq) for a decode, decodes the
+# sample exactly as the built one does, and through its station program can make HTTPS requests
+# (Qt's OpenSSL backend finds libssl) and import; and both programs report the package's version.
 #   check_installed_programs.sh PACKAGE.deb ROOT SAMPLE.kss BUILT_ORVEX_DECODE
 set -uo pipefail
 deb=$1
@@ -12,18 +13,23 @@ failed=0
 version=$(dpkg-deb -f "$deb" Version)
 
 unset LD_LIBRARY_PATH
-for program in orvex-decode orvex-decoder; do
-    missing=$(ldd "$root/usr/bin/$program" | grep 'not found')
+for program in bin/orvex-decode bin/orvex-decoder libexec/orvex/orvex-decode; do
+    missing=$(ldd "$root/usr/$program" | grep 'not found')
     if [ -n "$missing" ]; then
         echo "$program needs libraries the system does not have:"$'\n'"$missing"
         failed=1
     fi
-    reported=$("$root/usr/bin/$program" --version 2>/dev/null)
-    if [ "$reported" != "$program $version" ]; then
+    reported=$("$root/usr/$program" --version 2>/dev/null)
+    if [ "$reported" != "${program##*/} $version" ]; then
         echo "$program --version says '$reported', the package's version is $version"
         failed=1
     fi
 done
+station_libraries=$(readelf -d "$root/usr/bin/orvex-decode" | grep NEEDED | grep -E 'Qt6|libpq|sqlite')
+if [ -n "$station_libraries" ]; then
+    echo "orvex-decode loads the station's libraries for every decode:"$'\n'"$station_libraries"
+    failed=1
+fi
 
 installed_output=$("$root/usr/bin/orvex-decode" "$sample") || {
     echo "the installed orvex-decode failed on $sample"
@@ -38,6 +44,13 @@ fi
 https=$("$root/usr/bin/orvex-decode" --check-https 2>&1)
 if [ $? -ne 0 ] || [[ "$https" != "HTTPS: TLS through openssl (OpenSSL "* ]]; then
     echo "the installed orvex-decode cannot make HTTPS requests: $https"
+    failed=1
+fi
+archive=$(mktemp -d)
+trap 'rm -rf "$archive"' EXIT
+imported=$("$root/usr/bin/orvex-decode" --import --db "$archive/archive.sqlite" "$sample" 2>&1)
+if [ $? -ne 0 ] || [[ "$imported" != "$sample: "*" satellite frames, "*" new" ]]; then
+    echo "the installed orvex-decode cannot import into an archive: $imported"
     failed=1
 fi
 exit $failed

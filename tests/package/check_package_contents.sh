@@ -14,7 +14,7 @@ if ! difference=$(diff <(grep -v '^#' "$expected" | sort) <(printf '%s\n' "$file
     failed=1
 fi
 # Programs rwxr-xr-x, everything else rw-r--r--, all owned by root.
-odd_modes=$(awk '$1 !~ /^d/ && !($6 ~ /^\.\/usr\/bin\// ? $1 == "-rwxr-xr-x" : $1 == "-rw-r--r--") || $2 != "root/root"' <<<"$listing")
+odd_modes=$(awk '$1 !~ /^d/ && !($6 ~ /^\.\/usr\/(bin|libexec\/orvex)\// ? $1 == "-rwxr-xr-x" : $1 == "-rw-r--r--") || $2 != "root/root"' <<<"$listing")
 if [ -n "$odd_modes" ]; then
     echo "Files with unusual modes or owners:"$'\n'"$odd_modes"
     failed=1

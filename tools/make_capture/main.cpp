@@ -1,7 +1,7 @@
 // Writes a synthetic capture file: the bundled sample by default, or one of at least
 // --megabytes megabytes for benchmarks; --start, --passes, --clock-offset-ms and --miss-every
 // make a station's daily captures (two stations: the same seed and start, their own offsets).
-#include "archive/archive.h"
+#include "archive/archive_time.h"
 #include "tools/make_capture/capture_generator.h"
 
 #include <cstdlib>
