@@ -3,6 +3,7 @@
 #include "decode/capture_reader.h"
 #include "decode/capture_scan.h"
 #include "decode/capture_source.h"
+#include "decode/paths.h"
 #include "tests/decode/load_capture.h"
 #include "tools/kiss_builder/kiss_builder.h"
 #include "tools/make_capture/capture_generator.h"
@@ -116,9 +117,8 @@ TEST(ScanCapture, HeldBytesAreScannedAsTheSameFileFromAnyStart)
     // The capture opened from a file is scanned through its source as well.
     const ScanResult again
         = Visits([&](const FrameVisitor& visit) { return ScanCapture(file.data.File->source(), 0, visit); }).first;
-});
-EXPECT_EQ(again.frames, file.data.FrameCount);
-EXPECT_EQ(again.resumeOffset, first.resumeOffset);
+    EXPECT_EQ(again.frames, file.data.FrameCount);
+    EXPECT_EQ(again.resumeOffset, first.resumeOffset);
 }
 
 TEST(MemorySource, ReadsAtAnOffsetUpToItsEnd)
