@@ -34,6 +34,7 @@ void ReadAsFile(std::string_view bytes, ParsedCapture& parsed)
     bool started = false;
     callbacks.started = [&started] { started = true; };
     callbacks.progress = [&parsed](std::size_t frameCount) { parsed.progress.push_back(frameCount); };
+    parsed.progress.reserve(MostRecords(bytes));
     const ReadResult result = ReadCaptureBytes(std::string(bytes), "capture.kss", parsed.data, callbacks);
     parsed.ignoredTailBytes = result.ignoredTailBytes;
     ORVEX_FUZZ_CHECK((result.outcome == ReadOutcome::EmptyFile) == bytes.empty());
@@ -79,7 +80,7 @@ std::string_view PayloadOf(std::string_view decoded)
 // the file (their escaped bytes are the lists', as CheckSameFrames found).
 void CheckUnescaped(const TCaptureData& lists, const TCaptureData& read)
 {
-    std::string reference;
+    static std::string reference;
     for (std::size_t i = 0; i < lists.FrameCount; ++i) {
         const FrameBytes& frame = lists.Frame(i);
         ORVEX_FUZZ_CHECK(frame.decoded.size() <= frame.escaped.size());
@@ -120,6 +121,7 @@ void CheckScan(std::string_view capture, const TCaptureData& data, const Telemet
     const MemorySource empty("", "capture.kss");
     const CaptureSource& source = data.File ? data.File->source() : empty;
     std::vector<Visited> whole;
+    whole.reserve(data.FrameCount);
     const ScanResult all = Scan(source, 0, whole);
     ORVEX_FUZZ_CHECK(all.frames == data.FrameCount && whole.size() == data.FrameCount);
     ORVEX_FUZZ_CHECK(all.endOffset == capture.size() && all.resumeOffset <= capture.size());
@@ -133,18 +135,24 @@ void CheckScan(std::string_view capture, const TCaptureData& data, const Telemet
 
     const std::size_t cut = capture.empty() ? 0 : ChunkSizesFor(capture)[0] * 7919 % (capture.size() + 1);
     std::vector<Visited> resumed;
+    resumed.reserve(data.FrameCount);
     const ScanResult head = Scan(MemorySource(std::string(capture.substr(0, cut)), "head.kss"), 0, resumed);
     ORVEX_FUZZ_CHECK(head.resumeOffset <= cut && head.frames == resumed.size());
     ORVEX_FUZZ_CHECK(head.unfinishedTailBytes <= cut);
     const ScanResult rest = Scan(source, head.resumeOffset, resumed);
     // A reception-time record that ended the head and was a satellite frame itself is not read
     // again: the frame right after it gets no text-form time from it.
-    std::vector<Visited> expected = whole;
     const std::size_t next = head.frames;
-    if (next > 0 && next < whole.size() && whole[next - 1].end == head.resumeOffset
-        && whole[next].start == head.resumeOffset && capture[whole[next - 1].start + 1] == kTimeRecordCommand)
-        expected[next].timeText.clear();
-    ORVEX_FUZZ_CHECK(resumed == expected);
+    const bool timeTextDropped = next > 0 && next < whole.size() && whole[next - 1].end == head.resumeOffset
+        && whole[next].start == head.resumeOffset && capture[whole[next - 1].start + 1] == kTimeRecordCommand;
+    ORVEX_FUZZ_CHECK(resumed.size() == whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (timeTextDropped && i == next) {
+            ORVEX_FUZZ_CHECK(resumed[i].timeText.empty());
+            resumed[i].timeText = whole[i].timeText;
+        }
+        ORVEX_FUZZ_CHECK(resumed[i] == whole[i]);
+    }
     ORVEX_FUZZ_CHECK(rest.resumeOffset == all.resumeOffset && rest.unfinishedTailBytes == all.unfinishedTailBytes);
 }
 
@@ -213,7 +221,9 @@ void CheckTableRow(const TCaptureData& data, const TelemetryTable& table, std::s
 
 void CheckJsonLines(const TCaptureData& data, const TelemetryTable& table)
 {
-    std::string json;
+    // Kept from input to input with its room.
+    static std::string json;
+    json.clear();
     AppendJsonLines(data, table, "capture.kss", 0, table.frameCount(), json);
     // Searched by the C library rather than by a comparison per character in this program, which
     // the fuzzing instrumentation would trace: strcspn stops at the first control character, a
@@ -227,14 +237,29 @@ void CheckJsonLines(const TCaptureData& data, const TelemetryTable& table)
     ORVEX_FUZZ_CHECK(lines == data.FrameCount);
 }
 
+// Makes slots as a new DisplaySlots is: every text empty, Windows-1252 and hidden, the selector
+// hidden. Kept, not made anew for every frame, so the texts keep their room: under the sanitizers
+// an allocation costs more than decoding a field.
+void ClearAll(DisplaySlots& slots)
+{
+    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
+        DisplaySlot& slot = slots.Label(n);
+        slot.text.clear();
+        slot.encoding = TextEncoding::Windows1252;
+        slot.visible = false;
+    }
+    slots.UpDown1Visible = false;
+}
+
 void CheckEveryFrameDecodes(TCaptureData& data, const TelemetryTable& table)
 {
     ORVEX_FUZZ_CHECK(table.frameCount() == data.FrameCount);
     CheckJsonLines(data, table);
     DisplaySlots afterOthers;
+    DisplaySlots fresh;
     for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
         data.SelectedFrame = frame;
-        DisplaySlots fresh;
+        ClearAll(fresh);
         calcula(data, fresh);
         calcula(data, afterOthers);
         CheckSameDecoding(fresh, afterOthers);
