@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ void CheckUnescaped(const TCaptureData& lists, const TCaptureData& read)
     }
 }
 
+// Bytes in memory read back in blocks, copied as a file's are rather than parsed where they lie:
+// the head of a cut capture is scanned through it, so that reading in blocks stays under test.
+class ReadInBlocks : public MemorySource
+{
+public:
+    using MemorySource::MemorySource;
+    std::optional<std::string_view> bytesInMemory() const override { return std::nullopt; }
+};
+
 struct Visited
 {
     std::uint64_t start;
@@ -136,7 +146,7 @@ void CheckScan(std::string_view capture, const TCaptureData& data, const Telemet
     const std::size_t cut = capture.empty() ? 0 : ChunkSizesFor(capture)[0] * 7919 % (capture.size() + 1);
     std::vector<Visited> resumed;
     resumed.reserve(data.FrameCount);
-    const ScanResult head = Scan(MemorySource(std::string(capture.substr(0, cut)), "head.kss"), 0, resumed);
+    const ScanResult head = Scan(ReadInBlocks(std::string(capture.substr(0, cut)), "head.kss"), 0, resumed);
     ORVEX_FUZZ_CHECK(head.resumeOffset <= cut && head.frames == resumed.size());
     ORVEX_FUZZ_CHECK(head.unfinishedTailBytes <= cut);
     const ScanResult rest = Scan(source, head.resumeOffset, resumed);
