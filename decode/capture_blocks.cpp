@@ -10,7 +10,6 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace orvex {
 
@@ -50,17 +49,15 @@ std::size_t BlockSizeFor(std::uint64_t size, std::uint64_t offset)
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(left + kSmallestBlock, kSmallestBlock, kLargestBlock));
 }
 
-// Reads up to size bytes at offset into bytes; returns how many, 0 at the file's end. Throws
+// Reads up to size bytes at offset into bytes; returns how many, 0 at the capture's end. Throws
 // CaptureError.
-std::size_t ReadBlock(int fd, const std::string& path, char* bytes, std::size_t size, std::uint64_t offset)
+std::size_t ReadBlock(const CaptureSource& source, char* bytes, std::size_t size, std::uint64_t offset)
 {
-    for (;;) {
-        const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            throw CaptureError(SystemErrorText("read error at byte " + std::to_string(offset) + " of", path, errno));
-    }
+    const ssize_t got = source.readAt(bytes, size, offset);
+    if (got < 0)
+        throw CaptureError(
+            SystemErrorText("read error at byte " + std::to_string(offset) + " of", source.name(), errno));
+    return static_cast<std::size_t>(got);
 }
 
 // Reads the next block on a thread of its own while the caller parses the one before: the kernel's
@@ -69,9 +66,8 @@ std::size_t ReadBlock(int fd, const std::string& path, char* bytes, std::size_t 
 class ReadAhead
 {
 public:
-    ReadAhead(int fd, const std::string& path, std::uint64_t offset)
-        : fd_(fd)
-        , path_(path)
+    ReadAhead(const CaptureSource& source, std::uint64_t offset)
+        : source_(source)
         , offset_(offset)
         , room_(2 * kLargestBlock)
     {
@@ -131,7 +127,7 @@ private:
             std::size_t bytes = 0;
             std::exception_ptr error;
             try {
-                bytes = ReadBlock(fd_, path_, half(k % 2), kLargestBlock, offset_);
+                bytes = ReadBlock(source_, half(k % 2), kLargestBlock, offset_);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -148,8 +144,7 @@ private:
         }
     }
 
-    int fd_;
-    const std::string& path_;
+    const CaptureSource& source_;
     std::uint64_t offset_;
     const Block room_;
     Slot slots_[2];
@@ -162,13 +157,20 @@ private:
 
 } // namespace
 
-void FeedCaptureFile(int fd, const std::string& path, std::uint64_t size, std::uint64_t offset, CaptureParser& parser,
-    std::uint64_t* end)
+void FeedCapture(
+    const CaptureSource& source, std::uint64_t size, std::uint64_t offset, CaptureParser& parser, std::uint64_t* end)
 {
+    if (const std::optional<std::string_view> held = source.bytesInMemory()) {
+        const std::string_view bytes = offset < held->size() ? held->substr(static_cast<std::size_t>(offset)) : "";
+        parser.feed(bytes);
+        if (end != nullptr)
+            *end = offset + bytes.size();
+        return;
+    }
     std::optional<ReadAhead> ahead;
     if (size > offset && size - offset >= kReadAheadFrom) {
         try {
-            ahead.emplace(fd, path, offset);
+            ahead.emplace(source, offset);
         } catch (const std::system_error&) {
             // No thread to be had: the blocks are read in turn below.
         }
@@ -184,7 +186,7 @@ void FeedCaptureFile(int fd, const std::string& path, std::uint64_t size, std::u
     }
     const Block block(BlockSizeFor(size, offset));
     for (;;) {
-        const std::size_t got = ReadBlock(fd, path, block.data(), block.size(), offset);
+        const std::size_t got = ReadBlock(source, block.data(), block.size(), offset);
         if (got == 0) {
             if (end != nullptr)
                 *end = offset;

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "decode/capture_parser.h"
+#include "decode/capture_source.h"
 
 #include <cstdint>
-#include <string>
 
 namespace orvex {
 
-// Reads the capture file open as fd from offset on, in blocks into one reused buffer, and feeds
-// the blocks to parser until a read finds the end the file has by then: a capture still being
-// written is read as far as it is written. size is the file's size when it was opened: a small
-// file takes a small buffer. end, when given, gets the offset of the end found. Throws
-// CaptureError naming path and the offset when a read fails.
-void FeedCaptureFile(int fd, const std::string& path, std::uint64_t size, std::uint64_t offset, CaptureParser& parser,
+// Reads a capture from offset on, in blocks into one reused buffer, and feeds the blocks to
+// parser until a read finds the end the capture has by then: a file still being written is read
+// as far as it is written. A capture held in memory is fed where it lies, in one piece. size is the capture's size when
+// it was opened: a small capture takes a small buffer. end, when given, gets the offset of the end found. Throws
+// CaptureError naming the source and the offset when a read fails.
+void FeedCapture(const CaptureSource& source, std::uint64_t size, std::uint64_t offset, CaptureParser& parser,
     std::uint64_t* end = nullptr);
 
 } // namespace orvex

@@ -1,6 +1,7 @@
 #include "decode/capture_file.h"
 
 #include <atomic>
+#include <utility>
 
 namespace orvex {
 
@@ -10,9 +11,8 @@ std::atomic<std::uint64_t> openings{0};
 
 } // namespace
 
-CaptureFile::CaptureFile(FileDescriptor file, std::string path, CaptureIndex index)
-    : file_(std::move(file))
-    , path_(std::move(path))
+CaptureFile::CaptureFile(std::unique_ptr<const CaptureSource> source, CaptureIndex index)
+    : source_(std::move(source))
     , index_(std::move(index))
     , id_(++openings)
 {

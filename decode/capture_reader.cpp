@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
+#include <utility>
 
 namespace orvex {
 
@@ -105,30 +107,20 @@ void EmptyCapture(TCaptureData& data)
     data.FrameCount = 0;
 }
 
-void TakeIndex(FileDescriptor& file, const std::string& path, CaptureIndex& index, TCaptureData& data)
+void TakeIndex(std::unique_ptr<const CaptureSource>& source, CaptureIndex& index, TCaptureData& data)
 {
     data.FrameCount = index.size();
-    data.File = std::make_shared<const CaptureFile>(std::move(file), path, std::move(index));
+    data.File = std::make_shared<const CaptureFile>(std::move(source), std::move(index));
 }
 
-} // namespace
-
-ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const ReadCallbacks& callbacks)
+// Indexes the capture that source holds into data, which keeps the source to read frames back.
+ReadResult ReadCaptureSource(
+    std::unique_ptr<const CaptureSource> source, TCaptureData& data, const ReadCallbacks& callbacks)
 {
-    // Non-blocking, so that opening a FIFO cannot hang before it is refused; the logger may
-    // go on writing the file while it is read.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
-        throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
-    if (!S_ISREG(status.st_mode))
-        throw CaptureError(ReadErrorText(path, "not a regular file"));
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-
+    const std::string& name = source->name();
+    const std::uint64_t size = source->openedSize();
     EmptyCapture(data);
-    data.HexFileName = HexFileNameFor(data.StartDir, path);
+    data.HexFileName = HexFileNameFor(data.StartDir, name);
     ReadResult result;
     if (size == 0)
         return result;
@@ -142,17 +134,44 @@ ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const Re
         index.reserve(static_cast<std::size_t>(size / kUsualFrameBytes));
         if (callbacks.started)
             callbacks.started();
-        FeedCaptureFile(file.get(), path, size, 0, parser);
+        FeedCapture(*source, size, 0, parser);
     } catch (const std::bad_alloc&) {
-        throw CaptureError(ReadErrorText(path, "not enough memory to load it"));
+        throw CaptureError(ReadErrorText(name, "not enough memory to load it"));
     } catch (const CaptureError&) {
         // The frames read before the failure stay loaded.
-        TakeIndex(file, path, index, data);
+        TakeIndex(source, index, data);
         throw;
     }
     result.ignoredTailBytes = parser.finish();
-    TakeIndex(file, path, index, data);
+    TakeIndex(source, index, data);
     return result;
+}
+
+} // namespace
+
+ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const ReadCallbacks& callbacks)
+{
+    // Non-blocking, so that opening a FIFO cannot hang before it is refused; the logger may
+    // go on writing the file while it is read.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0)
+        throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
+    struct stat status
+    {
+    };
+    if (::fstat(file.get(), &status) != 0)
+        throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
+    if (!S_ISREG(status.st_mode))
+        throw CaptureError(ReadErrorText(path, "not a regular file"));
+    return ReadCaptureSource(
+        std::make_unique<const FileSource>(std::move(file), path, static_cast<std::uint64_t>(status.st_size)), data,
+        callbacks);
+}
+
+ReadResult ReadCaptureBytes(
+    std::string bytes, const std::string& name, TCaptureData& data, const ReadCallbacks& callbacks)
+{
+    return ReadCaptureSource(std::make_unique<const MemorySource>(std::move(bytes), name), data, callbacks);
 }
 
 } // namespace orvex

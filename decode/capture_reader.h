@@ -43,4 +43,10 @@ struct ReadCallbacks
 // then left as it was), or fails while read (data then keeps the frames read before).
 ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const ReadCallbacks& callbacks = {});
 
+// Opens a capture held in memory into data as ReadCaptureFile opens a file: indexed, and its
+// frames read back from the bytes, which data keeps. name stands for the path: in messages and
+// for HexFileName.
+ReadResult ReadCaptureBytes(
+    std::string bytes, const std::string& name, TCaptureData& data, const ReadCallbacks& callbacks = {});
+
 } // namespace orvex

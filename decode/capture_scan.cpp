@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace orvex {
 
@@ -99,7 +100,7 @@ std::string ReadErrorText(const std::string& path, const std::string& reason)
 
 ScanResult ScanCaptureFile(const std::string& path, std::uint64_t fromOffset, const FrameVisitor& visit)
 {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0)
         throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
     struct stat status
@@ -109,11 +110,16 @@ ScanResult ScanCaptureFile(const std::string& path, std::uint64_t fromOffset, co
         throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
     if (!S_ISREG(status.st_mode))
         throw CaptureError(ReadErrorText(path, "not a regular file"));
+    return ScanCapture(
+        FileSource(std::move(file), path, static_cast<std::uint64_t>(status.st_size)), fromOffset, visit);
+}
 
+ScanResult ScanCapture(const CaptureSource& source, std::uint64_t fromOffset, const FrameVisitor& visit)
+{
     ScanSink sink(fromOffset, visit);
     CaptureParser parser(sink);
     std::uint64_t end = fromOffset;
-    FeedCaptureFile(file.get(), path, static_cast<std::uint64_t>(status.st_size), fromOffset, parser, &end);
+    FeedCapture(source, source.openedSize(), fromOffset, parser, &end);
     sink.fileEnded();
     ScanResult result;
     result.unfinishedTailBytes = parser.finish();

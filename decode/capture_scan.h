@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/beacon_fields.h"
+#include "decode/capture_source.h"
 #include "decode/reception_time.h"
 
 #include <cstddef>
@@ -61,5 +62,9 @@ using FrameVisitor = std::function<void(const ScannedFrame& frame)>;
 // the path when the file cannot be opened, is not a regular file or fails while read; what
 // visit throws ends the scan and goes to the caller.
 ScanResult ScanCaptureFile(const std::string& path, std::uint64_t fromOffset, const FrameVisitor& visit);
+
+// Scans a capture as ScanCaptureFile does, from a source already open: a capture file opened
+// before (CaptureFile::source()) or bytes held in memory.
+ScanResult ScanCapture(const CaptureSource& source, std::uint64_t fromOffset, const FrameVisitor& visit);
 
 } // namespace orvex

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 namespace orvex {
 
@@ -167,9 +166,7 @@ std::string_view FrameReader::bytesOf(
     blockFile_ = 0;
     std::size_t got = 0;
     while (got < wanted) {
-        const ssize_t n = ::pread(file.descriptor(), block_.data() + got, size - got, static_cast<off_t>(start + got));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = file.source().readAt(block_.data() + got, size - got, start + got);
         if (n < 0)
             throw CaptureError(SystemErrorText("cannot read capture file", file.path(), errno));
         // The file is shorter than when it was opened.

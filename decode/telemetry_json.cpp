@@ -103,6 +103,18 @@ std::vector<std::string> FieldKeys(std::span<const BeaconField> fields)
     return keys;
 }
 
+const std::vector<std::string>& TrxKeys()
+{
+    static const std::vector<std::string> keys = FieldKeys(TrxBeaconFields());
+    return keys;
+}
+
+const std::vector<std::string>& ObcKeys()
+{
+    static const std::vector<std::string> keys = FieldKeys(ObcBeaconFields());
+    return keys;
+}
+
 void AppendValue(FieldValueType type, const FieldCell& cell, std::string& out, const OutputDrain& drain)
 {
     if (!cell.has) {
@@ -160,8 +172,8 @@ void AppendJsonText(std::string_view windows1252, std::string& out)
 }
 
 JsonLines::JsonLines(std::string_view capture)
-    : trxKeys_(FieldKeys(TrxBeaconFields()))
-    , obcKeys_(FieldKeys(ObcBeaconFields()))
+    : trxKeys_(&TrxKeys())
+    , obcKeys_(&ObcKeys())
 {
     std::string validCapture;
     AppendAsValidUtf8(capture, validCapture);
@@ -183,7 +195,7 @@ void JsonLines::append(const TelemetryRow& row, std::string& out, const OutputDr
         AppendLongJsonText(row.payload, out, drain);
         out.push_back('"');
     }
-    const std::vector<std::string>& keys = row.kind == FrameKind::Trx ? trxKeys_ : obcKeys_;
+    const std::vector<std::string>& keys = row.kind == FrameKind::Trx ? *trxKeys_ : *obcKeys_;
     const std::span<const BeaconField> fields = BeaconFieldsOf(row.kind);
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
         out.append(keys[c]);

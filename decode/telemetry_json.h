@@ -33,8 +33,9 @@ public:
 
 private:
     std::string captureMember_;
-    std::vector<std::string> trxKeys_;
-    std::vector<std::string> obcKeys_;
+    // The same for every capture, built once.
+    const std::vector<std::string>* trxKeys_;
+    const std::vector<std::string>* obcKeys_;
 };
 
 // Appends a Windows-1252 text as the contents of a JSON string (without its quotes).

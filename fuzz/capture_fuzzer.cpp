@@ -18,40 +18,25 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace orvex::fuzz {
 
 namespace {
 
-// The bytes as a file that ReadCaptureFile can open by path: a memory file, rewritten for each
-// input, reached through /proc. Two of them, so that a capture opened from one stays as it was
-// while the other is rewritten.
-std::string WriteMemoryFile(std::string_view bytes, int which = 0)
-{
-    static const int files[] = {::memfd_create("capture.kss", MFD_CLOEXEC), ::memfd_create("scan.kss", MFD_CLOEXEC)};
-    const int fd = files[which];
-    ORVEX_FUZZ_CHECK(fd >= 0);
-    ORVEX_FUZZ_CHECK(::ftruncate(fd, 0) == 0);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
-        ORVEX_FUZZ_CHECK(n > 0);
-        written += static_cast<std::size_t>(n);
-    }
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
+// The bytes opened as a capture file is, through its index; held in memory, not in a file, so an
+// input costs no system call.
 void ReadAsFile(std::string_view bytes, ParsedCapture& parsed)
 {
     ReadCallbacks callbacks;
     bool started = false;
     callbacks.started = [&started] { started = true; };
     callbacks.progress = [&parsed](std::size_t frameCount) { parsed.progress.push_back(frameCount); };
-    const ReadResult result = ReadCaptureFile(WriteMemoryFile(bytes), parsed.data, callbacks);
+    parsed.progress.reserve(MostRecords(bytes));
+    const ReadResult result = ReadCaptureBytes(std::string(bytes), "capture.kss", parsed.data, callbacks);
     parsed.ignoredTailBytes = result.ignoredTailBytes;
     ORVEX_FUZZ_CHECK((result.outcome == ReadOutcome::EmptyFile) == bytes.empty());
     ORVEX_FUZZ_CHECK(started == !bytes.empty());
@@ -72,9 +57,9 @@ std::array<std::size_t, 8> ChunkSizesFor(std::string_view bytes)
 }
 
 // The unescaping steps as written for hex lines, one byte at a time.
-std::string ReferenceUnescape(std::string_view escaped)
+void ReferenceUnescape(std::string_view escaped, std::string& plain)
 {
-    std::string plain;
+    plain.clear();
     for (std::size_t p = 0; p < escaped.size(); ++p) {
         if (escaped[p] != kFesc) {
             plain += escaped[p];
@@ -85,20 +70,37 @@ std::string ReferenceUnescape(std::string_view escaped)
                 plain += kFesc;
         }
     }
-    return plain;
 }
 
-// Frames read back from a file and from the lists alike.
-void CheckUnescaped(const TCaptureData& data)
+std::string_view PayloadOf(std::string_view decoded)
 {
-    for (std::size_t i = 0; i < data.FrameCount; ++i) {
-        const FrameBytes& frame = data.Frame(i);
+    return decoded.size() > kPayloadStart ? decoded.substr(kPayloadStart) : std::string_view();
+}
+
+// Frames unescaped in the lists match the reference, and so do the same frames read back from
+// the file (their escaped bytes are the lists', as CheckSameFrames found).
+void CheckUnescaped(const TCaptureData& lists, const TCaptureData& read)
+{
+    static std::string reference;
+    for (std::size_t i = 0; i < lists.FrameCount; ++i) {
+        const FrameBytes& frame = lists.Frame(i);
         ORVEX_FUZZ_CHECK(frame.decoded.size() <= frame.escaped.size());
-        ORVEX_FUZZ_CHECK(frame.decoded == ReferenceUnescape(frame.escaped));
-        const std::string decoded(frame.decoded);
-        ORVEX_FUZZ_CHECK(data.PayloadText(i) == (decoded.size() > kPayloadStart ? decoded.substr(kPayloadStart) : ""));
+        ReferenceUnescape(frame.escaped, reference);
+        ORVEX_FUZZ_CHECK(frame.decoded == reference);
+        ORVEX_FUZZ_CHECK(lists.PayloadText(i) == PayloadOf(reference));
+        ORVEX_FUZZ_CHECK(read.Frame(i).decoded == reference);
+        ORVEX_FUZZ_CHECK(read.PayloadText(i) == PayloadOf(reference));
     }
 }
+
+// Bytes in memory read back in blocks, copied as a file's are rather than parsed where they lie:
+// the head of a cut capture is scanned through it, so that reading in blocks stays under test.
+class ReadInBlocks : public MemorySource
+{
+public:
+    using MemorySource::MemorySource;
+    std::optional<std::string_view> bytesInMemory() const override { return std::nullopt; }
+};
 
 struct Visited
 {
@@ -112,9 +114,9 @@ struct Visited
     bool operator==(const Visited&) const = default;
 };
 
-ScanResult Scan(const std::string& path, std::uint64_t from, std::vector<Visited>& visited)
+ScanResult Scan(const CaptureSource& source, std::uint64_t from, std::vector<Visited>& visited)
 {
-    return ScanCaptureFile(path, from, [&visited](const ScannedFrame& frame) {
+    return ScanCapture(source, from, [&visited](const ScannedFrame& frame) {
         visited.push_back({frame.recordStart, frame.recordEnd, std::string(frame.bytes), frame.timeMs,
             std::string(frame.timeText), frame.kind});
     });
@@ -125,10 +127,12 @@ ScanResult Scan(const std::string& path, std::uint64_t from, std::vector<Visited
 // bytes are the file the data was read from.
 void CheckScan(std::string_view capture, const TCaptureData& data, const TelemetryTable& table)
 {
-    // An empty file is not opened: the data has none.
-    const std::string path = data.File ? data.File->path() : WriteMemoryFile(capture, 0);
+    // An empty capture is not opened: the data has none.
+    const MemorySource empty("", "capture.kss");
+    const CaptureSource& source = data.File ? data.File->source() : empty;
     std::vector<Visited> whole;
-    const ScanResult all = Scan(path, 0, whole);
+    whole.reserve(data.FrameCount);
+    const ScanResult all = Scan(source, 0, whole);
     ORVEX_FUZZ_CHECK(all.frames == data.FrameCount && whole.size() == data.FrameCount);
     ORVEX_FUZZ_CHECK(all.endOffset == capture.size() && all.resumeOffset <= capture.size());
     for (std::size_t i = 0; i < whole.size(); ++i) {
@@ -141,18 +145,24 @@ void CheckScan(std::string_view capture, const TCaptureData& data, const Telemet
 
     const std::size_t cut = capture.empty() ? 0 : ChunkSizesFor(capture)[0] * 7919 % (capture.size() + 1);
     std::vector<Visited> resumed;
-    const ScanResult head = Scan(WriteMemoryFile(capture.substr(0, cut), 1), 0, resumed);
+    resumed.reserve(data.FrameCount);
+    const ScanResult head = Scan(ReadInBlocks(std::string(capture.substr(0, cut)), "head.kss"), 0, resumed);
     ORVEX_FUZZ_CHECK(head.resumeOffset <= cut && head.frames == resumed.size());
     ORVEX_FUZZ_CHECK(head.unfinishedTailBytes <= cut);
-    const ScanResult rest = Scan(path, head.resumeOffset, resumed);
+    const ScanResult rest = Scan(source, head.resumeOffset, resumed);
     // A reception-time record that ended the head and was a satellite frame itself is not read
     // again: the frame right after it gets no text-form time from it.
-    std::vector<Visited> expected = whole;
     const std::size_t next = head.frames;
-    if (next > 0 && next < whole.size() && whole[next - 1].end == head.resumeOffset
-        && whole[next].start == head.resumeOffset && capture[whole[next - 1].start + 1] == kTimeRecordCommand)
-        expected[next].timeText.clear();
-    ORVEX_FUZZ_CHECK(resumed == expected);
+    const bool timeTextDropped = next > 0 && next < whole.size() && whole[next - 1].end == head.resumeOffset
+        && whole[next].start == head.resumeOffset && capture[whole[next - 1].start + 1] == kTimeRecordCommand;
+    ORVEX_FUZZ_CHECK(resumed.size() == whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (timeTextDropped && i == next) {
+            ORVEX_FUZZ_CHECK(resumed[i].timeText.empty());
+            resumed[i].timeText = whole[i].timeText;
+        }
+        ORVEX_FUZZ_CHECK(resumed[i] == whole[i]);
+    }
     ORVEX_FUZZ_CHECK(rest.resumeOffset == all.resumeOffset && rest.unfinishedTailBytes == all.unfinishedTailBytes);
 }
 
@@ -221,16 +231,34 @@ void CheckTableRow(const TCaptureData& data, const TelemetryTable& table, std::s
 
 void CheckJsonLines(const TCaptureData& data, const TelemetryTable& table)
 {
-    std::string json;
+    // Kept from input to input with its room.
+    static std::string json;
+    json.clear();
     AppendJsonLines(data, table, "capture.kss", 0, table.frameCount(), json);
+    // Searched by the C library rather than by a comparison per character in this program, which
+    // the fuzzing instrumentation would trace: strcspn stops at the first control character, a
+    // NUL included.
+    static constexpr char kControlsButNewline[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0B\x0C\x0D\x0E\x0F"
+                                                  "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
+    ORVEX_FUZZ_CHECK(std::strcspn(json.c_str(), kControlsButNewline) == json.size());
     std::size_t lines = 0;
-    for (const char c : json) {
-        if (c == '\n')
-            ++lines;
-        else
-            ORVEX_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20);
-    }
+    for (std::size_t at = json.find('\n'); at != std::string::npos; at = json.find('\n', at + 1))
+        ++lines;
     ORVEX_FUZZ_CHECK(lines == data.FrameCount);
+}
+
+// Makes slots as a new DisplaySlots is: every text empty, Windows-1252 and hidden, the selector
+// hidden. Kept, not made anew for every frame, so the texts keep their room: under the sanitizers
+// an allocation costs more than decoding a field.
+void ClearAll(DisplaySlots& slots)
+{
+    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
+        DisplaySlot& slot = slots.Label(n);
+        slot.text.clear();
+        slot.encoding = TextEncoding::Windows1252;
+        slot.visible = false;
+    }
+    slots.UpDown1Visible = false;
 }
 
 void CheckEveryFrameDecodes(TCaptureData& data, const TelemetryTable& table)
@@ -238,16 +266,19 @@ void CheckEveryFrameDecodes(TCaptureData& data, const TelemetryTable& table)
     ORVEX_FUZZ_CHECK(table.frameCount() == data.FrameCount);
     CheckJsonLines(data, table);
     DisplaySlots afterOthers;
+    DisplaySlots fresh;
     for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
         data.SelectedFrame = frame;
-        DisplaySlots fresh;
+        ClearAll(fresh);
         calcula(data, fresh);
-        DisplaySlots twice = fresh;
-        calcula(data, twice);
-        CheckSameDecoding(fresh, twice);
-        ORVEX_FUZZ_CHECK(fresh.UpDown1Visible == twice.UpDown1Visible);
         calcula(data, afterOthers);
         CheckSameDecoding(fresh, afterOthers);
+        // The same frame again, on the slots it left: the same as after the frame before, and so
+        // the same as the first time, without a copy of the slots.
+        const bool selectorShown = fresh.UpDown1Visible;
+        calcula(data, fresh);
+        CheckSameDecoding(fresh, afterOthers);
+        ORVEX_FUZZ_CHECK(fresh.UpDown1Visible == selectorShown);
         ORVEX_FUZZ_CHECK(fresh.Label(3).text.starts_with(" RX date: "));
         ORVEX_FUZZ_CHECK(fresh.Label(6).visible && !fresh.Label(6).text.empty());
         CheckTableRow(data, table, frame, fresh);
@@ -286,8 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     CheckScan(capture, read.data, table);
 
     orvex::UnescapeFrames(whole.data);
-    CheckUnescaped(whole.data);
-    CheckUnescaped(read.data);
+    CheckUnescaped(whole.data, read.data);
     CheckTimeRecords(whole.data);
     CheckHeader(read.data);
     CheckEveryFrameDecodes(read.data, table);

@@ -25,6 +25,7 @@ void ParseInChunks(std::string_view bytes, std::span<const std::size_t> chunkSiz
     CaptureParser parser(parsed.data);
     parsed.progress.clear();
     parser.progress = [&parsed](std::size_t frameCount) { parsed.progress.push_back(frameCount); };
+    parsed.progress.reserve(MostRecords(bytes));
     if (chunkSizes.empty()) {
         parser.feed(bytes);
     } else {

@@ -19,6 +19,13 @@ struct ParsedCapture
     std::vector<std::size_t> progress;
 };
 
+// The most records that bytes can hold, each at least two bytes long: room for the progress
+// reports, taken at once rather than grown.
+inline std::size_t MostRecords(std::string_view bytes)
+{
+    return bytes.size() / 2 + 1;
+}
+
 // Feeds bytes to a CaptureParser in chunks of the given sizes, taken in turn and over again
 // (every size at least 1); with no sizes, in one piece.
 void ParseInChunks(std::string_view bytes, std::span<const std::size_t> chunkSizes, ParsedCapture& parsed);

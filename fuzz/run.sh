@@ -22,6 +22,12 @@ cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWi
 cmake --build "$build_dir" -j "$(nproc)" --target capture_fuzzer integer_fuzzer hex_export_fuzzer \
     stream_splitter_fuzzer
 
+# AddressSanitizer sets freed memory aside (its quarantine) so that a use after free is caught;
+# by default up to 256 MB, so that nearly every allocation took memory not touched for hundreds of
+# inputs, a fresh page or one long out of the cache. One input of the capture fuzzer allocates
+# some 80 KB, so 16 MB still holds everything freed during an input and the 200 inputs before it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
 mkdir -p fuzz/crashes
 failed=()
 for entry in capture_fuzzer:capture integer_fuzzer:integer hex_export_fuzzer:capture stream_splitter_fuzzer:stream; do
