@@ -47,9 +47,10 @@ public:
             writer_ = std::make_unique<postgres::BatchWriter>(db_);
         for (int attempt = 1;; ++attempt) {
             try {
-                // Room for the batch's sorts and joins in memory. (The commit still waits for the
-                // disk: what an import reported as stored stays so after the server's crash.)
-                db_.executeScript("BEGIN; SET LOCAL work_mem = '64MB'");
+                // Room for the batch's sorts and joins in memory, and no compiling of statements
+                // that run once. (The commit still waits for the disk: what an import reported as
+                // stored stays so after a crash of the server.)
+                db_.executeScript("BEGIN; SET LOCAL work_mem = '64MB'; SET LOCAL jit = off");
                 const BatchOutcome outcome = writer_->write(batch);
                 db_.execute("COMMIT");
                 return outcome;

@@ -40,6 +40,7 @@ BatchWriter::BatchWriter(Connection& db)
     others_.makeTables();
     db_.execute("CREATE TEMPORARY TABLE staging (seq INTEGER, digest BYTEA, kind SMALLINT, time_ms BIGINT, "
                 "source_offset BIGINT, origin BYTEA) ON COMMIT DELETE ROWS");
+    db_.execute("CREATE TEMPORARY TABLE batch_frames (id BIGINT, digest BYTEA, new BOOLEAN) ON COMMIT DELETE ROWS");
     db_.execute("CREATE TEMPORARY TABLE beacon_frames (seq INTEGER, digest BYTEA, kind SMALLINT, time_ms BIGINT, "
                 "last_ms BIGINT, bytes BYTEA) ON COMMIT DELETE ROWS");
 }
@@ -94,6 +95,7 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
             frame.lastMs = reception.timeMs;
     }
     db_.copy("COPY staging (seq, digest, kind, time_ms, source_offset, origin) FROM STDIN", rows_.data());
+    beaconFrames_ = beacons.size();
     if (beacons.empty())
         return;
     rows_.clear();
@@ -104,32 +106,48 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
     db_.copy("COPY beacon_frames (seq, digest, kind, time_ms, last_ms, bytes) FROM STDIN", rows_.data());
 }
 
-// The beacons of the batch in two statements: frames that are not there yet are added in the
-// order received; then the receptions, and each frame's earliest and latest time and stations
-// from the receptions that were new. Two writers of the same beacons meet on the unique index of
-// the digest, where the later waits for the earlier's commit.
+// The beacons of the batch: frames that are not there yet are added in the order received; the
+// batch's frames, new and stored, are noted in the table batch_frames; then the receptions go in,
+// and the stored frames take their earliest and latest time and stations from the receptions that
+// were new. Two writers of the same beacons meet on the unique index of the digest, where the later
+// waits for the earlier's commit and then leaves the frame to it.
 BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
 {
+    if (beaconFrames_ == 0)
+        return {};
     BatchOutcome outcome;
     // A new frame goes in with its time, latest time and station already: most frames are new to
     // the archive, and a row updated at once would cost its indexes twice.
     const Result frames = db_.execute(
         "WITH added AS (INSERT INTO frames (digest, kind, time_ms, last_ms, stations, bytes) "
         "SELECT digest, kind, time_ms, last_ms, $1, bytes FROM beacon_frames ORDER BY seq "
-        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING 1) SELECT count(*) FROM added",
+        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING id, digest), "
+        "noted AS (INSERT INTO batch_frames (id, digest, new) SELECT id, digest, true FROM added) "
+        "SELECT count(*) FROM added",
         Params().text(batch.station));
     outcome.newFrames = static_cast<std::uint64_t>(frames.integer(0, 0));
+    // In a statement of its own, which sees the frames that another writer's commit made meanwhile.
+    // LATERAL … LIMIT 1 looks each one up in the index: a join could scan every stored beacon, as
+    // the planner does not know the batch's tables and may not know the frames' size yet.
+    if (outcome.newFrames < beaconFrames_) {
+        db_.execute("INSERT INTO batch_frames (id, digest, new) SELECT f.id, b.digest, false FROM beacon_frames b "
+                    "CROSS JOIN LATERAL (SELECT id FROM frames WHERE digest = b.digest AND kind IN (0, 1) LIMIT 1) f "
+                    "WHERE NOT EXISTS (SELECT 1 FROM batch_frames n WHERE n.digest = b.digest)");
+    }
     const Result receptions = db_.execute(
         std::string("WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, "
-                    "source_offset, origin) SELECT f.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin FROM staging s "
-                    "JOIN frames f ON f.digest = s.digest AND f.kind IN (0, 1) WHERE s.kind IN (0, 1) ORDER BY s.seq ")
-            + (careful_ ? "ON CONFLICT DO NOTHING " : "") + "RETURNING frame_id, time_ms), "
-        "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), last_ms = GREATEST(f.last_ms, a.last_ms), "
-        "stations = orvex_add_station(f.stations, $1) FROM (SELECT frame_id, min(time_ms) AS time_ms, "
-        "max(time_ms) AS last_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id "
-        "AND (f.time_ms IS DISTINCT FROM LEAST(f.time_ms, a.time_ms) OR f.last_ms IS DISTINCT FROM "
-        "GREATEST(f.last_ms, a.last_ms) OR f.stations <> orvex_add_station(f.stations, $1))) "
-        "SELECT count(*) FROM added",
+                    "source_offset, origin) SELECT n.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin "
+                    "FROM staging s JOIN batch_frames n ON n.digest = s.digest WHERE s.kind IN (0, 1) ORDER BY s.seq ")
+            + (careful_ ? "ON CONFLICT DO NOTHING " : "")
+            + "RETURNING frame_id, time_ms), "
+              "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), "
+              "last_ms = GREATEST(f.last_ms, a.last_ms), stations = orvex_add_station(f.stations, $1) "
+              "FROM (SELECT frame_id, min(time_ms) AS time_ms, max(time_ms) AS last_ms FROM added "
+              "WHERE frame_id IN (SELECT id FROM batch_frames WHERE NOT new) GROUP BY frame_id) AS a "
+              "WHERE f.id = a.frame_id AND (f.time_ms IS DISTINCT FROM LEAST(f.time_ms, a.time_ms) "
+              "OR f.last_ms IS DISTINCT FROM GREATEST(f.last_ms, a.last_ms) "
+              "OR f.stations <> orvex_add_station(f.stations, $1))) "
+              "SELECT count(*) FROM added",
         Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
     return outcome;

@@ -32,6 +32,7 @@ private:
     Connection& db_;
     CopyRows rows_;
     OtherFrames others_;
+    std::uint64_t beaconFrames_ = 0; // the batch's, as copied to beacon_frames
     bool careful_ = false;
 };
 

@@ -190,8 +190,9 @@ void OtherFrames::writeFrames(const IdentityPlan& plan)
         db_.copy("COPY frames (id, digest, kind, time_ms, last_ms, stations, origin, bytes) FROM STDIN", rows_.data());
     if (changes.rows() > 0) {
         db_.copy("COPY other_changes (id, time_ms, last_ms, stations) FROM STDIN", changes.data());
+        // = ANY (ARRAY(…)) has the planner look the frames up by id rather than scan them all.
         db_.execute("UPDATE frames SET time_ms = c.time_ms, last_ms = c.last_ms, stations = c.stations "
-                    "FROM other_changes AS c WHERE frames.id = c.id");
+                    "FROM other_changes AS c WHERE frames.id = c.id AND frames.id = ANY (ARRAY(SELECT id FROM other_changes))");
     }
 }
 
