@@ -40,8 +40,11 @@ BatchWriter::BatchWriter(Connection& db)
     others_.makeTables();
     db_.execute("CREATE TEMPORARY TABLE staging (seq INTEGER, digest BYTEA, kind SMALLINT, time_ms BIGINT, "
                 "source_offset BIGINT, origin BYTEA) ON COMMIT DELETE ROWS");
-    db_.execute("CREATE TEMPORARY TABLE batch_frames (id BIGINT, digest BYTEA, new BOOLEAN) ON COMMIT DELETE ROWS");
-    db_.execute("CREATE TEMPORARY TABLE beacon_frames (seq INTEGER, digest BYTEA, kind SMALLINT, time_ms BIGINT, "
+    db_.execute("CREATE TEMPORARY TABLE batch_frames (id BIGINT, digest BYTEA) ON COMMIT DELETE ROWS");
+    // new_id: the id the frame takes if it is new, from the frames' own sequence as the COPY reads
+    // the row; a stored frame keeps its id, and the batch's id is not used.
+    db_.execute("CREATE TEMPORARY TABLE beacon_frames (seq INTEGER, new_id BIGINT DEFAULT nextval('frames_id_seq'), "
+                "digest BYTEA, kind SMALLINT, time_ms BIGINT, "
                 "last_ms BIGINT, bytes BYTEA) ON COMMIT DELETE ROWS");
 }
 
@@ -106,11 +109,11 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
     db_.copy("COPY beacon_frames (seq, digest, kind, time_ms, last_ms, bytes) FROM STDIN", rows_.data());
 }
 
-// The beacons of the batch: frames that are not there yet are added in the order received; the
-// batch's frames, new and stored, are noted in the table batch_frames; then the receptions go in,
-// and the stored frames take their earliest and latest time and stations from the receptions that
-// were new. Two writers of the same beacons meet on the unique index of the digest, where the later
-// waits for the earlier's commit and then leaves the frame to it.
+// The beacons of the batch. One statement adds the frames that are not there yet, in the order
+// received, and gives the stored ones the batch's earliest and latest times and its station: the
+// unique index of the digest finds both. Two writers of the same beacons meet there, where the later
+// waits for the earlier's commit and then updates its frame. Every frame's id is noted in the
+// table batch_frames, and the receptions join that.
 BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
 {
     if (beaconFrames_ == 0)
@@ -119,18 +122,24 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
     // A new frame goes in with its time, latest time and station already: most frames are new to
     // the archive, and a row updated at once would cost its indexes twice.
     const Result frames = db_.execute(
-        "WITH added AS (INSERT INTO frames (digest, kind, time_ms, last_ms, stations, bytes) "
-        "SELECT digest, kind, time_ms, last_ms, $1, bytes FROM beacon_frames ORDER BY seq "
-        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING id, digest), "
-        "noted AS (INSERT INTO batch_frames (id, digest, new) SELECT id, digest, true FROM added) "
-        "SELECT count(*) FROM added",
+        "WITH written AS (INSERT INTO frames AS f (id, digest, kind, time_ms, last_ms, stations, bytes) "
+        "SELECT new_id, digest, kind, time_ms, last_ms, $1, bytes FROM beacon_frames ORDER BY seq "
+        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO UPDATE SET time_ms = LEAST(f.time_ms, excluded.time_ms), "
+        "last_ms = GREATEST(f.last_ms, excluded.last_ms), stations = orvex_add_station(f.stations, excluded.stations) "
+        "WHERE f.time_ms IS DISTINCT FROM LEAST(f.time_ms, excluded.time_ms) "
+        "OR f.last_ms IS DISTINCT FROM GREATEST(f.last_ms, excluded.last_ms) "
+        "OR f.stations <> orvex_add_station(f.stations, excluded.stations) RETURNING id, digest), "
+        "noted AS (INSERT INTO batch_frames (id, digest) SELECT id, digest FROM written) "
+        "SELECT (SELECT count(*) FROM written), "
+        "(SELECT count(*) FROM written w JOIN beacon_frames b ON b.digest = w.digest AND b.new_id = w.id)",
         Params().text(batch.station));
-    outcome.newFrames = static_cast<std::uint64_t>(frames.integer(0, 0));
-    // In a statement of its own, which sees the frames that another writer's commit made meanwhile.
-    // LATERAL … LIMIT 1 looks each one up in the index: a join could scan every stored beacon, as
-    // the planner does not know the batch's tables and may not know the frames' size yet.
-    if (outcome.newFrames < beaconFrames_) {
-        db_.execute("INSERT INTO batch_frames (id, digest, new) SELECT f.id, b.digest, false FROM beacon_frames b "
+    outcome.newFrames = static_cast<std::uint64_t>(frames.integer(0, 1));
+    // A stored frame that the batch left as it was (it holds the batch's station and times already)
+    // is looked up in a statement of its own. LATERAL … LIMIT 1 looks each one up in the index: a
+    // join could scan every stored beacon, as the planner knows neither the batch's size nor,
+    // early on, the frames'.
+    if (static_cast<std::uint64_t>(frames.integer(0, 0)) < beaconFrames_) {
+        db_.execute("INSERT INTO batch_frames (id, digest) SELECT f.id, b.digest FROM beacon_frames b "
                     "CROSS JOIN LATERAL (SELECT id FROM frames WHERE digest = b.digest AND kind IN (0, 1) LIMIT 1) f "
                     "WHERE NOT EXISTS (SELECT 1 FROM batch_frames n WHERE n.digest = b.digest)");
     }
@@ -138,16 +147,7 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
         std::string("WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, "
                     "source_offset, origin) SELECT n.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin "
                     "FROM staging s JOIN batch_frames n ON n.digest = s.digest WHERE s.kind IN (0, 1) ORDER BY s.seq ")
-            + (careful_ ? "ON CONFLICT DO NOTHING " : "")
-            + "RETURNING frame_id, time_ms), "
-              "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), "
-              "last_ms = GREATEST(f.last_ms, a.last_ms), stations = orvex_add_station(f.stations, $1) "
-              "FROM (SELECT frame_id, min(time_ms) AS time_ms, max(time_ms) AS last_ms FROM added "
-              "WHERE frame_id IN (SELECT id FROM batch_frames WHERE NOT new) GROUP BY frame_id) AS a "
-              "WHERE f.id = a.frame_id AND (f.time_ms IS DISTINCT FROM LEAST(f.time_ms, a.time_ms) "
-              "OR f.last_ms IS DISTINCT FROM GREATEST(f.last_ms, a.last_ms) "
-              "OR f.stations <> orvex_add_station(f.stations, $1))) "
-              "SELECT count(*) FROM added",
+            + (careful_ ? "ON CONFLICT DO NOTHING " : "") + "RETURNING 1) SELECT count(*) FROM added",
         Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
     return outcome;
