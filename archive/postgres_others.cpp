@@ -44,8 +44,12 @@ void OtherFrames::makeTables()
 
 BatchOutcome OtherFrames::write(const ReceptionBatch& batch, bool careful)
 {
-    // The locks are taken in one order (of their keys) by every writer, after its beacons: a
-    // writer that holds them waits for no other writer's rows.
+    if (std::all_of(batch.receptions.begin(), batch.receptions.end(),
+            [](const NewReception& reception) { return IsBeacon(reception.kind); })) {
+        return {};
+    }
+    // Every writer takes the locks in one order (of their keys), and after its beacons, so that
+    // none holds them while it waits for another writer's beacons.
     db_.execute(std::string("SELECT count(pg_advisory_xact_lock(key)) FROM (SELECT DISTINCT ('x' || "
                             "encode(substr(CASE WHEN time_ms IS NULL THEN origin ELSE digest END, 1, 8), 'hex'))"
                             "::bit(64)::bigint AS key FROM staging WHERE ")
@@ -134,7 +138,7 @@ void OtherFrames::allocateIds(const IdentityPlan& plan)
     }
     if (planned.empty())
         return;
-    const Result ids = db_.execute("SELECT nextval(pg_get_serial_sequence('frames', 'id')) FROM generate_series(1, $1)",
+    const Result ids = db_.execute("SELECT nextval('frames_id_seq') FROM generate_series(1, $1)",
         Params().add(static_cast<std::int64_t>(planned.size())));
     std::vector<std::int64_t> given;
     for (int row = 0; row < ids.rows(); ++row)
