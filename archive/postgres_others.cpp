@@ -81,9 +81,10 @@ void OtherFrames::readStored()
         + " AND time_ms IS NOT NULL) AS s CROSS JOIN LATERAL (SELECT id, digest, time_ms, last_ms, stations "
           "FROM frames WHERE digest = s.digest AND "
         + kOthers
-        + " AND time_ms <= s.time_ms + 10000 ORDER BY time_ms DESC LIMIT 2) AS f "
+        + " AND time_ms <= s.time_ms + $1 ORDER BY time_ms DESC LIMIT 2) AS f "
           "UNION SELECT 1, id, origin, time_ms, last_ms, stations FROM frames WHERE origin IN ("
-        + others + ") UNION SELECT 2, 0, origin, NULL, NULL, '' FROM receptions WHERE origin IN (" + others + ")");
+        + others + ") UNION SELECT 2, 0, origin, NULL, NULL, '' FROM receptions WHERE origin IN (" + others + ")",
+        Params().add(kSameFrameWindowMs));
     for (int row = 0; row < rows.rows(); ++row) {
         const Digest key = DigestAt(rows, row, 2);
         switch (rows.integer(row, 0)) {
