@@ -1,9 +1,9 @@
 #include "archive/backend.h"
 #include "archive/postgres_db.h"
+#include "archive/postgres_import.h"
 #include "archive/postgres_schema.h"
 #include "archive/postgres_sharing.h"
 
-#include <chrono>
 
 namespace orvex::archive {
 
@@ -21,36 +21,8 @@ constexpr int kFetchRows = 8192;
 // Every session that may make the schema takes this lock first.
 constexpr std::int64_t kSchemaLock = 0x4F52564558; // "ORVEX"
 
-std::int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)
-{
-    return timeMs == kNoTime ? std::nullopt : std::optional<std::int64_t>(timeMs);
-}
-
-// COPY's text format: bytea as \\x and hex digits, NULL as \N, fields by tabs.
-void AppendHexField(std::string_view bytes, std::string& out)
-{
-    constexpr char kDigits[] = "0123456789abcdef";
-    out.append("\\\\x");
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        out.push_back(kDigits[byte >> 4]);
-        out.push_back(kDigits[byte & 0x0F]);
-    }
-}
-
-void AppendOptional(std::optional<std::int64_t> value, std::string& out)
-{
-    if (value)
-        out.append(std::to_string(*value));
-    else
-        out.append("\\N");
-}
+// A batch's plain INSERT met a stored row on a unique index (see BatchWriter::takeCareful).
+constexpr const char* kUniqueViolation = "23505";
 
 bool IsRetryable(const std::string& state)
 {
@@ -64,23 +36,29 @@ public:
         : db_(uri, MaskPassword(uri))
     {
         prepareSchema();
-        db_.execute("CREATE TEMPORARY TABLE staging (seq INTEGER, digest BYTEA, kind SMALLINT, time_ms BIGINT, "
-                    "source_offset BIGINT, origin BYTEA, bytes BYTEA) ON COMMIT DELETE ROWS");
     }
 
     const std::string& name() const override { return db_.name(); }
 
     BatchOutcome write(const ReceptionBatch& batch) override
     {
+        // Its temporary tables are made once per session, outside the transactions.
+        if (!writer_)
+            writer_ = std::make_unique<postgres::BatchWriter>(db_);
         for (int attempt = 1;; ++attempt) {
             try {
-                db_.execute("BEGIN");
-                const BatchOutcome outcome = writeInTransaction(batch);
+                // Room for the batch's sorts and joins in memory, and no compiling of statements
+                // that run once. (The commit still waits for the disk: what an import reported as
+                // stored stays so after a crash of the server.)
+                db_.executeScript("BEGIN; SET LOCAL work_mem = '64MB'; SET LOCAL jit = off");
+                const BatchOutcome outcome = writer_->write(batch);
                 db_.execute("COMMIT");
                 return outcome;
             } catch (const ArchiveError&) {
                 const std::string state = db_.lastState();
                 rollback();
+                if (state == kUniqueViolation && writer_->takeCareful())
+                    continue;
                 if (!IsRetryable(state) || attempt == kWriteAttempts)
                     throw;
             }
@@ -187,9 +165,6 @@ public:
 
 private:
     void prepareSchema();
-    BatchOutcome writeInTransaction(const ReceptionBatch& batch);
-    BatchOutcome writeBeacons(const ReceptionBatch& batch);
-    BatchOutcome writeOthers(const ReceptionBatch& batch);
 
     void rollback()
     {
@@ -238,6 +213,7 @@ private:
 
     Connection db_;
     postgres::PostgresSharing sharing_{db_};
+    std::unique_ptr<postgres::BatchWriter> writer_;
 };
 
 void PostgresBackend::prepareSchema()
@@ -276,95 +252,6 @@ void PostgresBackend::prepareSchema()
         throw;
     }
     db_.execute("SELECT pg_advisory_unlock($1)", Params().add(kSchemaLock));
-}
-
-BatchOutcome PostgresBackend::writeInTransaction(const ReceptionBatch& batch)
-{
-    BatchOutcome outcome = writeBeacons(batch);
-    const BatchOutcome others = writeOthers(batch);
-    outcome.newFrames += others.newFrames;
-    outcome.newReceptions += others.newReceptions;
-    if (batch.checkpoint) {
-        const Checkpoint& checkpoint = *batch.checkpoint;
-        db_.execute("INSERT INTO captures (bytes, digest, frames, path, station, imported_ms) "
-                    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING",
-            Params()
-                .add(static_cast<std::int64_t>(checkpoint.bytes))
-                .bytes(DigestBytes(checkpoint.digest))
-                .add(static_cast<std::int64_t>(checkpoint.frames))
-                .text(checkpoint.path)
-                .text(checkpoint.station)
-                .add(NowMs()));
-    }
-    return outcome;
-}
-
-// The beacons of a batch in three statements: every row of the batch goes in by COPY; frames
-// that are not there yet are added in the order received; then the receptions, and each frame's
-// earliest and latest time and stations from the receptions that were new.
-BatchOutcome PostgresBackend::writeBeacons(const ReceptionBatch& batch)
-{
-    std::string rows;
-    int seq = 0;
-    for (const NewReception& reception : batch.receptions) {
-        ++seq;
-        rows.append(std::to_string(seq)).push_back('\t');
-        AppendHexField(DigestBytes(reception.digest), rows);
-        rows.append("\t").append(std::to_string(static_cast<int>(reception.kind))).push_back('\t');
-        AppendOptional(TimeOrNull(reception.timeMs), rows);
-        rows.push_back('\t');
-        AppendOptional(reception.sourceOffset ? std::optional<std::int64_t>(static_cast<std::int64_t>(*reception.sourceOffset))
-                                              : std::nullopt,
-            rows);
-        rows.push_back('\t');
-        if (reception.origin)
-            AppendHexField(DigestBytes(*reception.origin), rows);
-        else
-            rows.append("\\N");
-        rows.push_back('\t');
-        AppendHexField(reception.bytes, rows);
-        rows.push_back('\n');
-    }
-    db_.copy("COPY staging (seq, digest, kind, time_ms, source_offset, origin, bytes) FROM STDIN", rows);
-    BatchOutcome outcome;
-    // A new frame goes in with its time, latest time and station already: most frames are new to
-    // the archive, and a row updated at once would cost its indexes twice.
-    const Result frames = db_.execute(
-        "WITH added AS (INSERT INTO frames (digest, kind, time_ms, last_ms, stations, bytes) "
-        "SELECT first.digest, first.kind, times.time_ms, times.last_ms, $1, first.bytes FROM "
-        "(SELECT DISTINCT ON (digest) seq, digest, kind, bytes FROM staging WHERE kind IN (0, 1) ORDER BY digest, seq) "
-        "AS first JOIN (SELECT digest, min(time_ms) AS time_ms, max(time_ms) AS last_ms FROM staging "
-        "WHERE kind IN (0, 1) GROUP BY digest) AS times ON times.digest = first.digest ORDER BY first.seq "
-        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO NOTHING RETURNING 1) SELECT count(*) FROM added",
-        Params().text(batch.station));
-    outcome.newFrames = static_cast<std::uint64_t>(frames.integer(0, 0));
-    const Result receptions = db_.execute(
-        "WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, source_offset, origin) "
-        "SELECT f.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin FROM staging s "
-        "JOIN frames f ON f.digest = s.digest AND f.kind IN (0, 1) WHERE s.kind IN (0, 1) ORDER BY s.seq "
-        "ON CONFLICT DO NOTHING RETURNING frame_id, time_ms), "
-        "changed AS (UPDATE frames f SET time_ms = LEAST(f.time_ms, a.time_ms), last_ms = GREATEST(f.last_ms, a.last_ms), "
-        "stations = orvex_add_station(f.stations, $1) FROM (SELECT frame_id, min(time_ms) AS time_ms, "
-        "max(time_ms) AS last_ms FROM added GROUP BY frame_id) AS a WHERE f.id = a.frame_id "
-        "AND (f.time_ms IS DISTINCT FROM LEAST(f.time_ms, a.time_ms) OR f.last_ms IS DISTINCT FROM "
-        "GREATEST(f.last_ms, a.last_ms) OR f.stations <> orvex_add_station(f.stations, $1))) "
-        "SELECT count(*) FROM added",
-        Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
-    outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
-    return outcome;
-}
-
-// Frames that are not beacons: one call of the server's function each, in the order received,
-// all in one statement.
-BatchOutcome PostgresBackend::writeOthers(const ReceptionBatch& batch)
-{
-    const Result added = db_.execute(
-        "SELECT count(*) FILTER (WHERE r & 1 <> 0), count(*) FILTER (WHERE r & 2 <> 0) FROM ("
-        "SELECT orvex_add_other(digest, kind, time_ms, bytes, origin, $1, $2::bigint::smallint, $3, source_offset) AS r "
-        "FROM (SELECT * FROM staging WHERE kind NOT IN (0, 1) ORDER BY seq OFFSET 0) AS ordered) AS results",
-        Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
-    db_.execute("TRUNCATE staging");
-    return {static_cast<std::uint64_t>(added.integer(0, 0)), static_cast<std::uint64_t>(added.integer(0, 1))};
 }
 
 } // namespace

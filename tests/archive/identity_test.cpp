@@ -40,6 +40,12 @@ std::string PassAt(std::int64_t start)
         + Timed(start + 40000, kMessage) + Timed(start + 60000, TrxPayload(1060));
 }
 
+// A beacon and a message, heard by one more station offset ms later.
+std::string StationPass(std::int64_t offset)
+{
+    return Timed(t0 + offset, TrxPayload(5)) + Timed(t0 + 20000 + offset, kMessage);
+}
+
 const std::string kGrowingFirst = Timed(t0, TrxPayload(1)) + kiss::RawTimeRecord(t0 + 5000);
 const std::string kGrowingFull = kGrowingFirst + kiss::FrameRecord(SatelliteFrame(ObcPayload(6))) + Timed(t0 + 9000, kMessage);
 const std::string kUntimedCapture = Untimed(TrxPayload(1000)) + Untimed(kMessage) + Untimed("second message");
@@ -117,6 +123,18 @@ std::vector<IdentityCase> Cases()
             {{"c.kss", "QC3CCC", Timed(t0, TrxPayload(5)), 1, 1}, {"none.kss", "", Timed(t0 + 1, TrxPayload(5)), 1, 0},
                 {"a.kss", "QA1AAA", Timed(t0 + 2, TrxPayload(5)), 1, 0}},
             "2026-12-13T09:41:42.093Z|trx|QA1AAA QC3CCC|5,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n", 3},
+        // Byte order, as the C locale sorts: capitals before small letters.
+        {"more_stations_are_sorted_by_their_bytes",
+            {{"c.kss", "QC3CCC", StationPass(0), 2, 2}, {"d.kss", "qd4ddd", StationPass(1), 2, 0},
+                {"a.kss", "QA1AAA", StationPass(2), 2, 0}, {"b.kss", "QB2BBB", StationPass(3), 2, 0}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB QC3CCC qd4ddd|5,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:42:02.093Z|message|QA1AAA QB2BBB QC3CCC qd4ddd|Hello from ORVEX! 73\n",
+            8},
+        {"a_call_sign_is_kept_byte_for_byte",
+            {{"e.kss", "QE5\\E\tE", StationPass(0), 2, 2}, {"a.kss", "QA1AAA", StationPass(1), 2, 0}},
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA QE5\\E\tE|5,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:42:02.093Z|message|QA1AAA QE5\\E\tE|Hello from ORVEX! 73\n",
+            4},
     };
 }
 
