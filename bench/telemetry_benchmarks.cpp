@@ -5,7 +5,6 @@
 #include "decode/capture_reader.h"
 #include "decode/errors.h"
 #include "decode/huge_page_allocator.h"
-#include "decode/telemetry_feed.h"
 #include "decode/telemetry_table.h"
 #include "decode/unescape.h"
 
@@ -32,20 +31,14 @@ void OpenAndBuildTable(benchmark::State& state, const BenchContext& context)
     for (auto _ : state) {
         auto data = std::make_unique<TCaptureData>();
         data->StartDir = context.workDir;
-        // As the window opens a capture while its Telemetry window is open: the table is built
-        // from the frames as the file is read.
-        auto table = std::make_unique<TelemetryTable>();
         try {
-            TelemetryTableFeed feed(*table, context.captureBytes);
-            ReadCallbacks callbacks;
-            callbacks.frameRead = [&feed](const FrameBytes& frame, FrameKind kind) { feed.add(frame, kind); };
-            ReadCaptureFile(context.capturePath, *data, callbacks);
-            feed.finish();
+            ReadCaptureFile(context.capturePath, *data);
         } catch (const CaptureError& error) {
             state.SkipWithError(error.what());
             return;
         }
         UnescapeFrames(*data);
+        auto table = std::make_unique<TelemetryTable>(*data);
         frames = table->frameCount();
         benchmark::DoNotOptimize(table->obc().frames.data());
         // Giving the memory back is not part of opening.

@@ -37,18 +37,17 @@ FrameKind KindOfEscapedFrame(std::string_view escaped, std::string& scratch)
     if (escaped.substr(0, kKindBytes).find(kFesc) == std::string_view::npos)
         return ClassifyPayload(escaped.size() > kPayloadStart ? escaped.substr(kPayloadStart) : std::string_view());
     UnescapeKissInto(escaped, scratch);
-    return ClassifyPayload(scratch.size() > kPayloadStart ? std::string_view(scratch).substr(kPayloadStart)
-                                                          : std::string_view());
+    return ClassifyPayload(
+        scratch.size() > kPayloadStart ? std::string_view(scratch).substr(kPayloadStart) : std::string_view());
 }
 
 // Indexes the satellite frames of a capture as the parser finds them, each with the
-// reception-time record right before it, and hands them over when asked to.
+// reception-time record right before it.
 class IndexBuilder : public RecordSink
 {
 public:
-    IndexBuilder(CaptureIndex& index, const ReadCallbacks& callbacks)
+    explicit IndexBuilder(CaptureIndex& index)
         : index_(index)
-        , frameRead_(callbacks.frameRead)
     {
     }
 
@@ -56,44 +55,22 @@ public:
     {
         if (record.satellite) {
             const bool paired = lastWasTime_;
-            const FrameKind kind = KindOfEscapedFrame(record.line, scratch_);
-            index_.push_back({record.start, record.end, paired ? lastTimeStart_ : record.start, kind,
+            index_.push_back({record.start, record.end, paired ? lastTimeStart_ : record.start,
+                KindOfEscapedFrame(record.line, scratch_),
                 FrameChecksum(paired ? lastTimeHash_ : kNoTimeRecordHash, record.line)});
-            if (frameRead_)
-                handOver(record.line, paired, kind);
         }
         lastWasTime_ = record.timeRecord;
         if (record.timeRecord) {
             lastTimeStart_ = record.start;
             lastTimeHash_ = HashBytes(record.line);
-            if (frameRead_)
-                lastTimeLine_.assign(record.line);
         }
     }
 
 private:
-    void handOver(std::string_view escaped, bool paired, FrameKind kind)
-    {
-        FrameBytes frame;
-        frame.escaped = escaped;
-        if (escaped.find(kFesc) == std::string_view::npos) {
-            frame.decoded = escaped;
-        } else {
-            UnescapeKissInto(escaped, scratch_);
-            frame.decoded = scratch_;
-        }
-        frame.hasTimeRecord = paired;
-        if (paired)
-            frame.timeRecord = lastTimeLine_;
-        frameRead_(frame, kind);
-    }
-
     CaptureIndex& index_;
-    const std::function<void(const FrameBytes&, FrameKind)>& frameRead_;
     bool lastWasTime_ = false;
     std::uint64_t lastTimeStart_ = 0;
     std::uint64_t lastTimeHash_ = 0;
-    std::string lastTimeLine_;
     std::string scratch_;
 };
 
@@ -127,7 +104,7 @@ ReadResult ReadCaptureSource(
 
     result.outcome = ReadOutcome::Read;
     CaptureIndex index;
-    IndexBuilder builder(index, callbacks);
+    IndexBuilder builder(index);
     CaptureParser parser(builder);
     parser.progress = callbacks.progress;
     try {

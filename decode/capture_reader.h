@@ -1,6 +1,5 @@
 #pragma once
 
-#include "decode/beacon_fields.h"
 #include "decode/capture_data.h"
 
 #include <cstddef>
@@ -26,10 +25,6 @@ struct ReadCallbacks
     std::function<void()> started;
     // After every record, with the number of satellite frames found so far.
     std::function<void(std::size_t frameCount)> progress;
-    // Every satellite frame as it is read, in file order, with its reception-time record and its
-    // kind: what building the telemetry table alongside needs (TelemetryTableFeed), so that the
-    // file is read once for both. The bytes are valid during the call.
-    std::function<void(const FrameBytes& frame, FrameKind kind)> frameRead;
 };
 
 // Opens the capture file at path into data: reads it once, in blocks, and keeps it open in

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <initializer_list>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -72,47 +71,6 @@ public:
         FillRows(table, data, first, end);
     }
 
-    // Adds the rows of frames read elsewhere, with their values.
-    static void Append(TelemetryTable& table, std::span<const TableFrame> frames)
-    {
-        const std::size_t first = table.kinds_.size();
-        AddKinds(table, frames.size(), [&frames](std::size_t k) { return frames[k].kind; });
-        for (std::size_t k = 0; k < frames.size(); ++k)
-            Table(table, frames[k].kind).timeMs[table.rows_[first + k]] = frames[k].timeMs;
-        SizeNumberColumns(table.trx_);
-        SizeNumberColumns(table.obc_);
-        RangeParts parts{
-            std::vector<ColumnPart>(table.trx_.columns.size()), std::vector<ColumnPart>(table.obc_.columns.size())};
-        const std::vector<FieldTarget> trxTargets = Targets(table.trx_, parts.trx);
-        const std::vector<FieldTarget> obcTargets = Targets(table.obc_, parts.obc);
-        for (std::size_t k = 0; k < frames.size(); ++k) {
-            const std::size_t row = table.rows_[first + k];
-            if (frames[k].kind == FrameKind::Trx)
-                ReadBeaconRow(frames[k].payload, 0, row, trxTargets);
-            else if (frames[k].kind == FrameKind::Obc)
-                ReadBeaconRow(frames[k].payload, kObcPrefix.size(), row, obcTargets);
-        }
-        JoinParts(table.trx_, {&parts.trx});
-        JoinParts(table.obc_, {&parts.obc});
-    }
-
-    static void Reserve(TelemetryTable& table, std::size_t frames)
-    {
-        table.kinds_.reserve(frames);
-        table.rows_.reserve(frames);
-        for (const FrameKind kind : {FrameKind::Trx, FrameKind::Obc, FrameKind::Message, FrameKind::NoPayload}) {
-            KindTable& rows = Table(table, kind);
-            rows.frames.reserve(frames);
-            rows.timeMs.reserve(frames);
-            for (TelemetryColumn& column : rows.columns) {
-                if (column.field().type == FieldValueType::Text)
-                    column.textEnds_.reserve(frames);
-                else
-                    column.numbers_.reserve(frames);
-            }
-        }
-    }
-
     static KindTable& Table(TelemetryTable& table, FrameKind kind)
     {
         return const_cast<KindTable&>(std::as_const(table).table(kind));
@@ -164,19 +122,10 @@ private:
     // Gives every frame from first on its kind and its row; times and values come after.
     static void AddFrames(TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end)
     {
-        AddKinds(table, end - first, [&data, first](std::size_t k) { return KindOf(data, first + k); });
-    }
-
-    // Appends count frames whose kinds kindOf(0) to kindOf(count - 1) gives, each with its row,
-    // its number and an unknown time.
-    template <class KindOf>
-    static void AddKinds(TelemetryTable& table, std::size_t count, const KindOf& kindOf)
-    {
-        const std::size_t first = table.kinds_.size();
         std::size_t counts[4] = {};
-        ReserveMore(table.kinds_, count);
-        for (std::size_t k = 0; k < count; ++k) {
-            const FrameKind kind = kindOf(k);
+        ReserveMore(table.kinds_, end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            const FrameKind kind = KindOf(data, i);
             table.kinds_.push_back(kind);
             ++counts[static_cast<std::size_t>(kind)];
         }
@@ -185,8 +134,8 @@ private:
             ReserveMore(rows.frames, counts[static_cast<std::size_t>(kind)]);
             ReserveMore(rows.timeMs, counts[static_cast<std::size_t>(kind)]);
         }
-        ReserveMore(table.rows_, count);
-        for (std::size_t i = first; i < first + count; ++i) {
+        ReserveMore(table.rows_, end - first);
+        for (std::size_t i = first; i < end; ++i) {
             KindTable& rows = Table(table, table.kinds_[i]);
             table.rows_.push_back(static_cast<std::uint32_t>(rows.frames.size()));
             rows.frames.push_back(i + 1);
@@ -237,8 +186,8 @@ private:
             if (secondError)
                 std::rethrow_exception(secondError);
         }
-        JoinParts(table.trx_, {&firstPart.trx, &secondPart.trx});
-        JoinParts(table.obc_, {&firstPart.obc, &secondPart.obc});
+        JoinParts(table.trx_, firstPart.trx, secondPart.trx);
+        JoinParts(table.obc_, firstPart.obc, secondPart.obc);
     }
 
     // Gives frames first to end - 1 their reception time and, for beacons, their values.
@@ -272,16 +221,12 @@ private:
         return targets;
     }
 
-    // Joins what threads gathered for the columns, in the order of their rows.
-    static void JoinParts(KindTable& rows, std::initializer_list<const std::vector<ColumnPart>*> parts)
+    static void JoinParts(KindTable& rows, const std::vector<ColumnPart>& first, const std::vector<ColumnPart>& second)
     {
         for (std::size_t c = 0; c < rows.columns.size(); ++c) {
-            std::size_t more = 0;
-            for (const std::vector<ColumnPart>* part : parts)
-                more += (*part)[c].lengths.size();
-            ReserveMore(rows.columns[c].textEnds_, more);
-            for (const std::vector<ColumnPart>* part : parts)
-                JoinPart((*part)[c], rows.columns[c]);
+            ReserveMore(rows.columns[c].textEnds_, first[c].lengths.size() + second[c].lengths.size());
+            JoinPart(first[c], rows.columns[c]);
+            JoinPart(second[c], rows.columns[c]);
         }
     }
 
@@ -331,16 +276,6 @@ void TelemetryTable::Extend(const TCaptureData& data)
 void TelemetryTable::Append(const TelemetryTable& other)
 {
     TelemetryTableBuilder::Append(*this, other);
-}
-
-void TelemetryTable::Append(std::span<const TableFrame> frames)
-{
-    TelemetryTableBuilder::Append(*this, frames);
-}
-
-void TelemetryTable::Reserve(std::size_t frames)
-{
-    TelemetryTableBuilder::Reserve(*this, frames);
 }
 
 std::string_view TelemetryTable::timeText(const TCaptureData& data, std::size_t i) const

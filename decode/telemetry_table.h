@@ -22,15 +22,6 @@ namespace orvex {
 
 class TelemetryTableBuilder;
 
-// A frame as a table takes it from a capture being read: its kind, its reception time in ms
-// (kUnknownTime when none) and its payload (the unescaped bytes from 16 on).
-struct TableFrame
-{
-    FrameKind kind = FrameKind::NoPayload;
-    std::int64_t timeMs = kUnknownTime;
-    std::string_view payload;
-};
-
 // One field's values over the rows of a KindTable.
 class TelemetryColumn
 {
@@ -108,11 +99,6 @@ public:
     // built a part at a time from frames that are no one capture (the station archive, read a
     // batch at a time), without holding all their bytes at once.
     void Append(const TelemetryTable& other);
-
-    // Adds rows for the next frames of a capture as it is read (see TelemetryTableFeed).
-    void Append(std::span<const TableFrame> frames);
-    // Reserves room for rows of about this many frames, taking no memory until they come.
-    void Reserve(std::size_t frames);
 
     // Number of frames in the table.
     std::size_t frameCount() const { return kinds_.size(); }

@@ -2,7 +2,6 @@
 
 #include "decode/capture_reader.h"
 #include "decode/hex_export.h"
-#include "decode/telemetry_feed.h"
 #include "decode/unescape.h"
 #include "station/station_settings.h"
 #include "ui/dialog_seams.h"
@@ -25,7 +24,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMimeData>
@@ -204,10 +202,7 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
     TCaptureData fresh;
     fresh.StartDir = m_data.StartDir;
     ReadResult result;
-    // The Telemetry window on screen gets its table from the same read of the file.
-    TelemetryTable table;
-    const bool withTable = m_telemetry != nullptr && m_telemetry->wantsTable();
-    const QString failure = readCapture(path, fresh, result, withTable ? &table : nullptr);
+    const QString failure = readCapture(path, fresh, result);
     if (!failure.isEmpty()) {
         m_state = before;
         showState();
@@ -216,8 +211,6 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
     }
     m_data = std::move(fresh);
     m_live->forget();
-    if (withTable)
-        m_telemetry->prepareTable(std::move(table));
     if (result.outcome == ReadOutcome::EmptyFile)
         ShowInvalidFile(m_state, path);
     else if (m_data.FrameCount == 0)
@@ -230,7 +223,7 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
         m_messages->showWarning(this, TruncatedCaptureText(path, result.ignoredTailBytes));
 }
 
-QString TForm1::readCapture(const QString& path, TCaptureData& fresh, ReadResult& result, TelemetryTable* table)
+QString TForm1::readCapture(const QString& path, TCaptureData& fresh, ReadResult& result)
 {
     // Busy from the first repaint on: a drop or a start-up argument waiting in the event queue
     // must not start a second load inside this one.
@@ -246,15 +239,8 @@ QString TForm1::readCapture(const QString& path, TCaptureData& fresh, ReadResult
             showRunningCount(frameCount);
     };
     try {
-        std::optional<TelemetryTableFeed> feed;
-        if (table != nullptr) {
-            feed.emplace(*table, static_cast<std::uint64_t>(QFileInfo(path).size()));
-            callbacks.frameRead = [&feed](const FrameBytes& frame, FrameKind kind) { feed->add(frame, kind); };
-        }
         result = ReadCaptureFile(QFile::encodeName(path).toStdString(), fresh, callbacks);
         UnescapeFrames(fresh);
-        if (feed)
-            feed->finish();
     } catch (const std::exception& error) {
         return QString::fromLocal8Bit(error.what());
     }

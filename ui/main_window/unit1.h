@@ -2,7 +2,6 @@
 
 #include "decode/capture_data.h"
 #include "decode/capture_reader.h"
-#include "decode/telemetry_table.h"
 #include "ui/main_window/display_states.h"
 
 #include <QMainWindow>
@@ -100,9 +99,8 @@ private:
     void connectHandlers();
     // Takes a copy of the state to go back to: the load changes the window's own state.
     void loadCapture(const QString& path, MainWindowState before);
-    // Reads path into fresh, showing the Loading state, and builds table from the same read when
-    // one is given; returns the reason when it failed.
-    QString readCapture(const QString& path, TCaptureData& fresh, ReadResult& result, TelemetryTable* table);
+    // Reads path into fresh, showing the Loading state; returns the reason when it failed.
+    QString readCapture(const QString& path, TCaptureData& fresh, ReadResult& result);
     void showRunningCount(std::size_t frameCount);
     void connectLiveController();
     bool stepSelectorByKey(int key);

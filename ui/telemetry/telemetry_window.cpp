@@ -208,13 +208,6 @@ void TelemetryWindow::captureReplaced(const QString& path)
     forgetTable();
     if (isVisible() && m_sourceBar->source() == SourceBar::Source::Capture)
         buildTable();
-    // A table prepared for a window no longer shown is not kept for a later capture.
-    m_prepared.reset();
-}
-
-bool TelemetryWindow::wantsTable() const
-{
-    return isVisible() && m_sourceBar->source() == SourceBar::Source::Capture;
 }
 
 void TelemetryWindow::forgetTable()
@@ -235,8 +228,7 @@ void TelemetryWindow::buildTable()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_table = m_prepared ? std::move(*m_prepared) : TelemetryTable(m_data);
-        m_prepared.reset();
+        m_table = TelemetryTable(m_data);
     } catch (const CaptureError& error) {
         // An opened file no longer holds its frames as it did: the tables stay empty.
         m_table = TelemetryTable();

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -47,11 +46,6 @@ public:
     // The capture was replaced by a new load of path: the table is built again (at once when
     // the window is shown, otherwise when it is next shown).
     void captureReplaced(const QString& path);
-    // Whether a capture opened now should have its table built while it is read (prepareTable).
-    bool wantsTable() const;
-    // The table of the capture being opened, built while it was read: the next captureReplaced
-    // shows it instead of reading the capture again.
-    void prepareTable(TelemetryTable table) { m_prepared = std::move(table); }
 
     SaveDialog& saveDialog() { return *m_saveDialog; }
     TelemetryPlot& plot() { return *m_plot; }
@@ -115,7 +109,6 @@ private:
     MessageBoxes& m_messages;
     SaveDialog* m_saveDialog;
     TelemetryTable m_table;
-    std::optional<TelemetryTable> m_prepared;
     bool m_built = false;
     QString m_capturePath;
     std::shared_ptr<ArchiveSnapshot> m_archive;
