@@ -8,11 +8,8 @@
 #include "decode/paths.h"
 #include "decode/unescape.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 #include <utility>
 
 namespace orvex {
@@ -128,21 +125,7 @@ ReadResult ReadCaptureSource(
 
 ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const ReadCallbacks& callbacks)
 {
-    // Non-blocking, so that opening a FIFO cannot hang before it is refused; the logger may
-    // go on writing the file while it is read.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
-        throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
-    struct stat status
-    {
-    };
-    if (::fstat(file.get(), &status) != 0)
-        throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
-    if (!S_ISREG(status.st_mode))
-        throw CaptureError(ReadErrorText(path, "not a regular file"));
-    return ReadCaptureSource(
-        std::make_unique<const FileSource>(std::move(file), path, static_cast<std::uint64_t>(status.st_size)), data,
-        callbacks);
+    return ReadCaptureSource(OpenCaptureFile(path), data, callbacks);
 }
 
 ReadResult ReadCaptureBytes(

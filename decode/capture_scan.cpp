@@ -4,12 +4,8 @@
 #include "decode/capture_data.h"
 #include "decode/capture_parser.h"
 #include "decode/errors.h"
-#include "decode/file_descriptor.h"
 #include "decode/unescape.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <utility>
 
 namespace orvex {
@@ -91,27 +87,11 @@ private:
     std::string decoded_;
 };
 
-std::string ReadErrorText(const std::string& path, const std::string& reason)
-{
-    return "cannot read capture file '" + path + "': " + reason;
-}
-
 } // namespace
 
 ScanResult ScanCaptureFile(const std::string& path, std::uint64_t fromOffset, const FrameVisitor& visit)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
-        throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
-    struct stat status
-    {
-    };
-    if (::fstat(file.get(), &status) != 0)
-        throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
-    if (!S_ISREG(status.st_mode))
-        throw CaptureError(ReadErrorText(path, "not a regular file"));
-    return ScanCapture(
-        FileSource(std::move(file), path, static_cast<std::uint64_t>(status.st_size)), fromOffset, visit);
+    return ScanCapture(*OpenCaptureFile(path), fromOffset, visit);
 }
 
 ScanResult ScanCapture(const CaptureSource& source, std::uint64_t fromOffset, const FrameVisitor& visit)

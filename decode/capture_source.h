@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,11 @@ private:
     FileDescriptor file_;
     std::uint64_t openedSize_;
 };
+
+// Opens the capture file at path for reading. Non-blocking, so that opening a FIFO cannot hang
+// before it is refused; the logger may go on writing the file while it is read. Throws
+// CaptureError, naming the file and the reason, when it cannot be opened or is not a regular file.
+std::unique_ptr<FileSource> OpenCaptureFile(const std::string& path);
 
 // A capture held in memory, under a name of the caller's choosing.
 class MemorySource : public CaptureSource
