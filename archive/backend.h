@@ -25,6 +25,12 @@ inline bool IsBeacon(FrameKind kind)
     return kind == FrameKind::Trx || kind == FrameKind::Obc;
 }
 
+// A time as a column holds it: NULL for none.
+inline std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)
+{
+    return timeMs == kNoTime ? std::nullopt : std::optional<std::int64_t>(timeMs);
+}
+
 // One reception to add.
 struct NewReception
 {

@@ -8,11 +8,6 @@ namespace orvex::archive::postgres {
 
 namespace {
 
-std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)
-{
-    return timeMs == kNoTime ? std::nullopt : std::optional<std::int64_t>(timeMs);
-}
-
 std::int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -75,14 +70,7 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
     std::int64_t seq = 0;
     for (const NewReception& reception : batch.receptions) {
         rows_.integer(++seq).bytes(DigestBytes(reception.digest)).integer(static_cast<int>(reception.kind));
-        rows_.integer(TimeOrNull(reception.timeMs));
-        rows_.integer(reception.sourceOffset
-                ? std::optional<std::int64_t>(static_cast<std::int64_t>(*reception.sourceOffset))
-                : std::nullopt);
-        if (reception.origin)
-            rows_.bytes(DigestBytes(*reception.origin));
-        else
-            rows_.null();
+        AppendReceptionPlace(rows_, reception);
         rows_.endRow();
         if (!IsBeacon(reception.kind))
             continue;

@@ -13,11 +13,6 @@ constexpr std::int64_t kFirstPlannedId = std::int64_t{1} << 62;
 // The receptions of the batch that the identity rules of this class apply to.
 constexpr const char* kOthers = "kind NOT IN (0, 1)";
 
-std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)
-{
-    return timeMs == kNoTime ? std::nullopt : std::optional<std::int64_t>(timeMs);
-}
-
 Digest DigestAt(const Result& rows, int row, int column)
 {
     Digest digest{};
@@ -33,6 +28,17 @@ StoredFrame FrameAt(const Result& rows, int row)
 }
 
 } // namespace
+
+void AppendReceptionPlace(CopyRows& rows, const NewReception& reception)
+{
+    rows.integer(TimeOrNull(reception.timeMs));
+    rows.integer(reception.sourceOffset ? std::optional<std::int64_t>(static_cast<std::int64_t>(*reception.sourceOffset))
+                                        : std::nullopt);
+    if (reception.origin)
+        rows.bytes(DigestBytes(*reception.origin));
+    else
+        rows.null();
+}
 
 void OtherFrames::makeTables()
 {
@@ -209,13 +215,7 @@ std::uint64_t OtherFrames::writeReceptions(const ReceptionBatch& batch, const Id
     for (const PlannedReception& planned : plan.receptions()) {
         const NewReception& reception = *planned.reception;
         rows_.integer(static_cast<std::int64_t>(rows_.rows())).integer(storedId(plan.finalId(planned.frame)));
-        rows_.integer(TimeOrNull(reception.timeMs));
-        rows_.integer(reception.sourceOffset ? std::optional<std::int64_t>(static_cast<std::int64_t>(*reception.sourceOffset))
-                                             : std::nullopt);
-        if (reception.origin)
-            rows_.bytes(DigestBytes(*reception.origin));
-        else
-            rows_.null();
+        AppendReceptionPlace(rows_, reception);
         rows_.endRow();
     }
     if (rows_.rows() == 0)

@@ -12,6 +12,10 @@
 
 namespace orvex::archive::postgres {
 
+// Appends where and when a reception was made, as the staged receptions' columns take it: its
+// time, its record's offset and, for one without a time, its capture content.
+void AppendReceptionPlace(CopyRows& rows, const NewReception& reception);
+
 // The receptions of a batch that are not beacons, whose frames depend on their times: receptions
 // of the same bytes at most 10 s apart are one frame. Writers of the same bytes (or, for a
 // reception without a time, of the same capture content) take turns on an advisory lock, so that

@@ -28,11 +28,6 @@ inline std::int64_t NowMs()
         .count();
 }
 
-inline std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)
-{
-    return timeMs == kNoTime ? std::nullopt : std::optional<std::int64_t>(timeMs);
-}
-
 // A missing file, or one of no bytes, becomes a new archive; any other file must be one.
 inline bool IsNewFile(const std::string& path)
 {
