@@ -5,6 +5,7 @@
 #include "decode/capture_scan.h"
 #include "decode/errors.h"
 #include "tests/decode/load_capture.h"
+#include "tests/decode/scan_visits.h"
 #include "tools/kiss_builder/kiss_builder.h"
 #include "tools/make_capture/capture_generator.h"
 
@@ -32,29 +33,12 @@ std::string Other()
     return FrameRecord(UiFrame("APRS", "QB2ABC", ">hello"));
 }
 
-struct Visit
-{
-    std::uint64_t start;
-    std::uint64_t end;
-    std::string bytes;
-    std::int64_t timeMs;
-    std::string timeText;
-    FrameKind kind;
-
-    bool operator==(const Visit&) const = default;
-};
-
-void PrintTo(const Visit& v, std::ostream* os)
-{
-    *os << "[" << v.start << ", " << v.end << ") " << FrameKindName(v.kind) << " at " << v.timeMs << " '" << v.timeText
-        << "'";
-}
+using test::Visit;
 
 ScanResult Scan(const std::string& path, std::uint64_t from, std::vector<Visit>& visits)
 {
     return ScanCaptureFile(path, from, [&visits](const ScannedFrame& frame) {
-        visits.push_back({frame.recordStart, frame.recordEnd, std::string(frame.bytes), frame.timeMs,
-            std::string(frame.timeText), frame.kind});
+        visits.push_back(test::VisitOf(frame));
     });
 }
 

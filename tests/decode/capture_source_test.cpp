@@ -5,6 +5,7 @@
 #include "decode/capture_source.h"
 #include "decode/paths.h"
 #include "tests/decode/load_capture.h"
+#include "tests/decode/scan_visits.h"
 #include "tools/kiss_builder/kiss_builder.h"
 #include "tools/make_capture/capture_generator.h"
 
@@ -24,24 +25,13 @@ std::string GrowingCapture()
     return capture + RawTimeRecord(1797154867000) + FrameRecord(UiFrame("CQ", kSatelliteCall, "90061,59")).substr(0, 9);
 }
 
-struct Visit
-{
-    std::uint64_t start;
-    std::uint64_t end;
-    std::string bytes;
-    std::int64_t timeMs;
-    std::string timeText;
-    FrameKind kind;
-
-    bool operator==(const Visit&) const = default;
-};
+using test::Visit;
 
 template <class ScanFunction> std::pair<ScanResult, std::vector<Visit>> Visits(ScanFunction scan)
 {
     std::vector<Visit> visits;
     const ScanResult result = scan([&visits](const ScannedFrame& frame) {
-        visits.push_back({frame.recordStart, frame.recordEnd, std::string(frame.bytes), frame.timeMs,
-            std::string(frame.timeText), frame.kind});
+        visits.push_back(test::VisitOf(frame));
     });
     return {result, visits};
 }
