@@ -110,7 +110,7 @@ void StoreNumber(const FieldTarget& target, std::size_t row, std::optional<std::
 void StoreMissing(const FieldTarget& target, std::size_t row)
 {
     if (target.type == FieldValueType::Text) {
-        target.part->lengths.push_back(0);
+        target.lengths[row] = 0;
         target.part->oddRows.push_back(static_cast<std::uint32_t>(row));
     } else {
         target.numbers[row] = kNoNumber;
@@ -126,8 +126,8 @@ std::size_t ReadFields(const char* at, const char* end, std::size_t row, std::sp
         const char* fieldEnd = nullptr;
         if (target.type == FieldValueType::Text) {
             fieldEnd = last ? end : FindComma(at, end);
-            target.part->texts.append(at, fieldEnd);
-            target.part->lengths.push_back(static_cast<std::uint32_t>(fieldEnd - at));
+            target.part->texts.insert(target.part->texts.end(), at, fieldEnd);
+            target.lengths[row] = static_cast<std::uint32_t>(fieldEnd - at);
         } else {
             std::optional<std::int32_t> value;
             fieldEnd = ReadNumber(at, end, last, value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/beacon_fields.h"
+#include "decode/huge_page_allocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +17,12 @@ namespace orvex {
 // among its column's odd rows.
 inline constexpr std::int32_t kNoNumber = std::numeric_limits<std::int32_t>::min();
 
-// What reading rows gathers for one column beside the numbers it writes in place: texts, and the
-// rows with the has() rule turned round (a number field's real -2147483648, a text field that is
-// missing). A thread fills its own, joined to the column in row order afterwards.
+// What reading rows gathers for one column beside what it writes in place: the texts, back to
+// back, and the rows with the has() rule turned round (a number field's real -2147483648, a text
+// field that is missing). A thread fills its own, joined to the column in row order afterwards.
 struct ColumnPart
 {
-    std::string texts;
-    std::vector<std::uint32_t> lengths;
+    LargeVector<char> texts;
     std::vector<std::uint32_t> oddRows;
 };
 
@@ -31,6 +31,7 @@ struct FieldTarget
 {
     FieldValueType type;
     std::int32_t* numbers; // one per row, for number fields
+    std::uint32_t* lengths; // one per row, for text fields: the length of its text
     ColumnPart* part;
 };
 

@@ -55,6 +55,7 @@ private:
     static constexpr std::size_t kMostFields = kMostBeaconFields;
 
     std::array<std::int32_t, kMostFields> numbers_{};
+    std::array<std::uint32_t, kMostFields> lengths_{};
     std::array<ColumnPart, kMostFields> parts_;
     std::array<FieldCell, kMostFields> cells_;
     std::vector<FieldTarget> trxTargets_;

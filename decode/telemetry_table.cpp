@@ -19,6 +19,9 @@ namespace {
 // Below this many new frames a second thread costs more than it saves.
 constexpr std::size_t kParallelFrames = 16384;
 
+// Room made for a text field's text per row before reading: a call sign or a checksum in hex.
+constexpr std::size_t kTypicalTextBytes = 8;
+
 std::int64_t FrameTime(const FrameBytes& frame)
 {
     if (!frame.hasTimeRecord)
@@ -42,11 +45,6 @@ std::size_t FramesOf(const TCaptureData& data)
     return data.File ? data.File->index().size() : data.DecodedLines.size();
 }
 
-FrameKind KindOf(const TCaptureData& data, std::size_t i)
-{
-    return data.File ? data.File->index().kind(i) : ClassifyPayload(data.PayloadText(i));
-}
-
 // What one thread gathers beside the values it writes in place: the texts of each beacon column.
 struct RangeParts
 {
@@ -65,10 +63,12 @@ public:
         const std::size_t end = FramesOf(data);
         if (first >= end)
             return;
+        const std::size_t trxRowsBefore = table.trx_.frames.size();
+        const std::size_t obcRowsBefore = table.obc_.frames.size();
         AddFrames(table, data, first, end);
-        SizeNumberColumns(table.trx_);
-        SizeNumberColumns(table.obc_);
-        FillRows(table, data, first, end);
+        SizeColumns(table.trx_);
+        SizeColumns(table.obc_);
+        FillRows(table, data, first, end, trxRowsBefore, obcRowsBefore);
     }
 
     static KindTable& Table(TelemetryTable& table, FrameKind kind)
@@ -93,6 +93,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kKindCount = 4;
     static std::size_t KindIndex(FrameKind kind) { return static_cast<std::size_t>(kind); }
 
     static void AppendRows(KindTable& rows, const KindTable& more, std::size_t framesBefore, std::size_t rowsBefore)
@@ -111,7 +112,8 @@ private:
         ReserveMore(column.numbers_, more.numbers_.size());
         column.numbers_.insert(column.numbers_.end(), more.numbers_.begin(), more.numbers_.end());
         const std::uint32_t textsBefore = column.textEnds_.empty() ? 0 : column.textEnds_.back();
-        column.texts_.append(more.texts_);
+        ReserveMore(column.texts_, more.texts_.size());
+        column.texts_.insert(column.texts_.end(), more.texts_.begin(), more.texts_.end());
         ReserveMore(column.textEnds_, more.textEnds_.size());
         for (const std::uint32_t end : more.textEnds_)
             column.textEnds_.push_back(end + textsBefore);
@@ -119,41 +121,63 @@ private:
             column.oddRows_.push_back(static_cast<std::uint32_t>(row + rowsBefore));
     }
 
-    // Gives every frame from first on its kind and its row; times and values come after.
+    // Gives every frame from first on its kind and its row; times and values come after. Runs on
+    // one thread before the rows are read over two, so it writes through plain pointers.
     static void AddFrames(TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end)
     {
-        std::size_t counts[4] = {};
-        ReserveMore(table.kinds_, end - first);
-        for (std::size_t i = first; i < end; ++i) {
-            const FrameKind kind = KindOf(data, i);
-            table.kinds_.push_back(kind);
-            ++counts[static_cast<std::size_t>(kind)];
+        const std::size_t count = end - first;
+        ReserveMore(table.kinds_, count);
+        table.kinds_.resize(first + count);
+        FrameKind* const kinds = table.kinds_.data() + first;
+        std::size_t counts[kKindCount] = {};
+        if (data.File) {
+            const CaptureIndex& index = data.File->index();
+            for (std::size_t i = 0; i < count; ++i)
+                kinds[i] = index.kind(first + i);
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                kinds[i] = ClassifyPayload(data.PayloadText(first + i));
         }
-        for (const FrameKind kind : {FrameKind::Trx, FrameKind::Obc, FrameKind::Message, FrameKind::NoPayload}) {
-            KindTable& rows = Table(table, kind);
-            ReserveMore(rows.frames, counts[static_cast<std::size_t>(kind)]);
-            ReserveMore(rows.timeMs, counts[static_cast<std::size_t>(kind)]);
+        for (std::size_t i = 0; i < count; ++i)
+            ++counts[KindIndex(kinds[i])];
+
+        std::size_t nextRow[kKindCount];
+        std::size_t* framesOut[kKindCount];
+        for (std::size_t k = 0; k < kKindCount; ++k) {
+            KindTable& rows = Table(table, static_cast<FrameKind>(k));
+            nextRow[k] = rows.frames.size();
+            ReserveMore(rows.frames, counts[k]);
+            rows.frames.resize(nextRow[k] + counts[k]);
+            framesOut[k] = rows.frames.data();
+            ReserveMore(rows.timeMs, counts[k]);
+            rows.timeMs.resize(nextRow[k] + counts[k], kUnknownTime);
         }
-        ReserveMore(table.rows_, end - first);
-        for (std::size_t i = first; i < end; ++i) {
-            KindTable& rows = Table(table, table.kinds_[i]);
-            table.rows_.push_back(static_cast<std::uint32_t>(rows.frames.size()));
-            rows.frames.push_back(i + 1);
-            rows.timeMs.push_back(kUnknownTime);
+        ReserveMore(table.rows_, count);
+        table.rows_.resize(first + count);
+        std::uint32_t* const rowsOut = table.rows_.data() + first;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t k = KindIndex(kinds[i]);
+            rowsOut[i] = static_cast<std::uint32_t>(nextRow[k]);
+            framesOut[k][nextRow[k]++] = first + i + 1;
         }
     }
 
-    static void SizeNumberColumns(KindTable& rows)
+    // Every row gets its number, or its text's length, in place: the rows can so be read in any
+    // order, by any thread.
+    static void SizeColumns(KindTable& rows)
     {
         for (TelemetryColumn& column : rows.columns) {
             if (column.field().type != FieldValueType::Text)
                 column.numbers_.resize(rows.frames.size());
+            else
+                column.textEnds_.resize(rows.frames.size());
         }
     }
 
     // Reads the frames from first on once, over two threads for a big capture, each reading its
     // half of the frames with a reader of its own.
-    static void FillRows(TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end)
+    static void FillRows(TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end,
+        std::size_t trxRowsBefore, std::size_t obcRowsBefore)
     {
         const std::size_t middle = end - first >= kParallelFrames ? first + (end - first) / 2 : end;
         RangeParts firstPart{
@@ -186,8 +210,8 @@ private:
             if (secondError)
                 std::rethrow_exception(secondError);
         }
-        JoinParts(table.trx_, firstPart.trx, secondPart.trx);
-        JoinParts(table.obc_, firstPart.obc, secondPart.obc);
+        JoinParts(table.trx_, firstPart.trx, secondPart.trx, trxRowsBefore);
+        JoinParts(table.obc_, firstPart.obc, secondPart.obc, obcRowsBefore);
     }
 
     // Gives frames first to end - 1 their reception time and, for beacons, their values.
@@ -195,8 +219,13 @@ private:
         TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end, RangeParts& parts)
     {
         FrameReader reader;
-        const std::vector<FieldTarget> trxTargets = Targets(table.trx_, parts.trx);
-        const std::vector<FieldTarget> obcTargets = Targets(table.obc_, parts.obc);
+        std::size_t beacons[2] = {};
+        for (std::size_t i = first; i < end; ++i) {
+            if (table.kinds_[i] == FrameKind::Trx || table.kinds_[i] == FrameKind::Obc)
+                ++beacons[table.kinds_[i] == FrameKind::Obc];
+        }
+        const std::vector<FieldTarget> trxTargets = Targets(table.trx_, parts.trx, beacons[0]);
+        const std::vector<FieldTarget> obcTargets = Targets(table.obc_, parts.obc, beacons[1]);
         for (std::size_t i = first; i < end; ++i) {
             const FrameBytes& frame = reader.read(data, i);
             const FrameKind kind = table.kinds_[i];
@@ -211,36 +240,38 @@ private:
         }
     }
 
-    static std::vector<FieldTarget> Targets(KindTable& rows, std::vector<ColumnPart>& parts)
+    // rows: how many rows of the kind the range reads, to make room for their texts at once.
+    static std::vector<FieldTarget> Targets(KindTable& rows, std::vector<ColumnPart>& parts, std::size_t rowCount)
     {
         std::vector<FieldTarget> targets;
         for (std::size_t c = 0; c < rows.columns.size(); ++c) {
             TelemetryColumn& column = rows.columns[c];
-            targets.push_back({column.field().type, column.numbers_.data(), &parts[c]});
+            if (column.field().type == FieldValueType::Text)
+                parts[c].texts.reserve(rowCount * kTypicalTextBytes);
+            targets.push_back({column.field().type, column.numbers_.data(), column.textEnds_.data(), &parts[c]});
         }
         return targets;
     }
 
-    static void JoinParts(KindTable& rows, const std::vector<ColumnPart>& first, const std::vector<ColumnPart>& second)
+    // Adds the texts and odd rows the two ranges gathered, and turns the text lengths written in
+    // place from row rowsBefore on into where each row's text ends.
+    static void JoinParts(KindTable& rows, const std::vector<ColumnPart>& first, const std::vector<ColumnPart>& second,
+        std::size_t rowsBefore)
     {
         for (std::size_t c = 0; c < rows.columns.size(); ++c) {
-            ReserveMore(rows.columns[c].textEnds_, first[c].lengths.size() + second[c].lengths.size());
-            JoinPart(first[c], rows.columns[c]);
-            JoinPart(second[c], rows.columns[c]);
-        }
-    }
-
-    static void JoinPart(const ColumnPart& part, TelemetryColumn& column)
-    {
-        column.oddRows_.insert(column.oddRows_.end(), part.oddRows.begin(), part.oddRows.end());
-        if (part.lengths.empty())
-            return;
-        column.texts_.append(part.texts);
-        ReserveMore(column.textEnds_, part.lengths.size());
-        std::uint32_t end = column.textEnds_.empty() ? 0 : column.textEnds_.back();
-        for (const std::uint32_t length : part.lengths) {
-            end += length;
-            column.textEnds_.push_back(end);
+            TelemetryColumn& column = rows.columns[c];
+            for (const ColumnPart* part : {&first[c], &second[c]})
+                column.oddRows_.insert(column.oddRows_.end(), part->oddRows.begin(), part->oddRows.end());
+            if (column.field().type != FieldValueType::Text)
+                continue;
+            ReserveMore(column.texts_, first[c].texts.size() + second[c].texts.size());
+            for (const ColumnPart* part : {&first[c], &second[c]})
+                column.texts_.insert(column.texts_.end(), part->texts.begin(), part->texts.end());
+            std::uint32_t end = rowsBefore == 0 ? 0 : column.textEnds_[rowsBefore - 1];
+            for (std::size_t row = rowsBefore; row < column.textEnds_.size(); ++row) {
+                end += column.textEnds_[row];
+                column.textEnds_[row] = end;
+            }
         }
     }
 };

@@ -47,7 +47,7 @@ public:
     std::string_view text(std::size_t row) const
     {
         const std::uint32_t start = row == 0 ? 0 : textEnds_[row - 1];
-        return std::string_view(texts_).substr(start, textEnds_[row] - start);
+        return std::string_view(texts_.data() + start, textEnds_[row] - start);
     }
 
 private:
@@ -62,7 +62,7 @@ private:
     // Number fields: one value per row (every value fits 32 bits), kNoNumber where none.
     LargeVector<std::int32_t> numbers_;
     // Text fields: the rows' texts back to back, and where each row's text ends.
-    std::string texts_;
+    LargeVector<char> texts_;
     LargeVector<std::uint32_t> textEnds_;
     // The rows, sorted, where has() is the other way round than the storage alone says: a
     // number field's rows holding -2147483648 itself, a text field's rows that lack the field.
