@@ -8,7 +8,9 @@
 #include "decode/unescape.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 namespace orvex {
 
@@ -22,14 +24,46 @@ constexpr std::size_t kDataStart = 2;
 constexpr std::size_t kRawTimeRecordSize = 11;
 constexpr std::size_t kTimeBytes = 8;
 
-// Returns the data of a received frame's record that lies alone in record, as the capture reader
-// takes it whole, or nothing when the bytes are not such a record.
-bool TakeWholeFrame(std::string_view record, std::string_view& line)
+// Returns where the first 0xC0 or 0xDB of bytes lies, or bytes.size(): one pass, eight bytes at
+// a time, for the two tests that every frame read back takes. A byte's flag is exact for the first
+// such byte; a borrow can only flag bytes after it.
+std::size_t FindFendOrFesc(std::string_view bytes)
 {
-    if (record.size() <= kDataStart || record[1] == kTimeRecordCommand
-        || record.find(kFend, kDataStart) != record.size() - 1)
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kEachByte = 0x0101010101010101;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, bytes.data() + i, sizeof chunk);
+            const std::uint64_t fend = chunk ^ (kEachByte * static_cast<unsigned char>(kFend));
+            const std::uint64_t fesc = chunk ^ (kEachByte * static_cast<unsigned char>(kFesc));
+            const std::uint64_t found
+                = (((fend - kEachByte) & ~fend) | ((fesc - kEachByte) & ~fesc)) & (kEachByte * 0x80);
+            if (found != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    for (; i < bytes.size(); ++i) {
+        if (bytes[i] == kFend || bytes[i] == kFesc)
+            return i;
+    }
+    return bytes.size();
+}
+
+// Returns the data of a received frame's record that lies alone in record, as the capture reader
+// takes it whole, and whether it holds an escape; nothing when the bytes are not such a record.
+bool TakeWholeFrame(std::string_view record, std::string_view& line, bool& escaped)
+{
+    if (record.size() <= kDataStart || record[1] == kTimeRecordCommand)
         return false;
-    line = record.substr(kDataStart, record.size() - kDataStart - 1);
+    const std::string_view data = record.substr(kDataStart);
+    std::size_t fend = FindFendOrFesc(data);
+    escaped = fend < data.size() && data[fend] == kFesc;
+    if (escaped)
+        fend = data.find(kFend, fend);
+    if (fend != data.size() - 1)
+        return false;
+    line = data.substr(0, fend);
     return true;
 }
 
@@ -116,7 +150,8 @@ const FrameBytes& FrameReader::readFromFile(const CaptureFile& file, std::size_t
     const std::string_view timeRecord = records.substr(0, timeLength);
     const std::string_view frameRecord = records.substr(timeLength);
 
-    bool whole = TakeWholeFrame(frameRecord, frame_.escaped);
+    bool escaped = true;
+    bool whole = TakeWholeFrame(frameRecord, frame_.escaped, escaped);
     frame_.hasTimeRecord = indexed.hasTimeRecord();
     if (frame_.hasTimeRecord)
         whole = whole && TakeRawTimeRecord(timeRecord, frame_.timeRecord);
@@ -134,12 +169,13 @@ const FrameBytes& FrameReader::readFromFile(const CaptureFile& file, std::size_t
             throw CaptureChanged(file.path(), i + 1, indexed.timeStart);
         frame_.escaped = frameLine_;
         frame_.timeRecord = frame_.hasTimeRecord ? std::string_view(timeLine_) : std::string_view();
+        escaped = frame_.escaped.find(kFesc) != std::string_view::npos;
     }
     const std::uint64_t timeHash = frame_.hasTimeRecord ? HashBytes(frame_.timeRecord) : kNoTimeRecordHash;
     if (FrameChecksum(timeHash, frame_.escaped) != indexed.checksum)
         throw CaptureChanged(file.path(), i + 1, indexed.timeStart);
 
-    if (frame_.escaped.find(kFesc) == std::string_view::npos) {
+    if (!escaped) {
         frame_.decoded = frame_.escaped;
     } else {
         UnescapeKissInto(frame_.escaped, decoded_);

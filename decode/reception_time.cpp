@@ -2,7 +2,9 @@
 
 #include "decode/locale_time.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace orvex {
@@ -48,10 +50,12 @@ std::optional<std::int64_t> ReceptionMilliseconds(std::string_view record)
 {
     if (record.size() != kBinaryRecordSize)
         return std::nullopt;
-    std::int64_t milliseconds = 0;
-    for (std::size_t i = 2; i < kBinaryRecordSize; ++i)
-        milliseconds = (milliseconds << 8) | static_cast<unsigned char>(record[i]);
-    return milliseconds;
+    // The last six of the eight bytes, most significant first; the first two do not count.
+    std::uint64_t bigEndian;
+    std::memcpy(&bigEndian, record.data(), sizeof bigEndian);
+    if constexpr (std::endian::native == std::endian::little)
+        bigEndian = __builtin_bswap64(bigEndian);
+    return static_cast<std::int64_t>(bigEndian & 0xFFFFFFFFFFFF);
 }
 
 std::string_view ReceptionTimeText(std::string_view record)

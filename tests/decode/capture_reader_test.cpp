@@ -81,6 +81,32 @@ TEST(ReadCaptureFile, EscapesInThePayloadAreUndoneInThePayloadText)
     EXPECT_EQ(capture.data.PayloadText(0), "Voil\xC0 \xDB");
 }
 
+// Frames read back from the file look for escapes eight bytes at a time: an escape in any place
+// of a word, and in the bytes after the last whole word, is found.
+TEST(ReadCaptureFile, AnEscapeIsUndoneWhereverItStands)
+{
+    std::string bytes;
+    std::vector<std::string> payloads;
+    for (std::size_t at = 0; at < 20; ++at) {
+        for (const char escaped : {'\xC0', '\xDB'}) {
+            std::string payload = "Message text long enough";
+            payload[at] = escaped;
+            payloads.push_back(payload);
+            // The same payload cut short, so that the escape falls into the last bytes.
+            payloads.push_back(payload.substr(0, at + 1));
+            bytes += SatelliteFrame(payloads[payloads.size() - 2]) + SatelliteFrame(payloads.back());
+        }
+    }
+    LoadedCapture capture;
+    Load(bytes, capture);
+    ASSERT_EQ(capture.data.FrameCount, payloads.size());
+    for (std::size_t i = 0; i < payloads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(capture.data.PayloadText(i), payloads[i]);
+        EXPECT_EQ(UnescapeKiss(capture.data.Frame(i).escaped).substr(16), payloads[i]);
+    }
+}
+
 struct TimeRecordCase
 {
     const char* name;
