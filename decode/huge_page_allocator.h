@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace orvex {
@@ -41,6 +43,35 @@ template <class T> struct HugePageAllocator
 
 // A vector for arrays that grow with the capture: one entry per frame or per row.
 template <class T> using LargeVector = std::vector<T, HugePageAllocator<T>>;
+
+// The same room, with resize() leaving new elements of a plain type unwritten: for arrays whose
+// every new element is written right after they are sized, by several threads, so that no one
+// thread first fills them with zeros, taking every fresh page's fault alone.
+template <class T> struct UnfilledAllocator : HugePageAllocator<T>
+{
+    using value_type = T;
+
+    UnfilledAllocator() = default;
+    template <class U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept { }
+
+    template <class U> void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+
+    friend bool operator==(const UnfilledAllocator&, const UnfilledAllocator&) { return true; }
+};
+
+template <class T> using UnfilledVector = std::vector<T, UnfilledAllocator<T>>;
+
+template <class T> bool operator==(const UnfilledVector<T>& large, const std::vector<T>& ordinary)
+{
+    return std::equal(large.begin(), large.end(), ordinary.begin(), ordinary.end());
+}
 
 // Compares with an ordinary vector of the same elements.
 template <class T> bool operator==(const LargeVector<T>& large, const std::vector<T>& ordinary)

@@ -63,12 +63,23 @@ public:
         const std::size_t end = FramesOf(data);
         if (first >= end)
             return;
-        const std::size_t trxRowsBefore = table.trx_.frames.size();
-        const std::size_t obcRowsBefore = table.obc_.frames.size();
-        AddFrames(table, data, first, end);
-        SizeColumns(table.trx_);
-        SizeColumns(table.obc_);
-        FillRows(table, data, first, end, trxRowsBefore, obcRowsBefore);
+        std::array<std::size_t, kKindCount> rowsBefore{};
+        for (std::size_t k = 0; k < kKindCount; ++k)
+            rowsBefore[k] = Table(table, static_cast<FrameKind>(k)).frames.size();
+        try {
+            AddFrames(table, data, first, end);
+            SizeColumns(table.trx_);
+            SizeColumns(table.obc_);
+            FillRows(table, data, first, end, rowsBefore[KindIndex(FrameKind::Trx)],
+                rowsBefore[KindIndex(FrameKind::Obc)]);
+        } catch (...) {
+            // The rows added so far were not all written: the table goes back to what it was.
+            table.kinds_.resize(first);
+            table.rows_.resize(first);
+            for (std::size_t k = 0; k < kKindCount; ++k)
+                Truncate(Table(table, static_cast<FrameKind>(k)), rowsBefore[k]);
+            throw;
+        }
     }
 
     static KindTable& Table(TelemetryTable& table, FrameKind kind)
@@ -150,7 +161,7 @@ private:
             rows.frames.resize(nextRow[k] + counts[k]);
             framesOut[k] = rows.frames.data();
             ReserveMore(rows.timeMs, counts[k]);
-            rows.timeMs.resize(nextRow[k] + counts[k], kUnknownTime);
+            rows.timeMs.resize(nextRow[k] + counts[k]);
         }
         ReserveMore(table.rows_, count);
         table.rows_.resize(first + count);
@@ -159,6 +170,16 @@ private:
             const std::size_t k = KindIndex(kinds[i]);
             rowsOut[i] = static_cast<std::uint32_t>(nextRow[k]);
             framesOut[k][nextRow[k]++] = first + i + 1;
+        }
+    }
+
+    static void Truncate(KindTable& rows, std::size_t size)
+    {
+        rows.frames.resize(std::min(rows.frames.size(), size));
+        rows.timeMs.resize(std::min(rows.timeMs.size(), size));
+        for (TelemetryColumn& column : rows.columns) {
+            column.numbers_.resize(std::min(column.numbers_.size(), size));
+            column.textEnds_.resize(std::min(column.textEnds_.size(), size));
         }
     }
 

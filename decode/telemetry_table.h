@@ -60,10 +60,10 @@ private:
 
     const BeaconField* field_;
     // Number fields: one value per row (every value fits 32 bits), kNoNumber where none.
-    LargeVector<std::int32_t> numbers_;
+    UnfilledVector<std::int32_t> numbers_;
     // Text fields: the rows' texts back to back, and where each row's text ends.
     LargeVector<char> texts_;
-    LargeVector<std::uint32_t> textEnds_;
+    UnfilledVector<std::uint32_t> textEnds_;
     // The rows, sorted, where has() is the other way round than the storage alone says: a
     // number field's rows holding -2147483648 itself, a text field's rows that lack the field.
     // Both are rare, so this costs nothing for a normal capture.
@@ -75,7 +75,7 @@ struct KindTable
 {
     FrameKind kind = FrameKind::Trx;
     LargeVector<std::size_t> frames; // 1-based frame numbers, as in the selector
-    LargeVector<std::int64_t> timeMs; // ms since 1970-01-01 UTC, or kUnknownTime
+    UnfilledVector<std::int64_t> timeMs; // ms since 1970-01-01 UTC, or kUnknownTime
     std::vector<TelemetryColumn> columns; // one per beacon field; empty for messages and no_payload
 };
 

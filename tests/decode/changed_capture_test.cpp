@@ -7,6 +7,7 @@
 #include "decode/errors.h"
 #include "decode/hex_export.h"
 #include "decode/telemetry.h"
+#include "decode/telemetry_table.h"
 #include "tests/decode/load_capture.h"
 #include "tools/kiss_builder/kiss_builder.h"
 
@@ -142,6 +143,26 @@ TEST_P(ChangedCapture, ExportWritesNothingUnlessEveryFrameReadsAsItDid)
     } else {
         EXPECT_THROW(ExportHexFile(capture_.data), CaptureChanged);
         EXPECT_EQ(::access(capture_.data.HexFileName.c_str(), F_OK), -1);
+    }
+}
+
+TEST_P(ChangedCapture, ATableTakesEveryFrameOrStaysAsItWas)
+{
+    const bool whole = GetParam().readable[0] && GetParam().readable[1] && GetParam().readable[2];
+    TelemetryTable table;
+    if (whole) {
+        table.Extend(capture_.data);
+        EXPECT_EQ(table.frameCount(), 3u);
+        return;
+    }
+    EXPECT_THROW(table.Extend(capture_.data), CaptureChanged);
+    EXPECT_EQ(table.frameCount(), 0u);
+    for (const FrameKind kind : {FrameKind::Trx, FrameKind::Obc, FrameKind::Message}) {
+        const KindTable& rows = table.table(kind);
+        EXPECT_EQ(rows.frames.size(), 0u);
+        EXPECT_EQ(rows.timeMs.size(), 0u);
+        for (const TelemetryColumn& column : rows.columns)
+            EXPECT_EQ(column.size(), 0u) << column.field().column;
     }
 }
 
