@@ -11,9 +11,10 @@
 
 namespace orvex::archive {
 
-// What the two backends share: the schema's version and the rules they both keep.
-// Version 2 keeps the sharing state per server as well as per NORAD ID.
-inline constexpr int kSchemaVersion = 2;
+// The schema's version in each backend. Version 2 keeps the sharing state per server as well as
+// per NORAD ID; version 3, SQLite's alone, finds beacons by a key that follows their uptime.
+inline constexpr int kPostgresSchemaVersion = 2;
+inline constexpr int kSqliteSchemaVersion = 3;
 // Written into every archive, so that a database of something else is never taken for one.
 inline constexpr const char* kArchiveFormat = "orvex-station-archive";
 // Receptions of a frame that is not a beacon are one frame when at most this far apart.

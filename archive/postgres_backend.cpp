@@ -230,7 +230,7 @@ void PostgresBackend::prepareSchema()
             db_.execute("BEGIN");
             db_.executeScript(postgres::kSchema);
             db_.execute("INSERT INTO archive_info (key, value) VALUES ('format', $1), ('schema_version', $2)",
-                Params().text(kArchiveFormat).text(std::to_string(kSchemaVersion)));
+                Params().text(kArchiveFormat).text(std::to_string(kPostgresSchemaVersion)));
             db_.execute("COMMIT");
         }
         const Result format = db_.execute("SELECT (SELECT value FROM archive_info WHERE key = 'format'), "
@@ -242,9 +242,9 @@ void PostgresBackend::prepareSchema()
         const std::string version = format.isNull(0, 1) ? "" : std::string(format.bytes(0, 1));
         if (version == "1") {
             postgres::UpgradeSchema(db_, 1);
-        } else if (version != std::to_string(kSchemaVersion)) {
+        } else if (version != std::to_string(kPostgresSchemaVersion)) {
             throw ArchiveError("archive '" + db_.name() + "': made by another version of the decoder (schema version "
-                + version + "; this one knows " + std::to_string(kSchemaVersion) + ")");
+                + version + "; this one knows " + std::to_string(kPostgresSchemaVersion) + ")");
         }
     } catch (...) {
         rollback();

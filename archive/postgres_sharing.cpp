@@ -124,7 +124,7 @@ void UpgradeSchema(Connection& db, int fromVersion)
     if (fromVersion < 2)
         db.executeScript(kUpgradeToVersion2);
     db.execute("UPDATE archive_info SET value = $1 WHERE key = 'schema_version'",
-        Params().text(std::to_string(kSchemaVersion)));
+        Params().text(std::to_string(kPostgresSchemaVersion)));
     db.execute("COMMIT");
 }
 

@@ -57,9 +57,9 @@ void SqliteBackend::prepareSchema()
         db_.execute(sqlite::kSchema);
         Statement info(db_.get(), "INSERT INTO archive_info (key, value) VALUES (?1, ?2)", db_.name());
         info.bindText(1, "format").bindText(2, kArchiveFormat).run();
-        const std::string schemaVersion = std::to_string(kSchemaVersion);
+        const std::string schemaVersion = std::to_string(kSqliteSchemaVersion);
         info.bindText(1, "schema_version").bindText(2, schemaVersion).run();
-        db_.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+        db_.execute("PRAGMA user_version = " + std::to_string(kSqliteSchemaVersion));
     }
     transaction.commit();
 }
@@ -80,11 +80,11 @@ void SqliteBackend::checkArchive(std::int64_t userVersion)
     format.reset();
     if (!isArchive)
         throw notArchive();
-    if (userVersion > kSchemaVersion) {
+    if (userVersion > kSqliteSchemaVersion) {
         throw ArchiveError("archive '" + db_.name() + "': made by a newer version of the decoder (schema version "
-            + std::to_string(userVersion) + "; this one knows " + std::to_string(kSchemaVersion) + ")");
+            + std::to_string(userVersion) + "; this one knows " + std::to_string(kSqliteSchemaVersion) + ")");
     }
-    if (userVersion < kSchemaVersion)
+    if (userVersion < kSqliteSchemaVersion)
         UpgradeSchema(db_, userVersion);
 }
 

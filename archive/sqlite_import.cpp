@@ -1,6 +1,7 @@
 #include "archive/sqlite_import.h"
 
 #include "archive/sqlite_backend.h"
+#include "archive/sqlite_beacon_key.h"
 
 #include <algorithm>
 
@@ -109,7 +110,8 @@ void SqliteImport::findBeacons(const ReceptionBatch& batch)
     rows_.beacons.clear();
     for (const NewReception& reception : batch.receptions) {
         if (IsBeacon(reception.kind))
-            rows_.beacons.integer(DigestKey(reception.digest)).blob(DigestBytes(reception.digest));
+            rows_.beacons.integer(BeaconIndexKey(reception.kind, reception.bytes, reception.digest))
+                .blob(DigestBytes(reception.digest));
     }
     if (rows_.beacons.rows() == 0)
         return;
@@ -204,7 +206,9 @@ void SqliteImport::writeFrames(const IdentityPlan& plan)
             continue;
         }
         const NewReception& first = *planned.first;
-        rows_.frames.integer(frame.id).integer(DigestKey(first.digest)).blob(DigestBytes(first.digest));
+        const std::int64_t key
+            = IsBeacon(first.kind) ? BeaconIndexKey(first.kind, first.bytes, first.digest) : DigestKey(first.digest);
+        rows_.frames.integer(frame.id).integer(key).blob(DigestBytes(first.digest));
         rows_.frames.integer(static_cast<std::int64_t>(first.kind));
         rows_.frames.integer(TimeOrNull(frame.timeMs)).integer(TimeOrNull(frame.lastMs)).text(frame.stations);
         if (first.origin && !IsBeacon(first.kind))

@@ -1,5 +1,6 @@
 #include "archive/sqlite_sharing.h"
 
+#include "archive/sqlite_beacon_key.h"
 #include "archive/sqlite_schema.h"
 
 #include <climits>
@@ -170,13 +171,15 @@ void UpgradeSchema(Connection& db, std::int64_t fromVersion)
     Statement version(db.get(), "PRAGMA user_version", db.name());
     const std::int64_t current = version.step() ? version.integer(0) : fromVersion;
     version.reset();
-    if (current >= kSchemaVersion)
+    if (current >= kSqliteSchemaVersion)
         return;
     if (current < 2)
         db.execute(kUpgradeToVersion2);
+    if (current < 3)
+        RekeyBeacons(db);
     Statement info(db.get(), "UPDATE archive_info SET value = ?1 WHERE key = 'schema_version'", db.name());
-    info.bindText(1, std::to_string(kSchemaVersion)).run();
-    db.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    info.bindText(1, std::to_string(kSqliteSchemaVersion)).run();
+    db.execute("PRAGMA user_version = " + std::to_string(kSqliteSchemaVersion));
     transaction.commit();
 }
 

@@ -70,8 +70,8 @@ public:
             AddFrames(table, data, first, end);
             SizeColumns(table.trx_);
             SizeColumns(table.obc_);
-            FillRows(table, data, first, end, rowsBefore[KindIndex(FrameKind::Trx)],
-                rowsBefore[KindIndex(FrameKind::Obc)]);
+            FillRows(
+                table, data, first, end, rowsBefore[KindIndex(FrameKind::Trx)], rowsBefore[KindIndex(FrameKind::Obc)]);
         } catch (...) {
             // The rows added so far were not all written: the table goes back to what it was.
             table.kinds_.resize(first);

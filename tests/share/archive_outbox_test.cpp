@@ -146,9 +146,10 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
     ASSERT_EQ(RunSql(place(), downgrade), "");
 
     archive_ = std::make_unique<archive::Archive>(place().location());
-    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), "2");
+    const std::string version = GetParam() == ArchiveBackendKind::Sqlite ? "3" : "2";
+    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), version);
     if (GetParam() == ArchiveBackendKind::Sqlite) {
-        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), "2");
+        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), version);
     }
     EXPECT_EQ(Dump(archive()), before);
     EXPECT_EQ(archive().counts().receptions, 3U);
@@ -164,6 +165,32 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
     SCOPED_TRACE("opened again: nothing more to upgrade");
     archive_ = std::make_unique<archive::Archive>(place().location());
     EXPECT_EQ(archive().shareRecord(key, receptions[0].receptionId)->attemptMs, std::optional<std::int64_t>(5000));
+}
+
+// SQLite's version 3 finds a beacon by a key that follows its uptime. An archive of version 2,
+// whose beacons were keyed otherwise, is given the new keys when it is opened: a beacon that a
+// second station heard is then found, not stored twice.
+TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
+{
+    if (GetParam() != ArchiveBackendKind::Sqlite)
+        GTEST_SKIP() << "the beacons' key is SQLite's alone";
+    const auto pass = [](std::int64_t clockOffsetMs) {
+        return Timed(kPassStartMs + clockOffsetMs, TrxPayload(1))
+            + Timed(kPassStartMs + 20000 + clockOffsetMs, ObcPayload(2))
+            + Timed(kPassStartMs + 40000 + clockOffsetMs, TrxPayload(41));
+    };
+    importAs("pass.kss", "QA1AAA", pass(0));
+    archive_.reset();
+    ASSERT_EQ(RunSql(place(),
+                  "UPDATE frames SET digest_key = -id WHERE kind IN (0, 1); "
+                  "UPDATE archive_info SET value = '2' WHERE key = 'schema_version'; PRAGMA user_version = 2;"),
+        "");
+
+    archive_ = std::make_unique<archive::Archive>(place().location());
+    EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), "3");
+    EXPECT_EQ(importAs("other.kss", "QB2BBB", pass(1500)).newFrames, 0u);
+    EXPECT_EQ(archive().counts().frames, 3u);
+    EXPECT_EQ(archive().counts().receptions, 6u);
 }
 
 TEST_P(ArchiveSharingTest, APasswordInTheServersAddressIsNeverWrittenIntoTheArchive)
