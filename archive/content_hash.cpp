@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 // The state is kept, and copied, by value.
@@ -46,9 +45,8 @@ Digest DigestOf(std::string_view bytes)
     return ToDigest(XXH3_128bits(bytes.data(), bytes.size()));
 }
 
-PrefixHasher::PrefixHasher(int fd, std::string path)
-    : fd_(fd)
-    , path_(std::move(path))
+PrefixHasher::PrefixHasher(const CaptureSource& source)
+    : source_(source)
     , state_(std::make_unique<State>())
 {
 }
@@ -66,17 +64,15 @@ Digest PrefixHasher::digestAt(std::uint64_t offset)
         restart();
     std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, offset - state_->offset)));
     while (state_->offset < offset) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), offset - state_->offset));
-        const ssize_t got = ::pread(fd_, block.data(), want, static_cast<off_t>(state_->offset));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::size_t want
+            = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), offset - state_->offset));
+        const ssize_t got = source_.readAt(block.data(), want, state_->offset);
         if (got < 0) {
             throw CaptureError(
-                SystemErrorText("read error at byte " + std::to_string(state_->offset) + " of", path_, errno));
+                SystemErrorText("read error at byte " + std::to_string(state_->offset) + " of", source_.name(), errno));
         }
-        if (got == 0) {
-            throw CaptureError("cannot read capture file '" + path_ + "': it became shorter while it was imported");
-        }
+        if (got == 0)
+            throw CaptureError(CaptureReadErrorText(source_.name(), "it became shorter while it was imported"));
         XXH3_128bits_update(&state_->xxh, block.data(), static_cast<std::size_t>(got));
         state_->offset += static_cast<std::uint64_t>(got);
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "decode/capture_source.h"
+#include <algorithm>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +22,14 @@ Digest DigestOf(std::string_view bytes);
 inline std::string_view DigestBytes(const Digest& digest)
 {
     return {reinterpret_cast<const char*>(digest.data()), digest.size()};
+}
+
+// The digest a column's bytes hold; bytes that are too few leave the rest zero.
+inline Digest DigestFromBytes(std::string_view bytes)
+{
+    Digest digest{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), digest.size()), digest.begin());
+    return digest;
 }
 
 // The digest's first eight bytes as a signed integer (big-endian): the narrow key the archive's
@@ -44,8 +55,8 @@ struct DigestHash
 class PrefixHasher
 {
 public:
-    // Reads through fd with pread(); the descriptor stays the caller's. path names it in errors.
-    PrefixHasher(int fd, std::string path);
+    // Reads source, which stays the caller's and must outlive the hasher.
+    explicit PrefixHasher(const CaptureSource& source);
     ~PrefixHasher();
     PrefixHasher(const PrefixHasher&) = delete;
     PrefixHasher& operator=(const PrefixHasher&) = delete;
@@ -62,8 +73,7 @@ private:
     struct State;
     void restart();
 
-    int fd_;
-    std::string path_;
+    const CaptureSource& source_;
     std::unique_ptr<State> state_;
     std::unique_ptr<State> saved_;
 };

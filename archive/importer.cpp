@@ -1,14 +1,10 @@
 #include "archive/backend.h"
 #include "archive/capture_scan.h"
 
-#include "decode/errors.h"
-#include "decode/file_descriptor.h"
+#include "decode/capture_source.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
 
 namespace orvex::archive {
 
@@ -127,22 +123,15 @@ private:
 ImportResult ImportCapture(
     ArchiveBackend& backend, const std::string& path, const std::string& station, const ImportProgress& progress)
 {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
-        throw CaptureError(SystemErrorText("cannot open capture file", path, errno));
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
-    if (!S_ISREG(status.st_mode))
-        throw CaptureError("cannot read capture file '" + path + "': not a regular file");
-    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const std::unique_ptr<FileSource> file = OpenCaptureFile(path);
+    const std::uint64_t size = file->openedSize();
     if (size == 0) {
         ImportResult empty;
         empty.emptyFile = true;
         return empty;
     }
 
-    PrefixHasher hasher(file.get(), path);
+    PrefixHasher hasher(*file);
     const std::optional<Checkpoint> checkpoint = LatestCheckpoint(backend, hasher, size);
     CaptureImport import(backend, hasher, path, station, progress, size);
     import.startAt(checkpoint);

@@ -15,10 +15,7 @@ constexpr const char* kOthers = "kind NOT IN (0, 1)";
 
 Digest DigestAt(const Result& rows, int row, int column)
 {
-    Digest digest{};
-    const std::string_view bytes = rows.bytes(row, column);
-    std::copy_n(bytes.begin(), std::min(bytes.size(), digest.size()), digest.begin());
-    return digest;
+    return DigestFromBytes(rows.bytes(row, column));
 }
 
 StoredFrame FrameAt(const Result& rows, int row)

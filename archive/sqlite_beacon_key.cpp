@@ -56,11 +56,8 @@ void RekeyBeacons(Connection& db)
     std::vector<std::pair<std::int64_t, std::int64_t>> keys;
     Statement select(db.get(), "SELECT id, kind, bytes, digest FROM frames WHERE kind IN (0, 1)", db.name());
     while (select.step()) {
-        Digest digest{};
-        const std::string_view stored = select.blob(3);
-        std::copy_n(stored.begin(), std::min(stored.size(), digest.size()), digest.begin());
         const FrameKind kind = select.integer(1) == 1 ? FrameKind::Obc : FrameKind::Trx;
-        keys.emplace_back(select.integer(0), BeaconIndexKey(kind, select.blob(2), digest));
+        keys.emplace_back(select.integer(0), BeaconIndexKey(kind, select.blob(2), DigestFromBytes(select.blob(3))));
     }
     select.reset();
     Statement update(db.get(), "UPDATE frames SET digest_key = ?1 WHERE id = ?2", db.name());

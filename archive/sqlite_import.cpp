@@ -115,12 +115,8 @@ void SqliteImport::findBeacons(const ReceptionBatch& batch)
     }
     if (rows_.beacons.rows() == 0)
         return;
-    while (selectBeacons_.step()) {
-        Digest digest{};
-        const std::string_view bytes = selectBeacons_.blob(4);
-        std::copy_n(bytes.begin(), std::min(bytes.size(), digest.size()), digest.begin());
-        beacons_.emplace(digest, FrameOf(selectBeacons_));
-    }
+    while (selectBeacons_.step())
+        beacons_.emplace(DigestFromBytes(selectBeacons_.blob(4)), FrameOf(selectBeacons_));
     selectBeacons_.reset();
 }
 

@@ -3,10 +3,11 @@
 namespace orvex::archive::sqlite {
 
 // The archive's tables in SQLite; the PostgreSQL schema has the same tables and columns.
-//  - frames: one row per frame, its bytes and their digest, the digest's key (its first 8 bytes
-//    as an integer: what the indexes are searched by), kind (FrameKind's value), earliest and
-//    latest reception time, the call signs that received it (sorted, one blank between), and for
-//    a frame without a time that is not a beacon the capture content it came from (origin);
+//  - frames: one row per frame, its bytes and their digest, a narrow integer key the indexes are
+//    searched by (a beacon's BeaconIndexKey, another frame's DigestKey), kind (FrameKind's
+//    value), earliest and latest reception time, the call signs that received it (sorted, one
+//    blank between), and for a frame without a time that is not a beacon the capture content it
+//    came from (origin);
 //  - receptions: every reception of a frame, by station, with its own time and source (the
 //    capture's path as given to the import, or the log of live reception, kept once in sources,
 //    and the record's place in it); a reception with a time is one per frame, station and time,

@@ -22,11 +22,6 @@ constexpr std::size_t kUsualFrameBytes = 96;
 // A frame's kind is told by its first payload bytes: "OBC," at most.
 constexpr std::size_t kKindBytes = kPayloadStart + kObcPrefix.size();
 
-std::string ReadErrorText(const std::string& path, const std::string& reason)
-{
-    return "cannot read capture file '" + path + "': " + reason;
-}
-
 // Returns the kind of a satellite frame from its escaped bytes, unescaping them only when an
 // escape stands before the end of the bytes that tell the kind.
 FrameKind KindOfEscapedFrame(std::string_view escaped, std::string& scratch)
@@ -110,7 +105,7 @@ ReadResult ReadCaptureSource(
             callbacks.started();
         FeedCapture(*source, size, 0, parser);
     } catch (const std::bad_alloc&) {
-        throw CaptureError(ReadErrorText(name, "not enough memory to load it"));
+        throw CaptureError(CaptureReadErrorText(name, "not enough memory to load it"));
     } catch (const CaptureError&) {
         // The frames read before the failure stay loaded.
         TakeIndex(source, index, data);

@@ -42,7 +42,7 @@ std::unique_ptr<FileSource> OpenCaptureFile(const std::string& path)
     if (::fstat(file.get(), &status) != 0)
         throw CaptureError(SystemErrorText("cannot read capture file", path, errno));
     if (!S_ISREG(status.st_mode))
-        throw CaptureError("cannot read capture file '" + path + "': not a regular file");
+        throw CaptureError(CaptureReadErrorText(path, "not a regular file"));
     return std::make_unique<FileSource>(std::move(file), path, static_cast<std::uint64_t>(status.st_size));
 }
 

@@ -17,4 +17,9 @@ std::string SystemErrorText(const std::string& what, const std::string& path, in
     return text;
 }
 
+std::string CaptureReadErrorText(const std::string& path, const std::string& reason)
+{
+    return "cannot read capture file '" + path + "': " + reason;
+}
+
 } // namespace orvex

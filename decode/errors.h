@@ -31,4 +31,7 @@ public:
 // Returns "<what> '<path>': <reason of errno>".
 std::string SystemErrorText(const std::string& what, const std::string& path, int error);
 
+// Returns "cannot read capture file '<path>': <reason>".
+std::string CaptureReadErrorText(const std::string& path, const std::string& reason);
+
 } // namespace orvex

@@ -68,13 +68,10 @@ template <class T> struct UnfilledAllocator : HugePageAllocator<T>
 
 template <class T> using UnfilledVector = std::vector<T, UnfilledAllocator<T>>;
 
-template <class T> bool operator==(const UnfilledVector<T>& large, const std::vector<T>& ordinary)
-{
-    return std::equal(large.begin(), large.end(), ordinary.begin(), ordinary.end());
-}
-
-// Compares with an ordinary vector of the same elements.
-template <class T> bool operator==(const LargeVector<T>& large, const std::vector<T>& ordinary)
+// Compares a LargeVector or an UnfilledVector with an ordinary vector of the same elements.
+template <class T, template <class> class Allocator>
+requires std::is_base_of_v<HugePageAllocator<T>, Allocator<T>>
+bool operator==(const std::vector<T, Allocator<T>>& large, const std::vector<T>& ordinary)
 {
     return std::equal(large.begin(), large.end(), ordinary.begin(), ordinary.end());
 }

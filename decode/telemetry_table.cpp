@@ -8,6 +8,7 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -240,13 +241,11 @@ private:
         TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end, RangeParts& parts)
     {
         FrameReader reader;
-        std::size_t beacons[2] = {};
-        for (std::size_t i = first; i < end; ++i) {
-            if (table.kinds_[i] == FrameKind::Trx || table.kinds_[i] == FrameKind::Obc)
-                ++beacons[table.kinds_[i] == FrameKind::Obc];
-        }
-        const std::vector<FieldTarget> trxTargets = Targets(table.trx_, parts.trx, beacons[0]);
-        const std::vector<FieldTarget> obcTargets = Targets(table.obc_, parts.obc, beacons[1]);
+        const auto kinds = std::span(table.kinds_).subspan(first, end - first);
+        const std::vector<FieldTarget> trxTargets
+            = Targets(table.trx_, parts.trx, static_cast<std::size_t>(std::ranges::count(kinds, FrameKind::Trx)));
+        const std::vector<FieldTarget> obcTargets
+            = Targets(table.obc_, parts.obc, static_cast<std::size_t>(std::ranges::count(kinds, FrameKind::Obc)));
         for (std::size_t i = first; i < end; ++i) {
             const FrameBytes& frame = reader.read(data, i);
             const FrameKind kind = table.kinds_[i];

@@ -15,6 +15,7 @@
 #include "decode/unescape.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/parsed_capture.h"
+#include "tests/decode/scan_visits.h"
 
 #include <array>
 #include <cstdint>
@@ -102,24 +103,12 @@ public:
     std::optional<std::string_view> bytesInMemory() const override { return std::nullopt; }
 };
 
-struct Visited
-{
-    std::uint64_t start;
-    std::uint64_t end;
-    std::string bytes;
-    std::int64_t timeMs;
-    std::string timeText;
-    FrameKind kind;
+using test::Visit;
 
-    bool operator==(const Visited&) const = default;
-};
-
-ScanResult Scan(const CaptureSource& source, std::uint64_t from, std::vector<Visited>& visited)
+ScanResult Scan(const CaptureSource& source, std::uint64_t from, std::vector<Visit>& visited)
 {
-    return ScanCapture(source, from, [&visited](const ScannedFrame& frame) {
-        visited.push_back({frame.recordStart, frame.recordEnd, std::string(frame.bytes), frame.timeMs,
-            std::string(frame.timeText), frame.kind});
-    });
+    return ScanCapture(
+        source, from, [&visited](const ScannedFrame& frame) { visited.push_back(test::VisitOf(frame)); });
 }
 
 // A scan visits the indexed frames, with the times and kinds the table gives them; a scan of the
@@ -130,7 +119,7 @@ void CheckScan(std::string_view capture, const TCaptureData& data, const Telemet
     // An empty capture is not opened: the data has none.
     const MemorySource empty("", "capture.kss");
     const CaptureSource& source = data.File ? data.File->source() : empty;
-    std::vector<Visited> whole;
+    std::vector<Visit> whole;
     whole.reserve(data.FrameCount);
     const ScanResult all = Scan(source, 0, whole);
     ORVEX_FUZZ_CHECK(all.frames == data.FrameCount && whole.size() == data.FrameCount);
@@ -144,7 +133,7 @@ void CheckScan(std::string_view capture, const TCaptureData& data, const Telemet
     }
 
     const std::size_t cut = capture.empty() ? 0 : ChunkSizesFor(capture)[0] * 7919 % (capture.size() + 1);
-    std::vector<Visited> resumed;
+    std::vector<Visit> resumed;
     resumed.reserve(data.FrameCount);
     const ScanResult head = Scan(ReadInBlocks(std::string(capture.substr(0, cut)), "head.kss"), 0, resumed);
     ORVEX_FUZZ_CHECK(head.resumeOffset <= cut && head.frames == resumed.size());
