@@ -12,8 +12,9 @@
 namespace orvex::archive {
 
 // The schema's version in each backend. Version 2 keeps the sharing state per server as well as
-// per NORAD ID; version 3, SQLite's alone, finds beacons by a key that follows their uptime.
-inline constexpr int kPostgresSchemaVersion = 2;
+// per NORAD ID; version 3 finds beacons by a key that follows their uptime, and in PostgreSQL
+// indexes frames by the hour of their time and compares call signs byte by byte.
+inline constexpr int kPostgresSchemaVersion = 3;
 inline constexpr int kSqliteSchemaVersion = 3;
 // Written into every archive, so that a database of something else is never taken for one.
 inline constexpr const char* kArchiveFormat = "orvex-station-archive";

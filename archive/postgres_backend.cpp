@@ -3,7 +3,7 @@
 #include "archive/postgres_import.h"
 #include "archive/postgres_schema.h"
 #include "archive/postgres_sharing.h"
-
+#include "archive/postgres_upgrade.h"
 
 namespace orvex::archive {
 
@@ -20,6 +20,18 @@ constexpr int kWriteAttempts = 5;
 constexpr int kFetchRows = 8192;
 // Every session that may make the schema takes this lock first.
 constexpr std::int64_t kSchemaLock = 0x4F52564558; // "ORVEX"
+
+// $1 and $2: a query's range of times, from inclusive, to exclusive (all times without one);
+// $3 and $4: the first and the last hour it spans, for the index by hour.
+Params RangeParams(const FrameQuery& query)
+{
+    const std::int64_t from = query.fromMs.value_or(INT64_MIN + 1);
+    const std::int64_t to = query.toMs.value_or(INT64_MAX);
+    const std::int64_t lastHour = to == INT64_MIN ? INT64_MIN : (to - 1) / postgres::kTimeHourMs;
+    Params params;
+    params.add(from).add(to).add(from / postgres::kTimeHourMs).add(lastHour);
+    return params;
+}
 
 // A batch's plain INSERT met a stored row on a unique index (see BatchWriter::takeCareful).
 constexpr const char* kUniqueViolation = "23505";
@@ -88,13 +100,14 @@ public:
     void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) override
     {
         const bool ranged = query.fromMs || query.toMs;
-        Params params;
-        params.add(query.fromMs.value_or(INT64_MIN + 1)).add(query.toMs.value_or(INT64_MAX));
+        Params params = RangeParams(query);
         if (query.kind)
             params.add(static_cast<std::int64_t>(*query.kind));
-        const std::string kind = query.kind ? "kind = $3::smallint AND " : "";
+        const std::string kind = query.kind ? "kind = $5::smallint AND " : "";
+        // By hour on the index, then by time within each hour.
         if (!visitCursor("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE " + kind
-                    + "time_ms >= $1 AND time_ms < $2 ORDER BY time_ms, id",
+                    + "time_hour >= $3 AND time_hour <= $4 AND time_ms >= $1 AND time_ms < $2 "
+                      "ORDER BY time_hour, time_ms, id",
                 params, visit)
             || ranged) {
             return;
@@ -103,20 +116,22 @@ public:
         if (query.kind)
             untimed.add(static_cast<std::int64_t>(*query.kind));
         visitCursor(std::string("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE ")
-                + (query.kind ? "kind = $1::smallint AND " : "") + "time_ms IS NULL ORDER BY id",
+                + (query.kind ? "kind = $1::smallint AND " : "") + "time_hour IS NULL ORDER BY time_hour, id",
             untimed, visit);
     }
 
     std::uint64_t frameCount(const FrameQuery& query) override
     {
         const bool ranged = query.fromMs || query.toMs;
-        Params params;
-        params.add(query.fromMs.value_or(INT64_MIN + 1)).add(query.toMs.value_or(INT64_MAX));
+        Params params = RangeParams(query);
         params.add(query.kind ? std::optional<std::int64_t>(static_cast<std::int64_t>(*query.kind)) : std::nullopt);
-        const Result count = db_.execute(std::string("SELECT count(*) FROM frames WHERE ($3::smallint IS NULL OR kind = "
-                                                     "$3::smallint) AND ")
-                + (ranged ? "time_ms >= $1 AND time_ms < $2" : "$1::bigint IS NOT NULL AND $2::bigint IS NOT NULL"),
-            params);
+        const Result count
+            = db_.execute(std::string("SELECT count(*) FROM frames WHERE ($5::smallint IS NULL OR kind = "
+                                      "$5::smallint) AND ")
+                    + (ranged ? "time_hour >= $3 AND time_hour <= $4 AND time_ms >= $1 AND time_ms < $2"
+                              : "$1::bigint IS NOT NULL AND $2::bigint IS NOT NULL AND $3::bigint IS NOT NULL "
+                                "AND $4::bigint IS NOT NULL"),
+                params);
         return static_cast<std::uint64_t>(count.integer(0, 0));
     }
 
@@ -175,7 +190,8 @@ private:
         }
     }
 
-    bool visitCursor(const std::string& sql, const Params& params, const std::function<bool(const ArchivedFrame&)>& visit)
+    bool visitCursor(
+        const std::string& sql, const Params& params, const std::function<bool(const ArchivedFrame&)>& visit)
     {
         db_.execute("BEGIN READ ONLY");
         bool more = true;
@@ -240,8 +256,8 @@ void PostgresBackend::prepareSchema()
                 "archive '" + db_.name() + "': this database is not a station archive; it was left as it is");
         }
         const std::string version = format.isNull(0, 1) ? "" : std::string(format.bytes(0, 1));
-        if (version == "1") {
-            postgres::UpgradeSchema(db_, 1);
+        if (version == "1" || version == "2") {
+            postgres::UpgradeSchema(db_, version[0] - '0');
         } else if (version != std::to_string(kPostgresSchemaVersion)) {
             throw ArchiveError("archive '" + db_.name() + "': made by another version of the decoder (schema version "
                 + version + "; this one knows " + std::to_string(kPostgresSchemaVersion) + ")");

@@ -1,5 +1,7 @@
 #include "archive/postgres_import.h"
 
+#include "archive/beacon_key.h"
+
 #include <chrono>
 #include <unordered_map>
 #include <utility>
@@ -39,8 +41,8 @@ BatchWriter::BatchWriter(Connection& db)
     // new_id: the id the frame takes if it is new, from the frames' own sequence as the COPY reads
     // the row; a stored frame keeps its id, and the batch's id is not used.
     db_.execute("CREATE TEMPORARY TABLE beacon_frames (seq INTEGER, new_id BIGINT DEFAULT nextval('frames_id_seq'), "
-                "digest BYTEA, kind SMALLINT, time_ms BIGINT, "
-                "last_ms BIGINT, bytes BYTEA) ON COMMIT DELETE ROWS");
+                "digest_key BIGINT, digest BYTEA, kind SMALLINT, time_ms BIGINT, last_ms BIGINT, bytes BYTEA) ON "
+                "COMMIT DELETE ROWS");
 }
 
 bool BatchWriter::takeCareful()
@@ -91,15 +93,17 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
         return;
     rows_.clear();
     for (const BeaconFrame& frame : beacons) {
-        rows_.integer(frame.seq).bytes(DigestBytes(frame.first->digest)).integer(static_cast<int>(frame.first->kind));
-        rows_.integer(TimeOrNull(frame.timeMs)).integer(TimeOrNull(frame.lastMs)).bytes(frame.first->bytes).endRow();
+        const NewReception& first = *frame.first;
+        rows_.integer(frame.seq).integer(BeaconIndexKey(first.kind, first.bytes, first.digest));
+        rows_.bytes(DigestBytes(first.digest)).integer(static_cast<int>(first.kind));
+        rows_.integer(TimeOrNull(frame.timeMs)).integer(TimeOrNull(frame.lastMs)).bytes(first.bytes).endRow();
     }
-    db_.copy("COPY beacon_frames (seq, digest, kind, time_ms, last_ms, bytes) FROM STDIN", rows_.data());
+    db_.copy("COPY beacon_frames (seq, digest_key, digest, kind, time_ms, last_ms, bytes) FROM STDIN", rows_.data());
 }
 
 // The beacons of the batch. One statement adds the frames that are not there yet, in the order
 // received, and gives the stored ones the batch's earliest and latest times and its station: the
-// unique index of the digest finds both. Two writers of the same beacons meet there, where the later
+// unique index of the key and digest finds both. Two writers of the same beacons meet there, where the later
 // waits for the earlier's commit and then updates its frame. Every frame's id is noted in the
 // table batch_frames, and the receptions join that.
 BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
@@ -110,9 +114,10 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
     // A new frame goes in with its time, latest time and station already: most frames are new to
     // the archive, and a row updated at once would cost its indexes twice.
     const Result frames = db_.execute(
-        "WITH written AS (INSERT INTO frames AS f (id, digest, kind, time_ms, last_ms, stations, bytes) "
-        "SELECT new_id, digest, kind, time_ms, last_ms, $1, bytes FROM beacon_frames ORDER BY seq "
-        "ON CONFLICT (digest) WHERE kind IN (0, 1) DO UPDATE SET time_ms = LEAST(f.time_ms, excluded.time_ms), "
+        "WITH written AS (INSERT INTO frames AS f (id, digest_key, digest, kind, time_ms, last_ms, stations, "
+        "bytes) SELECT new_id, digest_key, digest, kind, time_ms, last_ms, $1, bytes FROM beacon_frames ORDER BY seq "
+        "ON CONFLICT (digest_key, digest) WHERE kind IN (0, 1) DO UPDATE SET time_ms = LEAST(f.time_ms, "
+        "excluded.time_ms), "
         "last_ms = GREATEST(f.last_ms, excluded.last_ms), stations = orvex_add_station(f.stations, excluded.stations) "
         "WHERE f.time_ms IS DISTINCT FROM LEAST(f.time_ms, excluded.time_ms) "
         "OR f.last_ms IS DISTINCT FROM GREATEST(f.last_ms, excluded.last_ms) "
@@ -128,7 +133,8 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
     // early on, the frames'.
     if (static_cast<std::uint64_t>(frames.integer(0, 0)) < beaconFrames_) {
         db_.execute("INSERT INTO batch_frames (id, digest) SELECT f.id, b.digest FROM beacon_frames b "
-                    "CROSS JOIN LATERAL (SELECT id FROM frames WHERE digest = b.digest AND kind IN (0, 1) LIMIT 1) f "
+                    "CROSS JOIN LATERAL (SELECT id FROM frames WHERE digest_key = b.digest_key AND digest = b.digest "
+                    "AND kind IN (0, 1) LIMIT 1) f "
                     "WHERE NOT EXISTS (SELECT 1 FROM batch_frames n WHERE n.digest = b.digest)");
     }
     const Result receptions = db_.execute(

@@ -1,5 +1,8 @@
 #include "archive/postgres_others.h"
 
+#include "archive/beacon_key.h"
+#include "archive/postgres_schema.h"
+
 #include <algorithm>
 
 namespace orvex::archive::postgres {
@@ -29,8 +32,9 @@ StoredFrame FrameAt(const Result& rows, int row)
 void AppendReceptionPlace(CopyRows& rows, const NewReception& reception)
 {
     rows.integer(TimeOrNull(reception.timeMs));
-    rows.integer(reception.sourceOffset ? std::optional<std::int64_t>(static_cast<std::int64_t>(*reception.sourceOffset))
-                                        : std::nullopt);
+    rows.integer(reception.sourceOffset
+            ? std::optional<std::int64_t>(static_cast<std::int64_t>(*reception.sourceOffset))
+            : std::nullopt);
     if (reception.origin)
         rows.bytes(DigestBytes(*reception.origin));
     else
@@ -80,14 +84,15 @@ void OtherFrames::readStored()
     const std::string others = std::string("SELECT origin FROM staging WHERE ") + kOthers + " AND origin IS NOT NULL";
     const Result rows = db_.execute(std::string("SELECT 0, f.id, f.digest, f.time_ms, f.last_ms, f.stations FROM "
                                                 "(SELECT DISTINCT digest, time_ms FROM staging WHERE ")
-        + kOthers
-        + " AND time_ms IS NOT NULL) AS s CROSS JOIN LATERAL (SELECT id, digest, time_ms, last_ms, stations "
-          "FROM frames WHERE digest = s.digest AND "
-        + kOthers
-        + " AND time_ms <= s.time_ms + $1 ORDER BY time_ms DESC LIMIT 2) AS f "
-          "UNION SELECT 1, id, origin, time_ms, last_ms, stations FROM frames WHERE origin IN ("
-        + others + ") UNION SELECT 2, 0, origin, NULL, NULL, '' FROM receptions WHERE origin IN (" + others + ")",
-        Params().add(kSameFrameWindowMs));
+            + kOthers
+            + " AND time_ms IS NOT NULL) AS s CROSS JOIN LATERAL (SELECT id, digest, time_ms, last_ms, stations "
+              "FROM frames WHERE digest = s.digest AND "
+            + kOthers
+            + " AND time_hour <= (s.time_ms + $1) / $2 AND time_ms <= s.time_ms + $1 "
+              "ORDER BY time_hour DESC, time_ms DESC LIMIT 2) AS f "
+              "UNION SELECT 1, id, origin, time_ms, last_ms, stations FROM frames WHERE origin IN ("
+            + others + ") UNION SELECT 2, 0, origin, NULL, NULL, '' FROM receptions WHERE origin IN (" + others + ")",
+        Params().add(kSameFrameWindowMs).add(kTimeHourMs));
     for (int row = 0; row < rows.rows(); ++row) {
         const Digest key = DigestAt(rows, row, 2);
         switch (rows.integer(row, 0)) {
@@ -186,7 +191,8 @@ void OtherFrames::writeFrames(const IdentityPlan& plan)
             continue;
         }
         const NewReception& first = *planned.first;
-        rows_.integer(storedId(frame.id)).bytes(DigestBytes(first.digest)).integer(static_cast<int>(first.kind));
+        rows_.integer(storedId(frame.id)).integer(FrameIndexKey(first.kind, first.bytes, first.digest));
+        rows_.bytes(DigestBytes(first.digest)).integer(static_cast<int>(first.kind));
         rows_.integer(TimeOrNull(frame.timeMs)).integer(TimeOrNull(frame.lastMs)).text(frame.stations);
         if (first.origin)
             rows_.bytes(DigestBytes(*first.origin));
@@ -195,12 +201,14 @@ void OtherFrames::writeFrames(const IdentityPlan& plan)
         rows_.bytes(first.bytes).endRow();
     }
     if (rows_.rows() > 0)
-        db_.copy("COPY frames (id, digest, kind, time_ms, last_ms, stations, origin, bytes) FROM STDIN", rows_.data());
+        db_.copy("COPY frames (id, digest_key, digest, kind, time_ms, last_ms, stations, origin, bytes) FROM STDIN",
+            rows_.data());
     if (changes.rows() > 0) {
         db_.copy("COPY other_changes (id, time_ms, last_ms, stations) FROM STDIN", changes.data());
         // = ANY (ARRAY(…)) has the planner look the frames up by id rather than scan them all.
-        db_.execute("UPDATE frames SET time_ms = c.time_ms, last_ms = c.last_ms, stations = c.stations "
-                    "FROM other_changes AS c WHERE frames.id = c.id AND frames.id = ANY (ARRAY(SELECT id FROM other_changes))");
+        db_.execute(
+            "UPDATE frames SET time_ms = c.time_ms, last_ms = c.last_ms, stations = c.stations "
+            "FROM other_changes AS c WHERE frames.id = c.id AND frames.id = ANY (ARRAY(SELECT id FROM other_changes))");
     }
 }
 

@@ -1,7 +1,5 @@
 #include "archive/postgres_sharing.h"
 
-#include "archive/postgres_schema.h"
-
 #include <climits>
 #include <string>
 
@@ -116,16 +114,6 @@ std::optional<ShareRecord> PostgresSharing::record(const ShareKey& key, std::int
     if (!rows.isNull(0, 3))
         record.reply = rows.bytes(0, 3);
     return record;
-}
-
-void UpgradeSchema(Connection& db, int fromVersion)
-{
-    db.execute("BEGIN");
-    if (fromVersion < 2)
-        db.executeScript(kUpgradeToVersion2);
-    db.execute("UPDATE archive_info SET value = $1 WHERE key = 'schema_version'",
-        Params().text(std::to_string(kPostgresSchemaVersion)));
-    db.execute("COMMIT");
 }
 
 } // namespace orvex::archive::postgres

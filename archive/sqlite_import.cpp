@@ -1,7 +1,7 @@
 #include "archive/sqlite_import.h"
 
+#include "archive/beacon_key.h"
 #include "archive/sqlite_backend.h"
-#include "archive/sqlite_beacon_key.h"
 
 #include <algorithm>
 
@@ -202,9 +202,8 @@ void SqliteImport::writeFrames(const IdentityPlan& plan)
             continue;
         }
         const NewReception& first = *planned.first;
-        const std::int64_t key
-            = IsBeacon(first.kind) ? BeaconIndexKey(first.kind, first.bytes, first.digest) : DigestKey(first.digest);
-        rows_.frames.integer(frame.id).integer(key).blob(DigestBytes(first.digest));
+        rows_.frames.integer(frame.id).integer(FrameIndexKey(first.kind, first.bytes, first.digest));
+        rows_.frames.blob(DigestBytes(first.digest));
         rows_.frames.integer(static_cast<std::int64_t>(first.kind));
         rows_.frames.integer(TimeOrNull(frame.timeMs)).integer(TimeOrNull(frame.lastMs)).text(frame.stations);
         if (first.origin && !IsBeacon(first.kind))

@@ -122,6 +122,21 @@ std::string Version1Shares(ArchiveBackendKind kind)
            "norad_id));";
 }
 
+// What version 2 left besides the version numbers: in SQLite, beacons keyed otherwise; in
+// PostgreSQL, beacons found by their digest, frames indexed by their time, call signs compared by
+// the database's collation.
+std::string Version2Frames(ArchiveBackendKind kind)
+{
+    if (kind == ArchiveBackendKind::Sqlite)
+        return "UPDATE frames SET digest_key = -id WHERE kind IN (0, 1);";
+    return "DROP INDEX frames_beacon_key; ALTER TABLE frames DROP COLUMN digest_key; "
+           "ALTER TABLE frames DROP COLUMN time_hour; "
+           "CREATE UNIQUE INDEX frames_beacon_digest ON frames (digest) WHERE kind IN (0, 1); "
+           "CREATE INDEX frames_other_digest_time ON frames (digest, time_ms) WHERE kind NOT IN (0, 1); "
+           "CREATE INDEX frames_time ON frames (time_ms, id); "
+           "ALTER TABLE receptions ALTER COLUMN station TYPE TEXT COLLATE \"default\";";
+}
+
 class ArchiveSharingTest : public ArchiveTest
 {
 };
@@ -139,17 +154,17 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
 
     // What version 1 left: its sharing table, one row in it, and its version numbers.
     const std::string first = std::to_string(receptions[0].receptionId);
-    std::string downgrade = "DROP TABLE shares; " + Version1Shares(GetParam()) + " INSERT INTO shares VALUES (" + first
+    std::string downgrade = Version2Frames(GetParam()) + " DROP TABLE shares; " + Version1Shares(GetParam())
+        + " INSERT INTO shares VALUES (" + first
         + ", 99999, 1, NULL, 1000, NULL); UPDATE archive_info SET value = '1' WHERE key = 'schema_version';";
     if (GetParam() == ArchiveBackendKind::Sqlite)
         downgrade += " PRAGMA user_version = 1;";
     ASSERT_EQ(RunSql(place(), downgrade), "");
 
     archive_ = std::make_unique<archive::Archive>(place().location());
-    const std::string version = GetParam() == ArchiveBackendKind::Sqlite ? "3" : "2";
-    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), version);
+    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), "3");
     if (GetParam() == ArchiveBackendKind::Sqlite) {
-        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), version);
+        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), "3");
     }
     EXPECT_EQ(Dump(archive()), before);
     EXPECT_EQ(archive().counts().receptions, 3U);
@@ -167,30 +182,31 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
     EXPECT_EQ(archive().shareRecord(key, receptions[0].receptionId)->attemptMs, std::optional<std::int64_t>(5000));
 }
 
-// SQLite's version 3 finds a beacon by a key that follows its uptime. An archive of version 2,
-// whose beacons were keyed otherwise, is given the new keys when it is opened: a beacon that a
-// second station heard is then found, not stored twice.
+// Version 3 finds a beacon by a key that follows its uptime (and PostgreSQL's indexes frames by
+// the hour of their time). An archive of version 2 is given the new keys and indexes when it is
+// opened: it reads as before, and a beacon that a second station heard is found, not stored twice.
 TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
 {
-    if (GetParam() != ArchiveBackendKind::Sqlite)
-        GTEST_SKIP() << "the beacons' key is SQLite's alone";
     const auto pass = [](std::int64_t clockOffsetMs) {
         return Timed(kPassStartMs + clockOffsetMs, TrxPayload(1))
             + Timed(kPassStartMs + 20000 + clockOffsetMs, ObcPayload(2))
             + Timed(kPassStartMs + 40000 + clockOffsetMs, TrxPayload(41));
     };
-    importAs("pass.kss", "QA1AAA", pass(0));
+    importAs("pass.kss", "QA1AAA", pass(0) + Untimed("Hello from orbit"));
+    const std::string before = Dump(archive());
     archive_.reset();
-    ASSERT_EQ(RunSql(place(),
-                  "UPDATE frames SET digest_key = -id WHERE kind IN (0, 1); "
-                  "UPDATE archive_info SET value = '2' WHERE key = 'schema_version'; PRAGMA user_version = 2;"),
-        "");
+    std::string downgrade
+        = Version2Frames(GetParam()) + " UPDATE archive_info SET value = '2' WHERE key = 'schema_version';";
+    if (GetParam() == ArchiveBackendKind::Sqlite)
+        downgrade += " PRAGMA user_version = 2;";
+    ASSERT_EQ(RunSql(place(), downgrade), "");
 
     archive_ = std::make_unique<archive::Archive>(place().location());
-    EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), "3");
+    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), "3");
+    EXPECT_EQ(Dump(archive()), before);
     EXPECT_EQ(importAs("other.kss", "QB2BBB", pass(1500)).newFrames, 0u);
-    EXPECT_EQ(archive().counts().frames, 3u);
-    EXPECT_EQ(archive().counts().receptions, 6u);
+    EXPECT_EQ(archive().counts().frames, 4u);
+    EXPECT_EQ(archive().counts().receptions, 7u);
 }
 
 TEST_P(ArchiveSharingTest, APasswordInTheServersAddressIsNeverWrittenIntoTheArchive)

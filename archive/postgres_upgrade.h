@@ -1,0 +1,11 @@
+#pragma once
+
+#include "archive/postgres_db.h"
+
+namespace orvex::archive::postgres {
+
+// Brings an archive of an older schema version to this one, in one transaction; the caller holds
+// the schema's lock.
+void UpgradeSchema(Connection& db, int fromVersion);
+
+} // namespace orvex::archive::postgres
