@@ -195,6 +195,35 @@ TEST_P(IdentityTest, LiveFramesAreArchivedOnceAndTheLogImportAddsNothing)
     EXPECT_TRUE(archive().receptions(1).front().live);
 }
 
+// The archive finds frames by the hour of their time and sorts them by their time within it: the
+// order and the ranges must not show it, across an hour's edge, nor when a second station moves a
+// frame's time back into the hour before.
+TEST_P(IdentityTest, FramesAreReadByTimeAcrossTheEdgeOfAnHour)
+{
+    constexpr std::int64_t kHourMs = 3600000;
+    const std::int64_t edge = (t0 / kHourMs + 1) * kHourMs;
+    importAs("a.kss", "QA1AAA",
+        Timed(edge + 5000, TrxPayload(10)) + Timed(edge + 1000, TrxPayload(11)) + Timed(edge - 1, ObcPayload(12))
+            + Timed(edge, kMessage));
+    importAs("b.kss", "QB2BBB", Timed(edge - 2000, TrxPayload(10)));
+    const auto times = [this](std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
+        std::vector<std::int64_t> found;
+        archive().forEachFrame({std::nullopt, from, to}, [&found](const archive::ArchivedFrame& frame) {
+            found.push_back(frame.timeMs - edge);
+            return true;
+        });
+        return found;
+    };
+    using Times = std::vector<std::int64_t>;
+    EXPECT_EQ(times({}, {}), (Times{-2000, -1, 0, 1000}));
+    EXPECT_EQ(times(edge, edge + 1), (Times{0}));
+    EXPECT_EQ(times(edge - 1, edge), (Times{-1}));
+    EXPECT_EQ(times(edge - 2000, edge), (Times{-2000, -1}));
+    EXPECT_EQ(times(edge + 1, {}), (Times{1000}));
+    EXPECT_EQ(times({}, edge - 1999), (Times{-2000}));
+    EXPECT_EQ(archive().frameCount({std::nullopt, edge - 1, edge + 1}), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, IdentityTest,
     testing::Values(ArchiveBackendKind::Sqlite, ArchiveBackendKind::Postgres), BackendName);
 
