@@ -1,80 +1,94 @@
 #include "archive/postgres_copy.h"
 
+#include <climits>
+#include <type_traits>
+
 namespace orvex::archive::postgres {
 
-void CopyRows::startField()
+namespace {
+
+// The binary format's signature, its flags and the length of its header extension (none).
+constexpr std::string_view kHeader("PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0", 19);
+// A row of -1 fields ends the data.
+constexpr std::string_view kTrailer("\377\377", 2);
+
+template <typename Integer> void AppendBigEndian(std::string& out, Integer value)
 {
-    if (inRow_)
-        data_.push_back('\t');
-    inRow_ = true;
+    const auto bits = static_cast<std::make_unsigned_t<Integer>>(value);
+    for (int shift = static_cast<int>(sizeof(Integer) - 1) * CHAR_BIT; shift >= 0; shift -= CHAR_BIT)
+        out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+}
+
+} // namespace
+
+CopyRows::CopyRows()
+{
+    clear();
+}
+
+void CopyRows::startField(std::int32_t length)
+{
+    if (fields_ < 0) {
+        // The trailer moves behind the row; the row's count of fields is written at its end.
+        data_.resize(data_.size() - kTrailer.size());
+        rowStart_ = data_.size();
+        data_.append(2, '\0');
+        fields_ = 0;
+    }
+    ++fields_;
+    AppendBigEndian(data_, length);
 }
 
 CopyRows& CopyRows::integer(std::optional<std::int64_t> value)
 {
     if (!value)
         return null();
-    startField();
-    data_.append(std::to_string(*value));
+    startField(8);
+    AppendBigEndian(data_, *value);
+    return *this;
+}
+
+CopyRows& CopyRows::smallint(std::int16_t value)
+{
+    startField(2);
+    AppendBigEndian(data_, value);
     return *this;
 }
 
 CopyRows& CopyRows::bytes(std::string_view value)
 {
-    constexpr char kDigits[] = "0123456789abcdef";
-    startField();
-    // COPY reads "\\x" as the two characters \x that start bytea's hex form.
-    data_.append("\\\\x");
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        data_.push_back(kDigits[byte >> 4]);
-        data_.push_back(kDigits[byte & 0x0F]);
-    }
+    startField(static_cast<std::int32_t>(value.size()));
+    data_.append(value);
     return *this;
 }
 
 CopyRows& CopyRows::text(std::string_view value)
 {
-    startField();
-    for (const char c : value) {
-        switch (c) {
-        case '\\':
-            data_.append("\\\\");
-            break;
-        case '\t':
-            data_.append("\\t");
-            break;
-        case '\n':
-            data_.append("\\n");
-            break;
-        case '\r':
-            data_.append("\\r");
-            break;
-        default:
-            data_.push_back(c);
-        }
-    }
-    return *this;
+    return bytes(value);
 }
 
 CopyRows& CopyRows::null()
 {
-    startField();
-    data_.append("\\N");
+    startField(-1);
     return *this;
 }
 
 void CopyRows::endRow()
 {
-    data_.push_back('\n');
-    inRow_ = false;
+    std::string count;
+    AppendBigEndian(count, fields_);
+    data_.replace(rowStart_, 2, count);
+    data_.append(kTrailer);
+    fields_ = -1;
     ++rows_;
 }
 
 void CopyRows::clear()
 {
-    data_.clear();
+    data_.assign(kHeader);
+    data_.append(kTrailer);
     rows_ = 0;
-    inRow_ = false;
+    fields_ = -1;
 }
 
 } // namespace orvex::archive::postgres

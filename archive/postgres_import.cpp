@@ -35,12 +35,12 @@ BatchWriter::BatchWriter(Connection& db)
     // 8 MB); the server takes this only before the session's first temporary table.
     db_.execute("SET temp_buffers = '64MB'");
     others_.makeTables();
-    db_.execute("CREATE TEMPORARY TABLE staging (seq INTEGER, digest BYTEA, kind SMALLINT, time_ms BIGINT, "
+    db_.execute("CREATE TEMPORARY TABLE staging (seq BIGINT, digest BYTEA, kind SMALLINT, time_ms BIGINT, "
                 "source_offset BIGINT, origin BYTEA) ON COMMIT DELETE ROWS");
     db_.execute("CREATE TEMPORARY TABLE batch_frames (id BIGINT, digest BYTEA) ON COMMIT DELETE ROWS");
     // new_id: the id the frame takes if it is new, from the frames' own sequence as the COPY reads
     // the row; a stored frame keeps its id, and the batch's id is not used.
-    db_.execute("CREATE TEMPORARY TABLE beacon_frames (seq INTEGER, new_id BIGINT DEFAULT nextval('frames_id_seq'), "
+    db_.execute("CREATE TEMPORARY TABLE beacon_frames (seq BIGINT, new_id BIGINT DEFAULT nextval('frames_id_seq'), "
                 "digest_key BIGINT, digest BYTEA, kind SMALLINT, time_ms BIGINT, last_ms BIGINT, bytes BYTEA) ON "
                 "COMMIT DELETE ROWS");
 }
@@ -71,7 +71,7 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
     std::unordered_map<Digest, std::size_t, DigestHash> beaconIndex;
     std::int64_t seq = 0;
     for (const NewReception& reception : batch.receptions) {
-        rows_.integer(++seq).bytes(DigestBytes(reception.digest)).integer(static_cast<int>(reception.kind));
+        rows_.integer(++seq).bytes(DigestBytes(reception.digest)).smallint(static_cast<std::int16_t>(reception.kind));
         AppendReceptionPlace(rows_, reception);
         rows_.endRow();
         if (!IsBeacon(reception.kind))
@@ -87,7 +87,8 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
         if (reception.timeMs != kNoTime && (frame.lastMs == kNoTime || reception.timeMs > frame.lastMs))
             frame.lastMs = reception.timeMs;
     }
-    db_.copy("COPY staging (seq, digest, kind, time_ms, source_offset, origin) FROM STDIN", rows_.data());
+    db_.copy(
+        "COPY staging (seq, digest, kind, time_ms, source_offset, origin) FROM STDIN (FORMAT binary)", rows_.data());
     beaconFrames_ = beacons.size();
     if (beacons.empty())
         return;
@@ -95,10 +96,11 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
     for (const BeaconFrame& frame : beacons) {
         const NewReception& first = *frame.first;
         rows_.integer(frame.seq).integer(BeaconIndexKey(first.kind, first.bytes, first.digest));
-        rows_.bytes(DigestBytes(first.digest)).integer(static_cast<int>(first.kind));
+        rows_.bytes(DigestBytes(first.digest)).smallint(static_cast<std::int16_t>(first.kind));
         rows_.integer(TimeOrNull(frame.timeMs)).integer(TimeOrNull(frame.lastMs)).bytes(first.bytes).endRow();
     }
-    db_.copy("COPY beacon_frames (seq, digest_key, digest, kind, time_ms, last_ms, bytes) FROM STDIN", rows_.data());
+    db_.copy("COPY beacon_frames (seq, digest_key, digest, kind, time_ms, last_ms, bytes) FROM STDIN (FORMAT binary)",
+        rows_.data());
 }
 
 // The beacons of the batch. One statement adds the frames that are not there yet, in the order

@@ -45,7 +45,7 @@ void OtherFrames::makeTables()
 {
     db_.execute("CREATE TEMPORARY TABLE other_changes (id BIGINT, time_ms BIGINT, last_ms BIGINT, stations TEXT) "
                 "ON COMMIT DELETE ROWS");
-    db_.execute("CREATE TEMPORARY TABLE other_receptions (seq INTEGER, frame_id BIGINT, time_ms BIGINT, "
+    db_.execute("CREATE TEMPORARY TABLE other_receptions (seq BIGINT, frame_id BIGINT, time_ms BIGINT, "
                 "source_offset BIGINT, origin BYTEA) ON COMMIT DELETE ROWS");
 }
 
@@ -192,7 +192,7 @@ void OtherFrames::writeFrames(const IdentityPlan& plan)
         }
         const NewReception& first = *planned.first;
         rows_.integer(storedId(frame.id)).integer(FrameIndexKey(first.kind, first.bytes, first.digest));
-        rows_.bytes(DigestBytes(first.digest)).integer(static_cast<int>(first.kind));
+        rows_.bytes(DigestBytes(first.digest)).smallint(static_cast<std::int16_t>(first.kind));
         rows_.integer(TimeOrNull(frame.timeMs)).integer(TimeOrNull(frame.lastMs)).text(frame.stations);
         if (first.origin)
             rows_.bytes(DigestBytes(*first.origin));
@@ -201,10 +201,11 @@ void OtherFrames::writeFrames(const IdentityPlan& plan)
         rows_.bytes(first.bytes).endRow();
     }
     if (rows_.rows() > 0)
-        db_.copy("COPY frames (id, digest_key, digest, kind, time_ms, last_ms, stations, origin, bytes) FROM STDIN",
+        db_.copy("COPY frames (id, digest_key, digest, kind, time_ms, last_ms, stations, origin, bytes) FROM STDIN "
+                 "(FORMAT binary)",
             rows_.data());
     if (changes.rows() > 0) {
-        db_.copy("COPY other_changes (id, time_ms, last_ms, stations) FROM STDIN", changes.data());
+        db_.copy("COPY other_changes (id, time_ms, last_ms, stations) FROM STDIN (FORMAT binary)", changes.data());
         // = ANY (ARRAY(…)) has the planner look the frames up by id rather than scan them all.
         db_.execute(
             "UPDATE frames SET time_ms = c.time_ms, last_ms = c.last_ms, stations = c.stations "
@@ -225,7 +226,8 @@ std::uint64_t OtherFrames::writeReceptions(const ReceptionBatch& batch, const Id
     }
     if (rows_.rows() == 0)
         return 0;
-    db_.copy("COPY other_receptions (seq, frame_id, time_ms, source_offset, origin) FROM STDIN", rows_.data());
+    db_.copy("COPY other_receptions (seq, frame_id, time_ms, source_offset, origin) FROM STDIN (FORMAT binary)",
+        rows_.data());
     const Result added = db_.execute(
         std::string("WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, "
                     "source_offset, origin) SELECT frame_id, $1, time_ms, $2, $3, source_offset, origin "
