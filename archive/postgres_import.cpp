@@ -105,9 +105,9 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
 
 // The beacons of the batch. One statement adds the frames that are not there yet, in the order
 // received, and gives the stored ones the batch's earliest and latest times and its station: the
-// unique index of the key and digest finds both. Two writers of the same beacons meet there, where the later
-// waits for the earlier's commit and then updates its frame. Every frame's id is noted in the
-// table batch_frames, and the receptions join that.
+// unique index of the key and digest finds both. Two writers of the same beacons meet there, where
+// the later waits for the earlier's commit and then updates its frame. Every frame's id is noted
+// in the table batch_frames, and the receptions join that.
 BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
 {
     if (beaconFrames_ == 0)
@@ -118,9 +118,9 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
     const Result frames = db_.execute(
         "WITH written AS (INSERT INTO frames AS f (id, digest_key, digest, kind, time_ms, last_ms, stations, "
         "bytes) SELECT new_id, digest_key, digest, kind, time_ms, last_ms, $1, bytes FROM beacon_frames ORDER BY seq "
-        "ON CONFLICT (digest_key, digest) WHERE kind IN (0, 1) DO UPDATE SET time_ms = LEAST(f.time_ms, "
-        "excluded.time_ms), "
-        "last_ms = GREATEST(f.last_ms, excluded.last_ms), stations = orvex_add_station(f.stations, excluded.stations) "
+        "ON CONFLICT (digest_key, digest) WHERE kind IN (0, 1) DO UPDATE "
+        "SET time_ms = LEAST(f.time_ms, excluded.time_ms), last_ms = GREATEST(f.last_ms, excluded.last_ms), "
+        "stations = orvex_add_station(f.stations, excluded.stations) "
         "WHERE f.time_ms IS DISTINCT FROM LEAST(f.time_ms, excluded.time_ms) "
         "OR f.last_ms IS DISTINCT FROM GREATEST(f.last_ms, excluded.last_ms) "
         "OR f.stations <> orvex_add_station(f.stations, excluded.stations) RETURNING id, digest), "
