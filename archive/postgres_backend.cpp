@@ -57,13 +57,14 @@ public:
         // Its temporary tables are made once per session, outside the transactions.
         if (!writer_)
             writer_ = std::make_unique<postgres::BatchWriter>(db_);
+        const std::int64_t source = writer_->sourceId(batch.sourcePath);
         for (int attempt = 1;; ++attempt) {
             try {
                 // Room for the batch's sorts and joins in memory, and no compiling of statements
                 // that run once. (The commit still waits for the disk: what an import reported as
                 // stored stays so after a crash of the server.)
                 db_.executeScript("BEGIN; SET LOCAL work_mem = '64MB'; SET LOCAL jit = off");
-                const BatchOutcome outcome = writer_->write(batch);
+                const BatchOutcome outcome = writer_->write(batch, source);
                 db_.execute("COMMIT");
                 return outcome;
             } catch (const ArchiveError&) {
@@ -150,8 +151,9 @@ public:
 
     std::vector<Reception> receptions(std::int64_t frameId) override
     {
-        const Result rows = db_.execute("SELECT id, station, time_ms, live, source_path, source_offset FROM receptions "
-                                        "WHERE frame_id = $1 ORDER BY time_ms NULLS LAST, id",
+        const Result rows = db_.execute("SELECT r.id, r.station, r.time_ms, r.live, s.path, r.source_offset "
+                                        "FROM receptions AS r JOIN sources AS s ON s.id = r.source_id "
+                                        "WHERE r.frame_id = $1 ORDER BY r.time_ms NULLS LAST, r.id",
             Params().add(frameId));
         std::vector<Reception> found;
         for (int row = 0; row < rows.rows(); ++row) {

@@ -50,11 +50,20 @@ bool BatchWriter::takeCareful()
     return !std::exchange(careful_, true);
 }
 
-BatchOutcome BatchWriter::write(const ReceptionBatch& batch)
+std::int64_t BatchWriter::sourceId(const std::string& path)
+{
+    if (const auto found = sourceIds_.find(path); found != sourceIds_.end())
+        return found->second;
+    db_.execute("INSERT INTO sources (path) VALUES ($1) ON CONFLICT DO NOTHING", Params().text(path));
+    const Result id = db_.execute("SELECT id FROM sources WHERE path = $1", Params().text(path));
+    return sourceIds_.emplace(path, id.integer(0, 0)).first->second;
+}
+
+BatchOutcome BatchWriter::write(const ReceptionBatch& batch, std::int64_t sourceId)
 {
     copyToStaging(batch);
-    BatchOutcome outcome = writeBeacons(batch);
-    const BatchOutcome others = others_.write(batch, careful_);
+    BatchOutcome outcome = writeBeacons(batch, sourceId);
+    const BatchOutcome others = others_.write(batch, sourceId, careful_);
     outcome.newFrames += others.newFrames;
     outcome.newReceptions += others.newReceptions;
     if (batch.checkpoint)
@@ -108,7 +117,7 @@ void BatchWriter::copyToStaging(const ReceptionBatch& batch)
 // unique index of the key and digest finds both. Two writers of the same beacons meet there, where
 // the later waits for the earlier's commit and then updates its frame. Every frame's id is noted
 // in the table batch_frames, and the receptions join that.
-BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
+BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch, std::int64_t sourceId)
 {
     if (beaconFrames_ == 0)
         return {};
@@ -140,11 +149,11 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch)
                     "WHERE NOT EXISTS (SELECT 1 FROM batch_frames n WHERE n.digest = b.digest)");
     }
     const Result receptions = db_.execute(
-        std::string("WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, "
+        std::string("WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_id, "
                     "source_offset, origin) SELECT n.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin "
                     "FROM staging s JOIN batch_frames n ON n.digest = s.digest WHERE s.kind IN (0, 1) ORDER BY s.seq ")
             + (careful_ ? "ON CONFLICT DO NOTHING " : "") + "RETURNING 1) SELECT count(*) FROM added",
-        Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
+        Params().text(batch.station).add(std::int64_t{batch.live}).add(sourceId));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
     return outcome;
 }

@@ -5,6 +5,9 @@
 #include "archive/postgres_db.h"
 #include "archive/postgres_others.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace orvex::archive::postgres {
 
 // Writes one batch of receptions in the caller's transaction, by the identity rules of archive.h,
@@ -16,7 +19,12 @@ public:
     // Makes the session's temporary tables.
     explicit BatchWriter(Connection& db);
 
-    BatchOutcome write(const ReceptionBatch& batch);
+    // The id of a capture's path (or the live log's) in sources, added when new. Outside the
+    // batch's transaction: two stations whose captures have the same name must not wait for each
+    // other's batches.
+    std::int64_t sourceId(const std::string& path);
+
+    BatchOutcome write(const ReceptionBatch& batch, std::int64_t sourceId);
 
     // Receptions go in with plain INSERTs, which cost much less than INSERT … ON CONFLICT: a
     // reception stored already (its frame, station and time, or its capture content and place)
@@ -26,12 +34,13 @@ public:
 
 private:
     void copyToStaging(const ReceptionBatch& batch);
-    BatchOutcome writeBeacons(const ReceptionBatch& batch);
+    BatchOutcome writeBeacons(const ReceptionBatch& batch, std::int64_t sourceId);
     void writeCheckpoint(const Checkpoint& checkpoint);
 
     Connection& db_;
     CopyRows rows_;
     OtherFrames others_;
+    std::unordered_map<std::string, std::int64_t> sourceIds_;
     std::uint64_t beaconFrames_ = 0; // the batch's, as copied to beacon_frames
     bool careful_ = false;
 };

@@ -49,7 +49,7 @@ void OtherFrames::makeTables()
                 "source_offset BIGINT, origin BYTEA) ON COMMIT DELETE ROWS");
 }
 
-BatchOutcome OtherFrames::write(const ReceptionBatch& batch, bool careful)
+BatchOutcome OtherFrames::write(const ReceptionBatch& batch, std::int64_t sourceId, bool careful)
 {
     if (std::all_of(batch.receptions.begin(), batch.receptions.end(),
             [](const NewReception& reception) { return IsBeacon(reception.kind); })) {
@@ -70,7 +70,7 @@ BatchOutcome OtherFrames::write(const ReceptionBatch& batch, bool careful)
     allocateIds(plan);
     writeJoins(plan);
     writeFrames(plan);
-    return {plan.newFrames(), writeReceptions(batch, plan, careful)};
+    return {plan.newFrames(), writeReceptions(batch, sourceId, plan, careful)};
 }
 
 // Every stored frame the plan may ask for, in one statement: of the frames of each timed
@@ -215,7 +215,8 @@ void OtherFrames::writeFrames(const IdentityPlan& plan)
 
 // Returns how many receptions were new: one that is stored already (the same frame, station and
 // time) is left out.
-std::uint64_t OtherFrames::writeReceptions(const ReceptionBatch& batch, const IdentityPlan& plan, bool careful)
+std::uint64_t OtherFrames::writeReceptions(
+    const ReceptionBatch& batch, std::int64_t sourceId, const IdentityPlan& plan, bool careful)
 {
     rows_.clear();
     for (const PlannedReception& planned : plan.receptions()) {
@@ -228,12 +229,12 @@ std::uint64_t OtherFrames::writeReceptions(const ReceptionBatch& batch, const Id
         return 0;
     db_.copy("COPY other_receptions (seq, frame_id, time_ms, source_offset, origin) FROM STDIN (FORMAT binary)",
         rows_.data());
-    const Result added = db_.execute(
-        std::string("WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_path, "
-                    "source_offset, origin) SELECT frame_id, $1, time_ms, $2, $3, source_offset, origin "
-                    "FROM other_receptions ORDER BY seq ")
-            + (careful ? "ON CONFLICT DO NOTHING " : "") + "RETURNING 1) SELECT count(*) FROM added",
-        Params().text(batch.station).add(std::int64_t{batch.live}).text(batch.sourcePath));
+    const Result added
+        = db_.execute(std::string("WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_id, "
+                                  "source_offset, origin) SELECT frame_id, $1, time_ms, $2, $3, source_offset, origin "
+                                  "FROM other_receptions ORDER BY seq ")
+                + (careful ? "ON CONFLICT DO NOTHING " : "") + "RETURNING 1) SELECT count(*) FROM added",
+            Params().text(batch.station).add(std::int64_t{batch.live}).add(sourceId));
     return static_cast<std::uint64_t>(added.integer(0, 0));
 }
 

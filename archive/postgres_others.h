@@ -35,7 +35,7 @@ public:
 
     // Adds the batch's receptions that are not beacons, in the caller's transaction; careful:
     // with ON CONFLICT DO NOTHING (see BatchWriter::takeCareful).
-    BatchOutcome write(const ReceptionBatch& batch, bool careful);
+    BatchOutcome write(const ReceptionBatch& batch, std::int64_t sourceId, bool careful);
 
     std::optional<StoredFrame> beacon(const NewReception&) override { return std::nullopt; }
     std::optional<StoredFrame> untimed(const Digest& origin) override;
@@ -48,7 +48,8 @@ private:
     std::int64_t storedId(std::int64_t plannedId) const;
     void writeJoins(const IdentityPlan& plan);
     void writeFrames(const IdentityPlan& plan);
-    std::uint64_t writeReceptions(const ReceptionBatch& batch, const IdentityPlan& plan, bool careful);
+    std::uint64_t writeReceptions(
+        const ReceptionBatch& batch, std::int64_t sourceId, const IdentityPlan& plan, bool careful);
 
     Connection& db_;
     CopyRows rows_;

@@ -124,7 +124,7 @@ std::string Version1Shares(ArchiveBackendKind kind)
 
 // What version 2 left besides the version numbers: in SQLite, beacons keyed otherwise; in
 // PostgreSQL, beacons found by their digest, frames indexed by their time, call signs compared by
-// the database's collation.
+// the database's collation, each reception with its capture's path.
 std::string Version2Frames(ArchiveBackendKind kind)
 {
     if (kind == ArchiveBackendKind::Sqlite)
@@ -134,7 +134,11 @@ std::string Version2Frames(ArchiveBackendKind kind)
            "CREATE UNIQUE INDEX frames_beacon_digest ON frames (digest) WHERE kind IN (0, 1); "
            "CREATE INDEX frames_other_digest_time ON frames (digest, time_ms) WHERE kind NOT IN (0, 1); "
            "CREATE INDEX frames_time ON frames (time_ms, id); "
-           "ALTER TABLE receptions ALTER COLUMN station TYPE TEXT COLLATE \"default\";";
+           "ALTER TABLE receptions ALTER COLUMN station TYPE TEXT COLLATE \"default\"; "
+           "ALTER TABLE receptions ADD COLUMN source_path TEXT; "
+           "UPDATE receptions SET source_path = sources.path FROM sources WHERE sources.id = receptions.source_id; "
+           "ALTER TABLE receptions ALTER COLUMN source_path SET NOT NULL; "
+           "ALTER TABLE receptions DROP COLUMN source_id; DROP TABLE sources;";
 }
 
 class ArchiveSharingTest : public ArchiveTest
@@ -204,6 +208,13 @@ TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
     archive_ = std::make_unique<archive::Archive>(place().location());
     EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), "3");
     EXPECT_EQ(Dump(archive()), before);
+    std::int64_t first = 0;
+    archive().forEachFrame({}, [&first](const archive::ArchivedFrame& frame) {
+        first = frame.id;
+        return false;
+    });
+    ASSERT_EQ(archive().receptions(first).size(), 1u);
+    EXPECT_EQ(archive().receptions(first)[0].sourcePath, place().dir().file("pass.kss"));
     EXPECT_EQ(importAs("other.kss", "QB2BBB", pass(1500)).newFrames, 0u);
     EXPECT_EQ(archive().counts().frames, 4u);
     EXPECT_EQ(archive().counts().receptions, 7u);
