@@ -75,7 +75,8 @@ BatchOutcome OtherFrames::write(const ReceptionBatch& batch, std::int64_t source
 
 // Every stored frame the plan may ask for, in one statement: of the frames of each timed
 // reception's bytes, the two that start last at or before its time + 10 s; the frames and
-// receptions of the untimed receptions' capture contents.
+// receptions of the untimed receptions' capture contents. A frame found twice (near two times of
+// its bytes) is kept once below, so the parts are not made distinct on the server.
 void OtherFrames::readStored()
 {
     near_.clear();
@@ -90,8 +91,8 @@ void OtherFrames::readStored()
             + kOthers
             + " AND time_hour <= (s.time_ms + $1) / $2 AND time_ms <= s.time_ms + $1 "
               "ORDER BY time_hour DESC, time_ms DESC LIMIT 2) AS f "
-              "UNION SELECT 1, id, origin, time_ms, last_ms, stations FROM frames WHERE origin IN ("
-            + others + ") UNION SELECT 2, 0, origin, NULL, NULL, '' FROM receptions WHERE origin IN (" + others + ")",
+              "UNION ALL SELECT 1, id, origin, time_ms, last_ms, stations FROM frames WHERE origin IN ("
+            + others + ") UNION ALL SELECT 2, 0, origin, NULL, NULL, '' FROM receptions WHERE origin IN (" + others + ")",
         Params().add(kSameFrameWindowMs).add(kTimeHourMs));
     for (int row = 0; row < rows.rows(); ++row) {
         const Digest key = DigestAt(rows, row, 2);

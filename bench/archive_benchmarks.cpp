@@ -47,6 +47,13 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// An import writes hundreds of megabytes, which the kernel goes on writing out for a while after
+// it. Each import starts once the disk has them, so that it does not pay for the one before it.
+void FlushEarlierWrites()
+{
+    ::sync();
+}
+
 std::string WriteCapture(const std::string& path, const orvex::kiss::GeneratorOptions& options)
 {
     const std::string bytes = orvex::kiss::GenerateCapture(options);
@@ -78,6 +85,7 @@ void ImportSqlite(benchmark::State& state)
         std::filesystem::remove(path + "-wal");
         std::filesystem::remove(path + "-shm");
         orvex::archive::Archive archive(path);
+        FlushEarlierWrites();
         const auto start = Clock::now();
         archive.importCapture(context.capture, "QA1AAA");
         const double seconds = Seconds(start);
@@ -111,6 +119,7 @@ void ImportPostgresTwoStations(benchmark::State& state)
         std::system(("psql -q -c 'CREATE DATABASE " + database + "' >/dev/null").c_str());
         const std::string uri = "postgresql:///" + database;
         { orvex::archive::Archive schema(uri); }
+        FlushEarlierWrites();
         const auto start = Clock::now();
         std::thread second([&] { orvex::archive::Archive(uri).importCapture(context.heard, "QB2BBB"); });
         orvex::archive::Archive(uri).importCapture(context.capture, "QA1AAA");
