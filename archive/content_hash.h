@@ -1,8 +1,8 @@
 #pragma once
 
 #include "decode/capture_source.h"
-#include <algorithm>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

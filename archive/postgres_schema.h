@@ -4,6 +4,9 @@
 
 namespace orvex::archive::postgres {
 
+// A frame's time_hour is its time_ms divided by this, rounded toward zero as SQL divides.
+inline constexpr std::int64_t kTimeHourMs = 3600000;
+
 // The archive's tables in PostgreSQL: the same tables and columns as in SQLite (sqlite_schema.h),
 // and the hour of a frame's time (time_hour), which the server writes itself.
 // Each index costs every import a share of its time: only those that a read or the identity rules
@@ -14,8 +17,6 @@ namespace orvex::archive::postgres {
 // and the indexes are left as they are; otherwise every index of the frame takes a new entry,
 // which made such an import cost twice as much. So the indexes hold the hour of a frame's time
 // rather than the time: a frame is found by its hour, and sorted by its time within the hour.
-// A frame's time_hour is its time_ms divided by this, rounded toward zero as SQL divides.
-inline constexpr std::int64_t kTimeHourMs = 3600000;
 inline constexpr const char* kSchema = R"sql(
 CREATE TABLE archive_info (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE frames (
