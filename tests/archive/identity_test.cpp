@@ -38,8 +38,8 @@ const std::string kMessage = "Hello from ORVEX! 73";
 
 std::string PassAt(std::int64_t start)
 {
-    return Timed(start, TrxPayload(1000)) + Timed(start + 20000, ObcPayload(1020)) + Timed(start + 40000, kMessage)
-        + Timed(start + 60000, TrxPayload(1060));
+    return Timed(start, TrxPayload(1000)) + Timed(start + 20000, ObcPayload(1020))
+        + Timed(start + 40000, kMessage) + Timed(start + 60000, TrxPayload(1060));
 }
 
 // A beacon and a message, heard by one more station offset ms later.
@@ -49,8 +49,7 @@ std::string StationPass(std::int64_t offset)
 }
 
 const std::string kGrowingFirst = Timed(t0, TrxPayload(1)) + kiss::RawTimeRecord(t0 + 5000);
-const std::string kGrowingFull
-    = kGrowingFirst + kiss::FrameRecord(SatelliteFrame(ObcPayload(6))) + Timed(t0 + 9000, kMessage);
+const std::string kGrowingFull = kGrowingFirst + kiss::FrameRecord(SatelliteFrame(ObcPayload(6))) + Timed(t0 + 9000, kMessage);
 const std::string kUntimedCapture = Untimed(TrxPayload(1000)) + Untimed(kMessage) + Untimed("second message");
 
 std::vector<IdentityCase> Cases()
@@ -59,31 +58,28 @@ std::vector<IdentityCase> Cases()
         {"two_stations_with_clock_offsets",
             {{"a.kss", "QA1AAA", PassAt(t0), 4, 4}, {"b.kss", "QB2BBB", PassAt(t0 + 2500), 4, 0}},
             "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB|1000,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
-            "2026-12-13T09:42:02.093Z|obc|QA1AAA "
-            "QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:42:02.093Z|obc|QA1AAA QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
             "2026-12-13T09:42:22.093Z|message|QA1AAA QB2BBB|Hello from ORVEX! 73\n"
             "2026-12-13T09:42:42.093Z|trx|QA1AAA QB2BBB|1060,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n",
             8},
         {"the_later_station_first_keeps_the_earliest_time",
             {{"b.kss", "QB2BBB", PassAt(t0 + 2500), 4, 4}, {"a.kss", "QA1AAA", PassAt(t0), 4, 0}},
             "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB|1000,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
-            "2026-12-13T09:42:02.093Z|obc|QA1AAA "
-            "QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:42:02.093Z|obc|QA1AAA QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
             "2026-12-13T09:42:22.093Z|message|QA1AAA QB2BBB|Hello from ORVEX! 73\n"
             "2026-12-13T09:42:42.093Z|trx|QA1AAA QB2BBB|1060,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n",
             8},
         {"a_wrong_clock_joins_beacons_but_not_messages",
             {{"a.kss", "QA1AAA", PassAt(t0), 4, 4}, {"b.kss", "QB2BBB", PassAt(t0 + 3600000), 4, 1}},
             "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB|1000,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
-            "2026-12-13T09:42:02.093Z|obc|QA1AAA "
-            "QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
+            "2026-12-13T09:42:02.093Z|obc|QA1AAA QB2BBB|OBC,42,1020,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
             "2026-12-13T09:42:22.093Z|message|QA1AAA|Hello from ORVEX! 73\n"
             "2026-12-13T09:42:42.093Z|trx|QA1AAA QB2BBB|1060,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
             "2026-12-13T10:42:22.093Z|message|QB2BBB|Hello from ORVEX! 73\n",
             8},
         {"a_message_repeated_5_min_later_is_another_frame",
-            {{"a.kss", "QA1AAA", Timed(t0, kMessage) + Timed(t0 + 10000, kMessage) + Timed(t0 + 5 * kMinute, kMessage),
-                3, 2}},
+            {{"a.kss", "QA1AAA", Timed(t0, kMessage) + Timed(t0 + 10000, kMessage) + Timed(t0 + 5 * kMinute, kMessage), 3,
+                2}},
             "2026-12-13T09:41:42.093Z|message|QA1AAA|Hello from ORVEX! 73\n"
             "2026-12-13T09:46:42.093Z|message|QA1AAA|Hello from ORVEX! 73\n",
             3},
@@ -133,8 +129,7 @@ std::vector<IdentityCase> Cases()
         {"more_stations_are_sorted_by_their_bytes",
             {{"c.kss", "QC3CCC", StationPass(0), 2, 2}, {"d.kss", "qd4ddd", StationPass(1), 2, 0},
                 {"a.kss", "QA1AAA", StationPass(2), 2, 0}, {"b.kss", "QB2BBB", StationPass(3), 2, 0}},
-            "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB QC3CCC "
-            "qd4ddd|5,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
+            "2026-12-13T09:41:42.093Z|trx|QA1AAA QB2BBB QC3CCC qd4ddd|5,4210000,17,2100,2400,2900,5,QB2ABC,100,90,80,70\n"
             "2026-12-13T09:42:02.093Z|message|QA1AAA QB2BBB QC3CCC qd4ddd|Hello from ORVEX! 73\n",
             8},
         {"a_call_sign_is_kept_byte_for_byte",
@@ -262,8 +257,8 @@ TEST_P(IdentityTest, FramesAreReadByTimeAcrossTheEdgeOfAnHour)
     EXPECT_EQ(archive().frameCount({std::nullopt, edge - 1, edge + 1}), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Backends, IdentityTest, testing::Values(ArchiveBackendKind::Sqlite, ArchiveBackendKind::Postgres), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, IdentityTest,
+    testing::Values(ArchiveBackendKind::Sqlite, ArchiveBackendKind::Postgres), BackendName);
 
 } // namespace
 } // namespace orvex::test

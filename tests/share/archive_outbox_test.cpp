@@ -207,6 +207,9 @@ TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
 
     archive_ = std::make_unique<archive::Archive>(place().location());
     EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), "3");
+    if (GetParam() == ArchiveBackendKind::Sqlite) {
+        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), "3");
+    }
     EXPECT_EQ(Dump(archive()), before);
     std::int64_t first = 0;
     archive().forEachFrame({}, [&first](const archive::ArchivedFrame& frame) {
