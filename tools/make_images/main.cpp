@@ -1,8 +1,12 @@
 // Draws the images in resources/ into the folder given: satellite.jpg (the main window's
 // photograph), orvex-icon.png (the window's icon) and, in icons/, the application icon at every
-// size a desktop asks for (SIZE.png) and as scalable.svg. Usage: orvex-make-images RESOURCES_DIR
+// size a desktop asks for (SIZE.png) and as scalable.svg.
+//   orvex-make-images RESOURCES_DIR
+//   orvex-make-images --compare DRAWN COMMITTED   exit status 0 when the two images are the same
+//                                                 drawing (see image_compare.h), 1 otherwise
 #include "tools/make_images/icon_output.h"
 #include "tools/make_images/icon_shapes.h"
+#include "tools/make_images/image_compare.h"
 #include "tools/make_images/jpeg_writer.h"
 #include "tools/make_images/satellite_scene.h"
 
@@ -66,6 +70,17 @@ bool DrawAll(const QDir& folder)
     return SaveScalableIcon(QDir(icons).filePath(QStringLiteral("scalable.svg")));
 }
 
+// Decodes both images: the bytes of a PNG or a JPEG of the same drawing differ from processor
+// to processor.
+int Compare(const QString& drawn, const QString& committed)
+{
+    const QString difference = orvex::images::CompareImages(QImage(drawn), QImage(committed));
+    if (difference.isEmpty())
+        return 0;
+    std::fprintf(stderr, "orvex-make-images: '%s' %s\n", qPrintable(committed), qPrintable(difference));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,8 +89,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const QStringList args = QGuiApplication::arguments();
-    if (args.size() != 2) {
-        std::fputs("usage: orvex-make-images RESOURCES_DIR\n", stderr);
+    if (args.size() == 4 && args[1] == QStringLiteral("--compare"))
+        return Compare(args[2], args[3]);
+    if (args.size() != 2 || args[1].startsWith(QLatin1Char('-'))) {
+        std::fputs(
+            "usage: orvex-make-images RESOURCES_DIR\n       orvex-make-images --compare DRAWN COMMITTED\n", stderr);
         return 2;
     }
     return DrawAll(QDir(args[1])) ? 0 : 1;
