@@ -85,6 +85,11 @@ struct Reception
 struct ImportResult
 {
     bool emptyFile = false; // the file holds no byte: nothing was imported
+    // The file is empty or holds no KISS record: nothing was imported.
+    bool notCapture = false;
+    // The call sign an earlier import filed this capture's content under, when it is not the
+    // one given (empty: filed under no call sign).
+    std::optional<std::string> filedUnder;
     std::uint64_t satelliteFrames = 0; // satellite frames in the capture, the part imported before included
     std::uint64_t newFrames = 0; // frames the archive did not hold before
     std::uint64_t newReceptions = 0;

@@ -13,6 +13,7 @@ ScanResult ScanCapture(
     result.emptyFile = result.fileSize == 0;
     result.resumeOffset = scan.resumeOffset;
     result.unfinishedBytes = scan.unfinishedTailBytes;
+    result.records = scan.records;
     return result;
 }
 

@@ -11,7 +11,7 @@ namespace orvex::archive {
 // Everything the archive knows of how a capture file is read: the decoder's one pass over the
 // file in blocks, visiting each satellite frame as the capture reader finds and pairs it.
 
-// A reception time that is unknown, or only in the text form.
+// A reception time that is unknown.
 inline constexpr std::int64_t kScanNoTime = kUnknownTime;
 
 using orvex::ScannedFrame;
@@ -25,6 +25,8 @@ struct ScanResult
     std::uint64_t resumeOffset = 0;
     // Bytes after the last complete record.
     std::uint64_t unfinishedBytes = 0;
+    // Complete records read.
+    std::uint64_t records = 0;
 };
 
 // Visits the satellite frames of the capture at path whose records start at from or later; from

@@ -4,7 +4,9 @@
 #include "decode/capture_source.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 namespace orvex::archive {
 
@@ -68,9 +70,10 @@ public:
         reception.bytes.assign(frame.bytes);
         reception.digest = DigestOf(frame.bytes);
         reception.kind = frame.kind;
-        reception.timeMs = frame.timeMs;
+        // A text time counts as much as an eight-byte one.
+        reception.timeMs = frame.timeMs != kScanNoTime ? frame.timeMs : frame.textTimeMs;
         reception.sourceOffset = frame.recordStart;
-        if (frame.timeMs == kScanNoTime)
+        if (reception.timeMs == kScanNoTime)
             reception.origin = hasher_.digestAt(frame.recordEnd);
         batch_.receptions.push_back(std::move(reception));
         batchBytes_ += frame.recordEnd - frame.recordStart;
@@ -118,6 +121,17 @@ private:
     ImportResult result_;
 };
 
+// The capture's path as stored: absolute, so that it names the file from wherever it is read. An
+// absolute path stays as given.
+std::string StoredPath(const std::string& path)
+{
+    if (path.starts_with('/'))
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
 } // namespace
 
 ImportResult ImportCapture(
@@ -128,17 +142,21 @@ ImportResult ImportCapture(
     if (size == 0) {
         ImportResult empty;
         empty.emptyFile = true;
+        empty.notCapture = true;
         return empty;
     }
 
     PrefixHasher hasher(*file);
     const std::optional<Checkpoint> checkpoint = LatestCheckpoint(backend, hasher, size);
-    CaptureImport import(backend, hasher, path, station, progress, size);
+    CaptureImport import(backend, hasher, StoredPath(path), station, progress, size);
     import.startAt(checkpoint);
+    if (checkpoint && checkpoint->station != station)
+        import.result().filedUnder = checkpoint->station;
     try {
         const ScanResult scan = ScanCapture(
             path, checkpoint ? checkpoint->bytes : 0, [&import](const ScannedFrame& frame) { import.add(frame); });
         import.finish(scan);
+        import.result().notCapture = !checkpoint && scan.records == 0;
     } catch (const ImportCancelled&) {
         import.result().cancelled = true;
     }

@@ -22,6 +22,15 @@ void ReportUnfinished(const std::string& path, std::uint64_t bytes, std::ostream
             << " bytes were ignored\n";
 }
 
+// An import under another call sign adds no reception of what is in already: the user is told
+// where it is, and how to file it again.
+void ReportFiledUnder(const std::string& path, const std::string& station, std::ostream& err)
+{
+    err << kProgram << "warning: '" << path << "' is in the archive already, filed under "
+        << (station.empty() ? std::string("no call sign") : "the call sign '" + station + "'")
+        << "; --forget takes it out so that it can be imported again" << std::endl;
+}
+
 } // namespace
 
 std::string ArchiveLocationOf(const Options& options)
@@ -45,11 +54,13 @@ bool ImportCaptures(
     for (const std::string& path : paths) {
         try {
             const archive::ImportResult result = archive.importCapture(path, station);
-            if (result.emptyFile) {
-                err << path << "   is not a valid file !\n";
+            if (result.notCapture) {
+                err << kProgram << path << ": not a KISS capture" << std::endl;
                 allImported = false;
                 continue;
             }
+            if (result.filedUnder)
+                ReportFiledUnder(path, *result.filedUnder, err);
             ReportUnfinished(path, result.unfinishedBytes, err);
             err << path << ": " << result.satelliteFrames << " satellite frames, " << result.newFrames << " new"
                 << std::endl;

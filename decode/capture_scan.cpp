@@ -40,8 +40,11 @@ public:
             lastTimeStart_ = base_ + record.start;
             timeMs_ = ReceptionMilliseconds(record.line).value_or(kUnknownTime);
             timeText_.assign(ReceptionTimeText(record.line));
+            textTimeMs_ = timeMs_ == kUnknownTime ? TextReceptionMilliseconds(record.line).value_or(kUnknownTime)
+                                                  : kUnknownTime;
         }
         settledEnd_ = base_ + record.end;
+        ++records_;
     }
 
     // The parser is about to take the bytes left at the file's end.
@@ -49,6 +52,7 @@ public:
 
     std::uint64_t resumeOffset() const { return lastWasTime_ ? lastTimeStart_ : settledEnd_; }
     std::size_t frames() const { return frames_; }
+    std::size_t records() const { return records_; }
 
 private:
     void visitFrame(const CaptureRecord& record)
@@ -65,6 +69,7 @@ private:
         if (lastTimeKept_) {
             frame.timeMs = timeMs_;
             frame.timeText = timeText_;
+            frame.textTimeMs = textTimeMs_;
         }
         frame.kind = ClassifyPayload(
             frame.bytes.size() > kPayloadStart ? frame.bytes.substr(kPayloadStart) : std::string_view());
@@ -81,9 +86,11 @@ private:
     bool lastWasTime_ = false;
     std::uint64_t lastTimeStart_ = 0;
     std::int64_t timeMs_ = kUnknownTime;
+    std::int64_t textTimeMs_ = kUnknownTime;
     std::string timeText_;
     std::uint64_t settledEnd_;
     std::size_t frames_ = 0;
+    std::size_t records_ = 0;
     std::string decoded_;
 };
 
@@ -106,6 +113,7 @@ ScanResult ScanCapture(const CaptureSource& source, std::uint64_t fromOffset, co
     result.resumeOffset = sink.resumeOffset();
     result.endOffset = end;
     result.frames = sink.frames();
+    result.records = sink.records();
     return result;
 }
 

@@ -27,6 +27,9 @@ struct ScannedFrame
     // A reception time in the text form: its first 27 bytes, Windows-1252 ("2026-12-14
     // 05:10:34.123 UTC"); empty otherwise. Valid during the call.
     std::string_view timeText;
+    // The milliseconds of a reception-time record right before the frame that starts with a text
+    // time (TextReceptionMilliseconds), or kUnknownTime. The archive files the frame under it.
+    std::int64_t textTimeMs = kUnknownTime;
     FrameKind kind = FrameKind::NoPayload;
 };
 
@@ -48,6 +51,8 @@ struct ScanResult
     std::uint64_t endOffset = 0;
     // Satellite frames visited.
     std::size_t frames = 0;
+    // Complete records read, of any kind: none in a file that is not a KISS capture.
+    std::size_t records = 0;
 };
 
 using FrameVisitor = std::function<void(const ScannedFrame& frame)>;

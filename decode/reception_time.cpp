@@ -1,5 +1,6 @@
 #include "decode/reception_time.h"
 
+#include "decode/civil_date.h"
 #include "decode/locale_time.h"
 
 #include <bit>
@@ -63,6 +64,67 @@ std::string_view ReceptionTimeText(std::string_view record)
     if (record.size() >= kTextRecordSize && record.substr(kTextZoneOffset, 3) == "UTC")
         return record.substr(0, kTextRecordSize);
     return {};
+}
+
+namespace {
+
+// The value of count digits at text[at], or -1 when one of them is not a digit.
+int Digits(std::string_view text, std::size_t at, std::size_t count)
+{
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (H. Hinnant's
+// days-from-civil, the inverse of DateOfDays).
+std::int64_t DaysOfDate(std::int64_t year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+} // namespace
+
+std::optional<std::int64_t> TextReceptionMilliseconds(std::string_view record)
+{
+    // "YYYY-MM-DD HH:MM:SS" then ".mmm UTC" or " UTC".
+    constexpr std::size_t kSecondsEnd = 19;
+    if (record.size() < kSecondsEnd + 4 || record[4] != '-' || record[7] != '-' || record[10] != ' '
+        || record[13] != ':' || record[16] != ':')
+        return std::nullopt;
+    int milliseconds = 0;
+    if (record.substr(kSecondsEnd, 4) != " UTC") {
+        if (record.size() < kSecondsEnd + 8 || record[kSecondsEnd] != '.' || record.substr(kSecondsEnd + 4, 4) != " UTC")
+            return std::nullopt;
+        milliseconds = Digits(record, kSecondsEnd + 1, 3);
+    }
+    const int year = Digits(record, 0, 4);
+    const int month = Digits(record, 5, 2);
+    const int day = Digits(record, 8, 2);
+    const int hour = Digits(record, 11, 2);
+    const int minute = Digits(record, 14, 2);
+    const int second = Digits(record, 17, 2);
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 || hour > 23
+        || minute < 0 || minute > 59 || second < 0 || second > 59 || milliseconds < 0)
+        return std::nullopt;
+    const std::int64_t seconds = DaysOfDate(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return seconds * 1000 + milliseconds;
 }
 
 std::optional<std::string> FormatReceptionRecord(std::string_view record)

@@ -29,6 +29,11 @@ std::string ReceptionTimeRecord(std::int64_t millisecondsSince1970);
 // bytes 24 to 26 are "UTC"), or the empty text for a record of another form.
 std::string_view ReceptionTimeText(std::string_view record);
 
+// Returns the milliseconds since 1970-01-01 00:00:00 UTC of a reception-time record that starts
+// with a text time "YYYY-MM-DD HH:MM:SS.mmm UTC" or "YYYY-MM-DD HH:MM:SS UTC" (what follows it
+// does not count), or nothing when it starts with neither or names no real date and time.
+std::optional<std::int64_t> TextReceptionMilliseconds(std::string_view record);
+
 // Returns the " RX date: " text of one reception-time record, or nothing when it has neither
 // form the logger writes:
 //  - eight bytes: bytes 2 to 7 are milliseconds since 1970-01-01 00:00:00 UTC, big-endian,

@@ -6,6 +6,8 @@
 #include "decode/capture_data.h"
 #include "tools/kiss_builder/kiss_builder.h"
 
+#include <filesystem>
+
 namespace orvex::test {
 namespace {
 
@@ -40,15 +42,37 @@ TEST_P(ArchiveCliTest, ImportPrintsOneLinePerFileAndGoesOnPastAnUnreadableOne)
 {
     const std::string missing = place().dir().file("missing.kss");
     const std::string empty = place().dir().write("empty.kss", "");
-    const CliRun first = run({"--import", "--station", "QA1AAA", a_, missing, empty});
+    // No 0xC0 anywhere, so no KISS record; and a record cut short is none either.
+    const std::string text = place().dir().write("notes.txt", "pass of 13 December, good signal\n");
+    const std::string cut = place().dir().write("cut.kss", Timed(t0, TrxPayload(1)).substr(0, 9));
+    const CliRun first = run({"--import", "--station", "QA1AAA", a_, missing, empty, text, cut, b_});
     EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.out, "");
     EXPECT_EQ(first.err,
         a_ + ": 4 satellite frames, 4 new\n" + "orvex-decode: cannot open capture file '" + missing
-            + "': No such file or directory\n" + empty + "   is not a valid file !\n");
-    const CliRun second = run({"--import", "--station=QB2BBB", a_, b_});
+            + "': No such file or directory\n" + "orvex-decode: " + empty + ": not a KISS capture\n"
+            + "orvex-decode: " + text + ": not a KISS capture\n" + "orvex-decode: " + cut
+            + ": not a KISS capture\n" + b_ + ": 2 satellite frames, 1 new\n");
+    EXPECT_EQ(archive().counts().captures, 2u);
+    const CliRun second = run({"--import", "--station=QA1AAA", a_, b_});
     EXPECT_EQ(second.status, 0);
-    EXPECT_EQ(second.err, a_ + ": 4 satellite frames, 0 new\n" + b_ + ": 2 satellite frames, 1 new\n");
+    EXPECT_EQ(second.err, a_ + ": 4 satellite frames, 0 new\n" + b_ + ": 2 satellite frames, 0 new\n");
+}
+
+// Stored absolute: the archive names the capture whatever folder it is read from.
+TEST_P(ArchiveCliTest, ACapturesPathIsStoredAbsolute)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(a_).parent_path());
+    const CliRun imported = run({"--import", "--station", "QA1AAA", "./a.kss"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(imported.err, "./a.kss: 4 satellite frames, 4 new\n");
+    std::int64_t first = 0;
+    archive().forEachFrame({}, [&first](const archive::ArchivedFrame& frame) {
+        first = frame.id;
+        return false;
+    });
+    EXPECT_EQ(archive().receptions(first).at(0).sourcePath, a_);
 }
 
 TEST_P(ArchiveCliTest, CsvHasTheStationsAndTheKindsColumns)

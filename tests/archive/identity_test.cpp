@@ -50,6 +50,10 @@ std::string StationPass(std::int64_t offset)
 
 const std::string kGrowingFirst = Timed(t0, TrxPayload(1)) + kiss::RawTimeRecord(t0 + 5000);
 const std::string kGrowingFull = kGrowingFirst + kiss::FrameRecord(SatelliteFrame(ObcPayload(6))) + Timed(t0 + 9000, kMessage);
+// Text-form times: to the millisecond, to the second, and one naming no real day.
+const std::string kTextTimed = kiss::TextTimeRecord("2026-12-13 09:41:42.093 UTC") + Untimed(kMessage)
+    + kiss::TextTimeRecord("2026-12-13 09:46:42 UTC") + Untimed(kMessage)
+    + kiss::TextTimeRecord("2026-02-30 09:41:42.093 UTC") + Untimed("no such day");
 const std::string kUntimedCapture = Untimed(TrxPayload(1000)) + Untimed(kMessage) + Untimed("second message");
 
 std::vector<IdentityCase> Cases()
@@ -121,6 +125,12 @@ std::vector<IdentityCase> Cases()
             "2026-12-13T09:41:47.093Z|obc|QA1AAA|OBC,42,6,3950,1500,-900,1100,300,-1400,600,190,1,3,0,777,C7DC\n"
             "2026-12-13T09:41:51.093Z|message|QA1AAA|Hello from ORVEX! 73\n",
             3},
+        {"text_form_times_are_reception_times",
+            {{"text.kss", "QA1AAA", kTextTimed, 3, 3}, {"b.kss", "QB2BBB", Timed(t0 + 2000, kMessage), 1, 0}},
+            "2026-12-13T09:41:42.093Z|message|QA1AAA QB2BBB|Hello from ORVEX! 73\n"
+            "2026-12-13T09:46:42.000Z|message|QA1AAA|Hello from ORVEX! 73\n"
+            "-|message|QA1AAA|no such day\n",
+            4},
         {"stations_are_sorted_and_an_empty_call_sign_adds_none",
             {{"c.kss", "QC3CCC", Timed(t0, TrxPayload(5)), 1, 1}, {"none.kss", "", Timed(t0 + 1, TrxPayload(5)), 1, 0},
                 {"a.kss", "QA1AAA", Timed(t0 + 2, TrxPayload(5)), 1, 0}},

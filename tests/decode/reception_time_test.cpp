@@ -79,6 +79,40 @@ TEST(ReceptionTimeRecord, ReadsBackAsItsMilliseconds)
     }
 }
 
+// What the archive takes from a text time: every field checked, the rest of the record ignored.
+TEST(TextReceptionMilliseconds, ReadsBothTextFormsToTheMillisecond)
+{
+    const std::int64_t stampMs = 1797225034123; // 2026-12-14 05:10:34.123 UTC
+    const struct
+    {
+        std::string record;
+        std::optional<std::int64_t> ms;
+    } cases[] = {
+        {kStamp, stampMs},
+        {"2026-12-14 05:10:34 UTC", stampMs - 123},
+        {kStamp + " (GPS)", stampMs},
+        {"1970-01-01 00:00:00.000 UTC", 0},
+        {"2024-02-29 23:59:59.999 UTC", 1709251199999},
+        {"2100-01-01 00:00:00 UTC", 4102444800000},
+        {"2026-02-29 05:10:34 UTC", std::nullopt}, // no 29 February that year
+        {"2026-13-14 05:10:34 UTC", std::nullopt},
+        {"2026-12-14 24:10:34 UTC", std::nullopt},
+        {"2026-12-14 05:60:34 UTC", std::nullopt},
+        {"2026-12-14 05:10:60 UTC", std::nullopt},
+        {"2026-12-14 05:10:34.12 UTC", std::nullopt},
+        {"2026-12-14 05:10:34.1x3 UTC", std::nullopt},
+        {"2026-12-14 05:10:34.123 CET", std::nullopt},
+        {"2026-12-14T05:10:34.123 UTC", std::nullopt},
+        {"2026-12-14 05:10:34", std::nullopt},
+        {"1969-12-31 23:59:59 UTC", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(TextReceptionMilliseconds(c.record), c.ms);
+    }
+}
+
 TEST(DecodeReceptionTime, ShowsTheFramesOwnRecordOrUnknown)
 {
     using namespace orvex::kiss;

@@ -236,13 +236,14 @@ TEST_P(ArchiveSharingTest, APasswordInTheServersAddressIsNeverWrittenIntoTheArch
     EXPECT_TRUE(outbox.Pending(target, std::nullopt, 10).empty());
 }
 
-// The satellite frames of a capture with a reception time, as (time, bytes), by time.
+// The satellite frames of a capture with a reception time, in either form, as (time, bytes), by time.
 std::vector<std::tuple<std::int64_t, std::string>> TimedFrames(const std::string& path)
 {
     std::vector<std::tuple<std::int64_t, std::string>> frames;
     archive::ScanCapture(path, 0, [&frames](const archive::ScannedFrame& frame) {
-        if (frame.timeMs != archive::kScanNoTime)
-            frames.emplace_back(frame.timeMs, std::string(frame.bytes));
+        const std::int64_t timeMs = frame.timeMs != archive::kScanNoTime ? frame.timeMs : frame.textTimeMs;
+        if (timeMs != archive::kScanNoTime)
+            frames.emplace_back(timeMs, std::string(frame.bytes));
     });
     std::sort(frames.begin(), frames.end());
     return frames;

@@ -79,7 +79,7 @@ void TestStation::importShowsEachFileAndASummary()
     QCOMPARE(Lines(dialog),
         (QStringList{QStringLiteral("%1: 3 satellite frames, 3 new").arg(paths[0]),
             QStringLiteral("cannot open capture file '%1': No such file or directory").arg(paths[1]),
-            QStringLiteral("%1   is not a valid file !").arg(paths[2]),
+            QStringLiteral("%1: not a KISS capture").arg(paths[2]),
             QStringLiteral("%1: 2 satellite frames, 2 new").arg(paths[3])}));
     QCOMPARE(
         Summary(dialog), QStringLiteral("2 files imported: 5 satellite frames, 5 new. 2 files could not be read."));
@@ -107,12 +107,11 @@ void TestStation::importingAgainAddsNothing()
         ui::ImportDialog dialog(archive, QStringLiteral("DL1ABC"), {path});
         ImportAndWait(dialog);
     }
-    // Another station's copy of the same capture adds its receptions, not frames.
+    // The same capture under another call sign adds nothing, and says where it is.
     ui::ImportDialog again(archive, QStringLiteral("OK2XYZ"), {path, path});
     ImportAndWait(again);
-    QCOMPARE(Lines(again),
-        (QStringList{QStringLiteral("%1: 4 satellite frames, 0 new").arg(path),
-            QStringLiteral("%1: 4 satellite frames, 0 new").arg(path)}));
+    const QString filed = QStringLiteral("%1: 4 satellite frames, 0 new (in the archive already, filed under the call sign DL1ABC)");
+    QCOMPARE(Lines(again), (QStringList{filed.arg(path), filed.arg(path)}));
     QCOMPARE(Summary(again), QStringLiteral("2 files imported: 8 satellite frames, 0 new."));
     QCOMPARE(FramesIn(archive.toStdString()), std::uint64_t{4});
 }

@@ -2,6 +2,7 @@
 
 #include "decode/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -73,8 +74,8 @@ void CaptureImport::importFile(archive::Archive& archive, int index, std::uint64
     };
     try {
         outcome.result = archive.importCapture(QFile::encodeName(path).toStdString(), m_station, batchDone);
-        if (outcome.result.emptyFile)
-            outcome.error = path + QStringLiteral("   is not a valid file !");
+        if (outcome.result.notCapture)
+            outcome.error = QDir::toNativeSeparators(path) + QStringLiteral(": not a KISS capture");
     } catch (const CaptureError& error) {
         outcome.error = QString::fromLocal8Bit(error.what());
     }

@@ -40,6 +40,12 @@ QString OutcomeText(const CaptureImportOutcome& outcome)
                        .arg(QDir::toNativeSeparators(outcome.path))
                        .arg(result.satelliteFrames)
                        .arg(result.newFrames);
+    if (result.filedUnder) {
+        text += result.filedUnder->empty()
+            ? QStringLiteral(" (in the archive already, filed under no call sign)")
+            : QStringLiteral(" (in the archive already, filed under the call sign %1)")
+                  .arg(QString::fromStdString(*result.filedUnder));
+    }
     if (result.cancelled)
         text += QStringLiteral(" (stopped part-way: importing it again goes on from there)");
     else if (result.unfinishedBytes > 0)
