@@ -2,8 +2,10 @@
 
 #include "archive/backend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace orvex::archive {
@@ -34,6 +36,18 @@ std::unique_ptr<ArchiveBackend> OpenBackend(const std::string& location)
     return OpenSqliteArchive(location);
 }
 
+// A reception of a frame not read from a capture (live, or pulled from a server).
+NewReception NewReceptionOf(std::string_view bytes, std::int64_t timeMs)
+{
+    NewReception reception;
+    reception.bytes = bytes;
+    reception.digest = DigestOf(bytes);
+    const std::string_view payload = bytes.size() > 16 ? bytes.substr(16) : std::string_view();
+    reception.kind = ClassifyPayload(payload);
+    reception.timeMs = timeMs;
+    return reception;
+}
+
 } // namespace
 
 Archive::Archive(const std::string& location)
@@ -61,14 +75,48 @@ bool Archive::addLiveFrame(const LiveFrame& frame)
     batch.station = frame.station;
     batch.live = true;
     batch.sourcePath = frame.logPath;
-    NewReception reception;
-    reception.bytes = frame.bytes;
-    reception.digest = DigestOf(frame.bytes);
-    const std::string_view payload = frame.bytes.size() > 16 ? frame.bytes.substr(16) : std::string_view();
-    reception.kind = ClassifyPayload(payload);
-    reception.timeMs = frame.timeMs;
-    batch.receptions.push_back(std::move(reception));
+    batch.receptions.push_back(NewReceptionOf(frame.bytes, frame.timeMs));
     return backend_->write(batch).newFrames > 0;
+}
+
+PullOutcome Archive::addPulledReceptions(
+    const std::string& server, std::int64_t noradId, const std::vector<PulledReception>& receptions)
+{
+    const std::string address = RemovePassword(server);
+    // One batch per station, each by time: the frames a pull makes take their ids in the order
+    // of time, as an import of the same receptions as captures gives them.
+    std::map<std::string_view, std::vector<const PulledReception*>> byStation;
+    std::optional<std::int64_t> newest;
+    for (const PulledReception& reception : receptions) {
+        byStation[reception.station].push_back(&reception);
+        if (reception.timeMs != kNoTime && (!newest || reception.timeMs > *newest))
+            newest = reception.timeMs;
+    }
+    PullOutcome outcome;
+    for (auto& [station, pulled] : byStation) {
+        std::stable_sort(pulled.begin(), pulled.end(),
+            [](const PulledReception* a, const PulledReception* b) { return a->timeMs < b->timeMs; });
+        ReceptionBatch batch;
+        batch.station = station;
+        batch.pulled = true;
+        batch.sourcePath = address;
+        batch.receptions.reserve(pulled.size());
+        for (const PulledReception* reception : pulled)
+            batch.receptions.push_back(NewReceptionOf(reception->bytes, reception->timeMs));
+        const BatchOutcome written = backend_->write(batch);
+        outcome.newFrames += written.newFrames;
+        outcome.newReceptions += written.newReceptions;
+    }
+    // After the receptions: a pull stopped before this point is asked again from an older time,
+    // which adds nothing twice.
+    if (newest)
+        backend_->recordPulled(address, noradId, *newest);
+    return outcome;
+}
+
+std::optional<std::int64_t> Archive::newestPulled(const std::string& server, std::int64_t noradId) const
+{
+    return backend_->newestPulled(RemovePassword(server), noradId);
 }
 
 void Archive::forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) const

@@ -31,10 +31,13 @@ namespace orvex::archive {
 //    is kept once per capture content: the same bytes at the same place of the same capture
 //    content, under whatever name, are one reception of one frame.
 // Every reception keeps its station's call sign (empty when none was given), its own time and
-// where it came from. Adding a reception that is already there changes nothing.
+// where it came from: a capture, live reception, or a telemetry server it was pulled from (the
+// SatNOGS DB, which keeps every station's receptions). Adding a reception that is already there
+// (the same station, frame and time to the millisecond) changes nothing, wherever it came from.
 //
 // The tables also keep, per reception, server and NORAD ID, the state of sharing it with a
-// telemetry server (pending, attempted, sent with when, refused with the server's reply).
+// telemetry server (pending, attempted, sent with when, refused with the server's reply); and per
+// server and NORAD ID the newest reception time pulled from it.
 
 // An archive that cannot be opened, read or written. The message names the SQLite file or the
 // server (its URI with the password masked) and says why.
@@ -66,6 +69,8 @@ struct FrameQuery
     std::optional<FrameKind> kind; // every kind when empty
     std::optional<std::int64_t> fromMs; // inclusive
     std::optional<std::int64_t> toMs; // exclusive
+    // Only the frames of which this call sign has a reception, when given.
+    std::optional<std::string> station = std::nullopt;
 };
 
 // One reception of a frame.
@@ -74,8 +79,10 @@ struct Reception
     std::int64_t id = 0;
     std::string station; // empty when no call sign was given
     std::int64_t timeMs = kNoTime;
-    bool live = false; // received live; otherwise imported from a capture
-    // The capture, as its path was given to the import, or the log of live reception (may be empty).
+    bool live = false; // received live
+    bool pulled = false; // pulled from a telemetry server; neither: imported from a capture
+    // The capture, as its path was given to the import, the log of live reception (may be
+    // empty), or the address of the server a pulled reception came from.
     std::string sourcePath;
     // Where the frame's record starts in that capture; empty for live reception.
     std::optional<std::uint64_t> sourceOffset;
@@ -111,6 +118,21 @@ struct LiveFrame
     std::int64_t timeMs = kNoTime; // its reception time, as its log records it
     std::string_view station;
     std::string_view logPath; // the log it is written to; empty when not logged
+};
+
+// One reception as a telemetry server keeps it: by a station, with its time.
+struct PulledReception
+{
+    std::string station; // its call sign
+    std::int64_t timeMs = kNoTime;
+    std::string bytes; // the unescaped satellite frame
+};
+
+// What adding pulled receptions did.
+struct PullOutcome
+{
+    std::uint64_t newFrames = 0;
+    std::uint64_t newReceptions = 0; // those that were not in the archive yet
 };
 
 struct ArchiveCounts
@@ -160,9 +182,21 @@ public:
 
     ArchiveCounts counts() const;
 
+    // Adds receptions pulled from server (its address; a password in it is left out) for the
+    // satellite noradId, each as a reception by its station at its time, by the identity rules.
+    // One already there (the same station, frame and time), whether the station's own that it
+    // shared or one pulled before, is not added again. Pulled receptions are never shared. Each
+    // station's receptions are one transaction; then server's newest time pulled for noradId
+    // becomes the newest of these if that is later.
+    PullOutcome addPulledReceptions(
+        const std::string& server, std::int64_t noradId, const std::vector<PulledReception>& receptions);
+    // The newest reception time pulled from server for noradId; nothing before the first pull.
+    std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) const;
+
     // Sharing the receptions of key's station with a telemetry server (archive/sharing.h). Each
     // of these is one transaction, committed to disk or to the server before it returns.
 
+    // Only the station's own receptions are shared (captures and live reception), never pulled ones.
     // Up to limit receptions of the station with a time that are neither sent nor refused for
     // key, by time then id, starting after the given position or from the oldest.
     std::vector<PendingShare> pendingShares(

@@ -13,9 +13,10 @@ namespace orvex::archive {
 
 // The schema's version in each backend. Version 2 keeps the sharing state per server as well as
 // per NORAD ID; version 3 finds beacons by a key that follows their uptime, and in PostgreSQL
-// indexes frames by the hour of their time and compares call signs byte by byte.
-inline constexpr int kPostgresSchemaVersion = 3;
-inline constexpr int kSqliteSchemaVersion = 3;
+// indexes frames by the hour of their time and compares call signs byte by byte; version 4 keeps
+// receptions pulled from a telemetry server, and per server and NORAD ID the newest time pulled.
+inline constexpr int kPostgresSchemaVersion = 4;
+inline constexpr int kSqliteSchemaVersion = 4;
 // Written into every archive, so that a database of something else is never taken for one.
 inline constexpr const char* kArchiveFormat = "orvex-station-archive";
 // Receptions of a frame that is not a beacon are one frame when at most this far apart.
@@ -61,10 +62,20 @@ struct ReceptionBatch
 {
     std::string station;
     bool live = false;
+    bool pulled = false; // from a telemetry server, whose address is sourcePath
     std::string sourcePath;
     std::vector<NewReception> receptions;
     std::optional<Checkpoint> checkpoint;
 };
+
+// How a reception came, as the column receptions.live holds it: 0 from a capture, 1 live, 2
+// pulled from a telemetry server. Sharing takes only the first two (live < 2).
+inline constexpr std::int64_t kStoredPulled = 2;
+
+inline std::int64_t StoredWay(const ReceptionBatch& batch)
+{
+    return batch.pulled ? kStoredPulled : std::int64_t{batch.live};
+}
 
 struct BatchOutcome
 {
@@ -120,6 +131,9 @@ public:
     virtual std::vector<Reception> receptions(std::int64_t frameId) = 0;
     virtual ArchiveCounts counts() = 0;
     virtual SharingStore& sharing() = 0;
+    // The newest reception time pulled from server for noradId, and raising it (never lowering).
+    virtual std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) = 0;
+    virtual void recordPulled(const std::string& server, std::int64_t noradId, std::int64_t newestMs) = 0;
 };
 
 std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path);

@@ -33,6 +33,14 @@ Params RangeParams(const FrameQuery& query)
     return params;
 }
 
+// A frame of which the station, parameter number parameter, has a reception: found on
+// receptions_timed.
+std::string StationReceived(int parameter)
+{
+    return "EXISTS (SELECT 1 FROM receptions AS r WHERE r.frame_id = frames.id AND r.station = $"
+        + std::to_string(parameter) + "::text) AND ";
+}
+
 // A batch's plain INSERT met a stored row on a unique index (see BatchWriter::takeCareful).
 constexpr const char* kUniqueViolation = "23505";
 
@@ -104,9 +112,14 @@ public:
         Params params = RangeParams(query);
         if (query.kind)
             params.add(static_cast<std::int64_t>(*query.kind));
-        const std::string kind = query.kind ? "kind = $5::smallint AND " : "";
+        std::string kind = query.kind ? "kind = $5::smallint AND " : "";
+        std::string station;
+        if (query.station) {
+            params.text(*query.station);
+            station = StationReceived(query.kind ? 6 : 5);
+        }
         // By hour on the index, then by time within each hour.
-        if (!visitCursor("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE " + kind
+        if (!visitCursor("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE " + kind + station
                     + "time_hour >= $3 AND time_hour <= $4 AND time_ms >= $1 AND time_ms < $2 "
                       "ORDER BY time_hour, time_ms, id",
                 params, visit)
@@ -114,10 +127,17 @@ public:
             return;
         }
         Params untimed;
-        if (query.kind)
+        kind = station = "";
+        if (query.kind) {
             untimed.add(static_cast<std::int64_t>(*query.kind));
-        visitCursor(std::string("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE ")
-                + (query.kind ? "kind = $1::smallint AND " : "") + "time_hour IS NULL ORDER BY time_hour, id",
+            kind = "kind = $1::smallint AND ";
+        }
+        if (query.station) {
+            untimed.text(*query.station);
+            station = StationReceived(query.kind ? 2 : 1);
+        }
+        visitCursor("SELECT id, time_ms, kind, stations, bytes FROM frames WHERE " + kind + station
+                + "time_hour IS NULL ORDER BY time_hour, id",
             untimed, visit);
     }
 
@@ -126,9 +146,12 @@ public:
         const bool ranged = query.fromMs || query.toMs;
         Params params = RangeParams(query);
         params.add(query.kind ? std::optional<std::int64_t>(static_cast<std::int64_t>(*query.kind)) : std::nullopt);
+        if (query.station)
+            params.text(*query.station);
         const Result count
             = db_.execute(std::string("SELECT count(*) FROM frames WHERE ($5::smallint IS NULL OR kind = "
                                       "$5::smallint) AND ")
+                    + (query.station ? StationReceived(6) : "")
                     + (ranged ? "time_hour >= $3 AND time_hour <= $4 AND time_ms >= $1 AND time_ms < $2"
                               : "$1::bigint IS NOT NULL AND $2::bigint IS NOT NULL AND $3::bigint IS NOT NULL "
                                 "AND $4::bigint IS NOT NULL"),
@@ -161,7 +184,8 @@ public:
             reception.id = rows.integer(row, 0);
             reception.station = rows.bytes(row, 1);
             reception.timeMs = rows.isNull(row, 2) ? kNoTime : rows.integer(row, 2);
-            reception.live = rows.integer(row, 3) != 0;
+            reception.live = rows.integer(row, 3) == 1;
+            reception.pulled = rows.integer(row, 3) == kStoredPulled;
             reception.sourcePath = rows.bytes(row, 4);
             if (!rows.isNull(row, 5))
                 reception.sourceOffset = static_cast<std::uint64_t>(rows.integer(row, 5));
@@ -171,6 +195,24 @@ public:
     }
 
     SharingStore& sharing() override { return sharing_; }
+
+    std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) override
+    {
+        const Result rows = db_.execute("SELECT newest_ms FROM pulls WHERE server = $1 AND norad_id = $2",
+            Params().text(server).add(noradId));
+        if (rows.rows() == 0)
+            return std::nullopt;
+        return rows.integer(0, 0);
+    }
+
+    void recordPulled(const std::string& server, std::int64_t noradId, std::int64_t newestMs) override
+    {
+        // One statement: of two pulls at once, the later waits for the earlier's row and keeps the newer time.
+        db_.execute("INSERT INTO pulls AS p (server, norad_id, newest_ms) VALUES ($1, $2, $3) "
+                    "ON CONFLICT (server, norad_id) DO UPDATE "
+                    "SET newest_ms = GREATEST(p.newest_ms, EXCLUDED.newest_ms)",
+            Params().text(server).add(noradId).add(newestMs));
+    }
 
     ArchiveCounts counts() override
     {
@@ -258,8 +300,9 @@ void PostgresBackend::prepareSchema()
                 "archive '" + db_.name() + "': this database is not a station archive; it was left as it is");
         }
         const std::string version = format.isNull(0, 1) ? "" : std::string(format.bytes(0, 1));
-        if (version == "1" || version == "2") {
-            postgres::UpgradeSchema(db_, version[0] - '0');
+        const int older = version.size() == 1 && version[0] >= '1' ? version[0] - '0' : 0;
+        if (older >= 1 && older < kPostgresSchemaVersion) {
+            postgres::UpgradeSchema(db_, older);
         } else if (version != std::to_string(kPostgresSchemaVersion)) {
             throw ArchiveError("archive '" + db_.name() + "': made by another version of the decoder (schema version "
                 + version + "; this one knows " + std::to_string(kPostgresSchemaVersion) + ")");

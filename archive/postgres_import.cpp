@@ -153,7 +153,7 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch, std::int64_t
                     "source_offset, origin) SELECT n.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin "
                     "FROM staging s JOIN batch_frames n ON n.digest = s.digest WHERE s.kind IN (0, 1) ORDER BY s.seq ")
             + (careful_ ? "ON CONFLICT DO NOTHING " : "") + "RETURNING 1) SELECT count(*) FROM added",
-        Params().text(batch.station).add(std::int64_t{batch.live}).add(sourceId));
+        Params().text(batch.station).add(StoredWay(batch)).add(sourceId));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
     return outcome;
 }

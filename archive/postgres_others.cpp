@@ -235,7 +235,7 @@ std::uint64_t OtherFrames::writeReceptions(
                                   "source_offset, origin) SELECT frame_id, $1, time_ms, $2, $3, source_offset, origin "
                                   "FROM other_receptions ORDER BY seq ")
                 + (careful ? "ON CONFLICT DO NOTHING " : "") + "RETURNING 1) SELECT count(*) FROM added",
-            Params().text(batch.station).add(std::int64_t{batch.live}).add(sourceId));
+            Params().text(batch.station).add(StoredWay(batch)).add(sourceId));
     return static_cast<std::uint64_t>(added.integer(0, 0));
 }
 

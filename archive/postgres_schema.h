@@ -7,7 +7,8 @@ namespace orvex::archive::postgres {
 // A frame's time_hour is its time_ms divided by this, rounded toward zero as SQL divides.
 inline constexpr std::int64_t kTimeHourMs = 3600000;
 
-// The archive's tables in PostgreSQL: the same tables and columns as in SQLite (sqlite_schema.h),
+// The archive's tables in PostgreSQL: the same tables and columns as in SQLite (sqlite_schema.h,
+// which also says what receptions.live holds),
 // and the hour of a frame's time (time_hour), which the server writes itself.
 // Each index costs every import a share of its time: only those that a read or the identity rules
 // need are kept. The reads of one kind walk frames_time and skip the other kinds.
@@ -80,6 +81,12 @@ CREATE TABLE shares (
     reply TEXT,
     PRIMARY KEY (reception_id, server, norad_id)
 );
+CREATE TABLE pulls (
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    newest_ms BIGINT NOT NULL,
+    PRIMARY KEY (server, norad_id)
+);
 
 -- A sorted, blank-separated list of call signs with one more (none for an empty one). A list of
 -- none or one, the most common, is done without sorting. The function is one expression, which
@@ -144,6 +151,16 @@ ALTER TABLE receptions ADD COLUMN source_id BIGINT;
 UPDATE receptions SET source_id = sources.id FROM sources WHERE sources.path = receptions.source_path;
 ALTER TABLE receptions ALTER COLUMN source_id SET NOT NULL;
 ALTER TABLE receptions DROP COLUMN source_path;
+)sql";
+
+// From schema version 3: no reception was pulled yet, so receptions.live holds 0 and 1 only.
+inline constexpr const char* kUpgradeToVersion4 = R"sql(
+CREATE TABLE pulls (
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    newest_ms BIGINT NOT NULL,
+    PRIMARY KEY (server, norad_id)
+);
 )sql";
 
 } // namespace orvex::archive::postgres

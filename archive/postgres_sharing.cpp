@@ -29,7 +29,7 @@ std::vector<PendingShare> PostgresSharing::pending(
         "SELECT r.id, r.time_ms, (SELECT bytes FROM frames WHERE id = r.frame_id), "
         "s.attempted_ms FROM receptions AS r LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 "
         "AND s.norad_id = $3 "
-        "WHERE r.station = $1 AND r.time_ms >= $4 AND (r.time_ms > $4 OR r.id > $5) "
+        "WHERE r.station = $1 AND r.live < 2 AND r.time_ms >= $4 AND (r.time_ms > $4 OR r.id > $5) "
         "AND (s.state IS NULL OR s.state = 0) ORDER BY r.time_ms, r.id LIMIT $6",
         params);
     std::vector<PendingShare> found;
@@ -54,7 +54,8 @@ bool PostgresSharing::recordAttempt(
     params.add(receptionId).add(nowMs).add(staleBeforeMs);
     const Result done
         = db_.execute("INSERT INTO shares AS s (reception_id, server, norad_id, state, attempted_ms) "
-                      "SELECT id, $2, $3, 0, $5 FROM receptions WHERE id = $4 AND station = $1 AND time_ms IS NOT NULL "
+                      "SELECT id, $2, $3, 0, $5 FROM receptions WHERE id = $4 AND station = $1 AND live < 2 "
+                      "AND time_ms IS NOT NULL "
                       "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET attempted_ms = EXCLUDED.attempted_ms "
                       "WHERE s.state = 0 AND (s.attempted_ms IS NULL OR s.attempted_ms <= $6) RETURNING 1",
             params);
@@ -67,7 +68,8 @@ void PostgresSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId
     params.add(receptionId);
     if (answer.state == ShareState::Pending) {
         db_.execute("UPDATE shares SET attempted_ms = NULL WHERE reception_id = $4 AND server = $2 AND norad_id = $3 "
-                    "AND state = 0 AND reception_id IN (SELECT id FROM receptions WHERE id = $4 AND station = $1)",
+                    "AND state = 0 AND reception_id IN (SELECT id FROM receptions WHERE id = $4 AND station = $1 "
+                    "AND live < 2)",
             params);
         return;
     }
@@ -79,7 +81,7 @@ void PostgresSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId
     // A final answer stays: a later one for the same reception changes nothing.
     db_.execute("INSERT INTO shares AS s (reception_id, server, norad_id, state, answered_ms, reply) "
                 "SELECT id, $2, $3, $5, $6, $7::text FROM receptions WHERE id = $4 AND station = $1 "
-                "AND time_ms IS NOT NULL "
+                "AND live < 2 AND time_ms IS NOT NULL "
                 "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET state = EXCLUDED.state, "
                 "attempted_ms = NULL, answered_ms = EXCLUDED.answered_ms, reply = EXCLUDED.reply WHERE s.state = 0",
         params);
@@ -90,7 +92,8 @@ ShareCounts PostgresSharing::counts(const ShareKey& key)
     const Result row = db_.execute(
         "SELECT count(*) FILTER (WHERE r.time_ms IS NOT NULL AND (s.state IS NULL OR s.state = 0)), "
         "count(*) FILTER (WHERE r.time_ms IS NULL) FROM receptions AS r "
-        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 AND s.norad_id = $3 WHERE r.station = $1",
+        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 AND s.norad_id = $3 "
+        "WHERE r.station = $1 AND r.live < 2",
         KeyParams(key));
     return {static_cast<std::uint64_t>(row.integer(0, 0)), static_cast<std::uint64_t>(row.integer(0, 1))};
 }
@@ -101,7 +104,8 @@ std::optional<ShareRecord> PostgresSharing::record(const ShareKey& key, std::int
     params.add(receptionId);
     const Result rows = db_.execute("SELECT s.state, s.attempted_ms, s.answered_ms, s.reply FROM receptions AS r "
                                     "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 "
-                                    "AND s.norad_id = $3 WHERE r.id = $4 AND r.station = $1 AND r.time_ms IS NOT NULL",
+                                    "AND s.norad_id = $3 WHERE r.id = $4 AND r.station = $1 "
+                                    "AND r.live < 2 AND r.time_ms IS NOT NULL",
         params);
     if (rows.rows() == 0)
         return std::nullopt;

@@ -52,6 +52,8 @@ void UpgradeSchema(Connection& db, int fromVersion)
         WriteFrameKeys(db);
         db.executeScript(kUpgradeToVersion3AfterKeys);
     }
+    if (fromVersion < 4)
+        db.executeScript(kUpgradeToVersion4);
     db.execute("UPDATE archive_info SET value = $1 WHERE key = 'schema_version'",
         Params().text(std::to_string(kPostgresSchemaVersion)));
     db.execute("COMMIT");

@@ -83,44 +83,28 @@ public:
     void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) override
     {
         const bool ranged = query.fromMs || query.toMs;
-        const std::int64_t from = query.fromMs.value_or(INT64_MIN + 1);
-        const std::int64_t to = query.toMs.value_or(INT64_MAX);
-        Statement& timed = query.kind
-            ? statement(selectTimedKind_,
-                "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE kind = ?3 AND time_ms >= ?1 AND "
-                "time_ms < ?2 ORDER BY time_ms, id")
-            : statement(selectTimed_,
-                "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE time_ms >= ?1 AND time_ms < ?2 "
-                "ORDER BY time_ms, id");
-        timed.bind(1, from).bind(2, to);
-        if (query.kind)
-            timed.bind(3, static_cast<std::int64_t>(*query.kind));
-        if (!visitRows(timed, visit) || ranged)
+        if (!visitRows(frameSelect(query, true), visit) || ranged)
             return;
-        Statement& untimed = query.kind
-            ? statement(selectUntimedKind_,
-                "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE kind = ?1 AND time_ms IS NULL "
-                "ORDER BY time_ms, id")
-            : statement(selectUntimed_,
-                "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE time_ms IS NULL ORDER BY time_ms, id");
-        if (query.kind)
-            untimed.bind(1, static_cast<std::int64_t>(*query.kind));
-        visitRows(untimed, visit);
+        visitRows(frameSelect(query, false), visit);
     }
 
     std::uint64_t frameCount(const FrameQuery& query) override
     {
-        // Four fixed texts: a kind or not, a range or not.
+        // Eight fixed texts: a kind or not, a range or not, a station or not.
         const bool ranged = query.fromMs || query.toMs;
         std::string sql = "SELECT count(*) FROM frames WHERE ";
         sql += query.kind ? "kind = ?3 AND " : "?3 IS NULL AND ";
         sql += ranged ? "time_ms >= ?1 AND time_ms < ?2" : "?1 IS NOT NULL AND ?2 IS NOT NULL";
+        if (query.station)
+            sql += std::string(" AND ") + kStationReceived;
         Statement count(db_.get(), sql, db_.name());
         count.bind(1, query.fromMs.value_or(INT64_MIN + 1)).bind(2, query.toMs.value_or(INT64_MAX));
         if (query.kind)
             count.bind(3, static_cast<std::int64_t>(*query.kind));
         else
             count.bindNull(3);
+        if (query.station)
+            count.bindText(4, *query.station);
         const std::uint64_t frames = count.step() ? static_cast<std::uint64_t>(count.integer(0)) : 0;
         count.reset();
         return frames;
@@ -153,7 +137,8 @@ public:
             reception.id = select.integer(0);
             reception.station = select.text(1);
             reception.timeMs = select.isNull(2) ? kNoTime : select.integer(2);
-            reception.live = select.integer(3) != 0;
+            reception.live = select.integer(3) == 1;
+            reception.pulled = select.integer(3) == kStoredPulled;
             reception.sourcePath = select.text(4);
             if (!select.isNull(5))
                 reception.sourceOffset = static_cast<std::uint64_t>(select.integer(5));
@@ -180,7 +165,52 @@ public:
         return counts;
     }
 
+    std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) override
+    {
+        Statement& select
+            = statement(selectPulled_, "SELECT newest_ms FROM pulls WHERE server = ?1 AND norad_id = ?2");
+        select.bindText(1, server).bind(2, noradId);
+        std::optional<std::int64_t> newest;
+        if (select.step())
+            newest = select.integer(0);
+        select.reset();
+        return newest;
+    }
+
+    void recordPulled(const std::string& server, std::int64_t noradId, std::int64_t newestMs) override
+    {
+        Statement& upsert = statement(recordPulled_,
+            "INSERT INTO pulls (server, norad_id, newest_ms) VALUES (?1, ?2, ?3) ON CONFLICT (server, norad_id) "
+            "DO UPDATE SET newest_ms = max(newest_ms, excluded.newest_ms)");
+        upsert.bindText(1, server).bind(2, noradId).bind(3, newestMs).run();
+    }
+
 private:
+    // A frame of which the station ?4 has a reception: found on receptions_timed.
+    static constexpr const char* kStationReceived
+        = "EXISTS (SELECT 1 FROM receptions AS r WHERE r.frame_id = frames.id AND r.station = ?4)";
+
+    // The frames a query selects with a time (?1 from, ?2 to), or without one, with the query's
+    // values bound: eight fixed texts, each prepared once.
+    Statement& frameSelect(const FrameQuery& query, bool timed)
+    {
+        const std::size_t variant = (timed ? 4U : 0U) + (query.kind ? 2U : 0U) + (query.station ? 1U : 0U);
+        std::string sql = "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE ";
+        sql += timed ? "time_ms >= ?1 AND time_ms < ?2" : "time_ms IS NULL AND ?1 IS NOT NULL AND ?2 IS NOT NULL";
+        if (query.kind)
+            sql += " AND kind = ?3";
+        if (query.station)
+            sql += std::string(query.kind ? "" : " AND ?3 IS NULL") + " AND " + kStationReceived;
+        sql += " ORDER BY time_ms, id";
+        Statement& select = statement(selectFrames_[variant], sql);
+        select.bind(1, query.fromMs.value_or(INT64_MIN + 1)).bind(2, query.toMs.value_or(INT64_MAX));
+        if (query.kind)
+            select.bind(3, static_cast<std::int64_t>(*query.kind));
+        if (query.station)
+            select.bindText(4, *query.station);
+        return select;
+    }
+
     Statement& statement(std::unique_ptr<Statement>& cached, std::string_view sql)
     {
         if (!cached)
@@ -211,8 +241,9 @@ private:
 
     Connection db_;
     SqliteSharing sharing_{db_};
-    std::unique_ptr<Statement> selectCheckpoints_, selectTimed_, selectTimedKind_, selectUntimed_, selectUntimedKind_,
-        selectFrame_, selectReceptions_, selectCounts_;
+    std::unique_ptr<Statement> selectCheckpoints_, selectFrame_, selectReceptions_, selectCounts_, selectPulled_,
+        recordPulled_;
+    std::unique_ptr<Statement> selectFrames_[8];
     // The statements and rows of writing a batch, made by the first write.
     std::unique_ptr<SqliteImport> import_;
 };

@@ -235,7 +235,7 @@ std::uint64_t SqliteImport::writeReceptions(const ReceptionBatch& batch, std::in
     if (rows_.receptions.rows() == 0)
         return 0;
     const int added
-        = insertReceptions_.bindText(1, batch.station).bind(2, std::int64_t{batch.live}).bind(3, source).run();
+        = insertReceptions_.bindText(1, batch.station).bind(2, StoredWay(batch)).bind(3, source).run();
     return static_cast<std::uint64_t>(added);
 }
 

@@ -15,7 +15,10 @@ namespace orvex::archive::sqlite {
 //  - captures: every capture content imported, as far as it was imported (a checkpoint);
 //  - shares: per reception, server and NORAD ID, the state of sharing it with a telemetry server:
 //    state 0 pending (attempted_ms: an attempt without a recorded answer), 1 sent (answered_ms),
-//    2 refused (answered_ms, reply). A reception without a row is pending.
+//    2 refused (answered_ms, reply). A reception without a row is pending;
+//  - pulls: per telemetry server and NORAD ID, the newest reception time pulled from it.
+// receptions.live says how a reception came: 0 from a capture, 1 live, 2 pulled from a server
+// (its address is the source).
 inline constexpr const char* kSchema = R"sql(
 CREATE TABLE archive_info (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE frames (
@@ -75,6 +78,12 @@ CREATE TABLE shares (
     reply TEXT,
     PRIMARY KEY (reception_id, server, norad_id)
 ) WITHOUT ROWID;
+CREATE TABLE pulls (
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    newest_ms INTEGER NOT NULL,
+    PRIMARY KEY (server, norad_id)
+) WITHOUT ROWID;
 )sql";
 
 // From schema version 1, whose sharing state had no server: what it held is kept under the
@@ -94,6 +103,16 @@ CREATE TABLE shares (
 INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms, answered_ms, reply)
     SELECT reception_id, '', norad_id, state, attempted_ms, answered_ms, reply FROM shares_v1;
 DROP TABLE shares_v1;
+)sql";
+
+// From schema version 3: no reception was pulled yet, so receptions.live holds 0 and 1 only.
+inline constexpr const char* kUpgradeToVersion4 = R"sql(
+CREATE TABLE pulls (
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    newest_ms INTEGER NOT NULL,
+    PRIMARY KEY (server, norad_id)
+) WITHOUT ROWID;
 )sql";
 
 } // namespace orvex::archive::sqlite

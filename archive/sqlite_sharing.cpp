@@ -64,7 +64,7 @@ std::vector<PendingShare> SqliteSharing::pending(
     Statement& select = statement(selectPending_,
         "SELECT r.id, r.time_ms, (SELECT bytes FROM frames WHERE id = r.frame_id), s.attempted_ms "
         "FROM receptions AS r LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
-        "WHERE r.station = ?1 AND r.time_ms >= ?4 AND (r.time_ms > ?4 OR r.id > ?5) "
+        "WHERE r.station = ?1 AND r.live < 2 AND r.time_ms >= ?4 AND (r.time_ms > ?4 OR r.id > ?5) "
         "AND (s.state IS NULL OR s.state = 0) ORDER BY r.time_ms, r.id LIMIT ?6");
     BindKey(select, key);
     select.bind(4, after ? after->timeMs : INT64_MIN).bind(5, after ? after->receptionId : INT64_MIN);
@@ -90,7 +90,8 @@ bool SqliteSharing::recordAttempt(
     // for every process writing the file.
     Statement& upsert = statement(recordAttempt_,
         "INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms) "
-        "SELECT id, ?2, ?3, 0, ?5 FROM receptions WHERE id = ?4 AND station = ?1 AND time_ms IS NOT NULL "
+        "SELECT id, ?2, ?3, 0, ?5 FROM receptions "
+        "WHERE id = ?4 AND station = ?1 AND live < 2 AND time_ms IS NOT NULL "
         "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET attempted_ms = excluded.attempted_ms "
         "WHERE state = 0 AND (attempted_ms IS NULL OR attempted_ms <= ?6)");
     BindKey(upsert, key);
@@ -105,7 +106,8 @@ void SqliteSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId, 
     if (answer.state == ShareState::Pending) {
         Statement& close = statement(closeAttempt_,
             "UPDATE shares SET attempted_ms = NULL WHERE reception_id = ?4 AND server = ?2 AND norad_id = ?3 "
-            "AND state = 0 AND reception_id IN (SELECT id FROM receptions WHERE id = ?4 AND station = ?1)");
+            "AND state = 0 AND reception_id IN "
+            "(SELECT id FROM receptions WHERE id = ?4 AND station = ?1 AND live < 2)");
         BindKey(close, key);
         close.bind(4, receptionId).run();
         return;
@@ -113,7 +115,8 @@ void SqliteSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId, 
     // A final answer stays: a later one for the same reception changes nothing.
     Statement& upsert = statement(recordFinal_,
         "INSERT INTO shares (reception_id, server, norad_id, state, answered_ms, reply) "
-        "SELECT id, ?2, ?3, ?5, ?6, ?7 FROM receptions WHERE id = ?4 AND station = ?1 AND time_ms IS NOT NULL "
+        "SELECT id, ?2, ?3, ?5, ?6, ?7 FROM receptions "
+        "WHERE id = ?4 AND station = ?1 AND live < 2 AND time_ms IS NOT NULL "
         "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET state = excluded.state, attempted_ms = NULL, "
         "answered_ms = excluded.answered_ms, reply = excluded.reply WHERE state = 0");
     BindKey(upsert, key);
@@ -130,7 +133,8 @@ ShareCounts SqliteSharing::counts(const ShareKey& key)
     Statement& select = statement(selectCounts_,
         "SELECT count(*) FILTER (WHERE r.time_ms IS NOT NULL AND (s.state IS NULL OR s.state = 0)), "
         "count(*) FILTER (WHERE r.time_ms IS NULL) FROM receptions AS r "
-        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 WHERE r.station = ?1");
+        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
+        "WHERE r.station = ?1 AND r.live < 2");
     BindKey(select, key);
     ShareCounts counts;
     if (select.step()) {
@@ -146,7 +150,7 @@ std::optional<ShareRecord> SqliteSharing::record(const ShareKey& key, std::int64
     Statement& select = statement(selectRecord_,
         "SELECT s.state, s.attempted_ms, s.answered_ms, s.reply FROM receptions AS r "
         "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
-        "WHERE r.id = ?4 AND r.station = ?1 AND r.time_ms IS NOT NULL");
+        "WHERE r.id = ?4 AND r.station = ?1 AND r.live < 2 AND r.time_ms IS NOT NULL");
     BindKey(select, key);
     select.bind(4, receptionId);
     std::optional<ShareRecord> found;
@@ -177,6 +181,8 @@ void UpgradeSchema(Connection& db, std::int64_t fromVersion)
         db.execute(kUpgradeToVersion2);
     if (current < 3)
         RekeyBeacons(db);
+    if (current < 4)
+        db.execute(kUpgradeToVersion4);
     Statement info(db.get(), "UPDATE archive_info SET value = ?1 WHERE key = 'schema_version'", db.name());
     info.bindText(1, std::to_string(kSqliteSchemaVersion)).run();
     db.execute("PRAGMA user_version = " + std::to_string(kSqliteSchemaVersion));

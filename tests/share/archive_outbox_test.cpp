@@ -1,6 +1,7 @@
 // The station archive as the sender's outbox, on both backends: the outbox contract, the
 // upgrade of an archive made before the sharing state was kept per server, and two stations
 // sharing one archive, each given only its own receptions with its own times.
+#include "archive/backend.h"
 #include "archive/capture_scan.h"
 #include "share/archive_outbox.h"
 #include "tests/archive/archive_fixture.h"
@@ -109,6 +110,13 @@ std::string RunSql(const ArchiveLocation& place, const std::string& sql)
     return cell;
 }
 
+// The schema version this program makes (the same in both backends).
+const std::string kVersion = std::to_string(archive::kSqliteSchemaVersion);
+static_assert(archive::kSqliteSchemaVersion == archive::kPostgresSchemaVersion);
+
+// What version 3 left besides the version numbers: no table of pulls.
+const std::string kVersion3Pulls = "DROP TABLE pulls;";
+
 // The sharing table as version 1 made it: no server.
 std::string Version1Shares(ArchiveBackendKind kind)
 {
@@ -158,7 +166,8 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
 
     // What version 1 left: its sharing table, one row in it, and its version numbers.
     const std::string first = std::to_string(receptions[0].receptionId);
-    std::string downgrade = Version2Frames(GetParam()) + " DROP TABLE shares; " + Version1Shares(GetParam())
+    std::string downgrade = kVersion3Pulls + Version2Frames(GetParam()) + " DROP TABLE shares; "
+        + Version1Shares(GetParam())
         + " INSERT INTO shares VALUES (" + first
         + ", 99999, 1, NULL, 1000, NULL); UPDATE archive_info SET value = '1' WHERE key = 'schema_version';";
     if (GetParam() == ArchiveBackendKind::Sqlite)
@@ -166,9 +175,9 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
     ASSERT_EQ(RunSql(place(), downgrade), "");
 
     archive_ = std::make_unique<archive::Archive>(place().location());
-    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), "3");
+    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
     if (GetParam() == ArchiveBackendKind::Sqlite) {
-        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), "3");
+        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), kVersion);
     }
     EXPECT_EQ(Dump(archive()), before);
     EXPECT_EQ(archive().counts().receptions, 3U);
@@ -200,15 +209,16 @@ TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
     const std::string before = Dump(archive());
     archive_.reset();
     std::string downgrade
-        = Version2Frames(GetParam()) + " UPDATE archive_info SET value = '2' WHERE key = 'schema_version';";
+        = kVersion3Pulls + Version2Frames(GetParam()) + " UPDATE archive_info SET value = '2' WHERE key = "
+          "'schema_version';";
     if (GetParam() == ArchiveBackendKind::Sqlite)
         downgrade += " PRAGMA user_version = 2;";
     ASSERT_EQ(RunSql(place(), downgrade), "");
 
     archive_ = std::make_unique<archive::Archive>(place().location());
-    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), "3");
+    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
     if (GetParam() == ArchiveBackendKind::Sqlite) {
-        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), "3");
+        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), kVersion);
     }
     EXPECT_EQ(Dump(archive()), before);
     std::int64_t first = 0;
@@ -221,6 +231,36 @@ TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
     EXPECT_EQ(importAs("other.kss", "QB2BBB", pass(1500)).newFrames, 0u);
     EXPECT_EQ(archive().counts().frames, 4u);
     EXPECT_EQ(archive().counts().receptions, 7u);
+}
+
+// Version 4 keeps receptions pulled from a telemetry server and the newest time pulled. An
+// archive of version 3 held none: it reads as before, shares as before, and takes pulls.
+TEST_P(ArchiveSharingTest, AnArchiveOfVersion3IsUpgradedAndTakesPulledReceptions)
+{
+    importAs("pass.kss", "QA1AAA", Timed(kPassStartMs, TrxPayload(1)) + Untimed("Hello from orbit"));
+    const std::string before = Dump(archive());
+    archive_.reset();
+    std::string downgrade = kVersion3Pulls + " UPDATE archive_info SET value = '3' WHERE key = 'schema_version';";
+    if (GetParam() == ArchiveBackendKind::Sqlite)
+        downgrade += " PRAGMA user_version = 3;";
+    ASSERT_EQ(RunSql(place(), downgrade), "");
+
+    archive_ = std::make_unique<archive::Archive>(place().location());
+    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
+    if (GetParam() == ArchiveBackendKind::Sqlite) {
+        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), kVersion);
+    }
+    EXPECT_EQ(Dump(archive()), before);
+    const std::string server = "https://db.example/api/telemetry/";
+    const archive::ShareKey key{server, 99999, "QA1AAA"};
+    EXPECT_EQ(archive().pendingShares(key, std::nullopt, 10).size(), 1U);
+    EXPECT_EQ(archive().newestPulled(server, 99999), std::nullopt);
+    const archive::PullOutcome pulled = archive().addPulledReceptions(server, 99999,
+        {{"QA1AAA", kPassStartMs, SatelliteFrame(TrxPayload(1))},
+            {"QA1AAA", kPassStartMs + 9000, SatelliteFrame(TrxPayload(2))}});
+    EXPECT_EQ(pulled.newReceptions, 1U);
+    EXPECT_EQ(archive().newestPulled(server, 99999), kPassStartMs + 9000);
+    EXPECT_EQ(archive().pendingShares(key, std::nullopt, 10).size(), 1U);
 }
 
 TEST_P(ArchiveSharingTest, APasswordInTheServersAddressIsNeverWrittenIntoTheArchive)

@@ -31,6 +31,8 @@ QString Utf8(std::string_view text)
 QString SourceText(const archive::Reception& reception)
 {
     const QString path = QDir::toNativeSeparators(QString::fromStdString(reception.sourcePath));
+    if (reception.pulled)
+        return QStringLiteral("SatNOGS DB, %1").arg(path);
     if (reception.live)
         return path.isEmpty() ? QStringLiteral("live, not logged") : QStringLiteral("live, logged to %1").arg(path);
     if (reception.sourceOffset)
