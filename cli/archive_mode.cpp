@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "archive/archive_export.h"
 #include "cli/exit_status.h"
+#include "cli/usage_error.h"
 #include "decode/errors.h"
 #include "station/station_settings.h"
 
@@ -40,11 +41,16 @@ std::string ArchiveLocationOf(const Options& options)
     return station::LoadStationSettings().archive.toStdString();
 }
 
-std::string StationOf(const Options& options)
+std::optional<std::string> StationOf(const Options& options, std::ostream& err)
 {
     if (options.station)
         return *options.station;
-    return station::LoadStationSettings().callSign.toStdString();
+    const station::StationSettings settings = station::LoadStationSettings();
+    if (const std::string problem = station::CallSignProblemOf(settings); !problem.empty()) {
+        UsageError(err, problem + ": give --station or correct it there");
+        return std::nullopt;
+    }
+    return settings.callSign.toStdString();
 }
 
 bool ImportCaptures(
@@ -74,9 +80,14 @@ bool ImportCaptures(
 
 int RunImport(const Options& options, std::ostream& err)
 {
+    const std::optional<std::string> station = StationOf(options, err);
+    if (!station)
+        return kExitUsage;
+    if (station->empty())
+        return UsageError(err, kNoCallSign);
     try {
         archive::Archive archive(ArchiveLocationOf(options));
-        return ImportCaptures(archive, options.capturePaths, StationOf(options), err) ? kExitOk : kExitFailure;
+        return ImportCaptures(archive, options.capturePaths, *station, err) ? kExitOk : kExitFailure;
     } catch (const archive::ArchiveError& error) {
         err << kProgram << error.what() << std::endl;
         return kExitFailure;

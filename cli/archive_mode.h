@@ -3,6 +3,7 @@
 #include "cli/checked_output.h"
 #include "cli/options.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,14 +14,19 @@ class Archive;
 
 namespace orvex::cli {
 
-// The archive and call sign a run uses: its options, else the station settings, else the
-// default archive and no call sign.
+// The archive a run uses: --db, else the station settings' one, else the default archive.
 std::string ArchiveLocationOf(const Options& options);
-std::string StationOf(const Options& options);
+// The call sign a run files its frames under: --station, else the station settings' one; empty
+// when neither gives one. Nothing when the stored one cannot be used: a usage error on err then
+// says why.
+std::optional<std::string> StationOf(const Options& options, std::ostream& err);
+// What --import says without a call sign, with how to give one.
+inline constexpr const char* kNoCallSign = "no call sign: give --station or set it in the window's Station settings";
 
 // --import: imports every capture in the order given, one line each on err ("FILE: N satellite
 // frames, K new"). A capture that cannot be read is reported and the others are still imported.
-// Returns 0, or 1 when a capture could not be read or the archive failed (which ends the run).
+// Returns 0, 1 when a capture could not be read or the archive failed (which ends the run), or
+// 2 without a call sign that can be used (nothing imported).
 int RunImport(const Options& options, std::ostream& err);
 
 // Imports the captures into archive as --import does, with its lines on err; returns whether

@@ -9,6 +9,7 @@
 #include "cli/station_mode.h"
 #include "cli/telemetry_export.h"
 #include "cli/text_output.h"
+#include "cli/usage_error.h"
 #include "decode/errors.h"
 #include "decode/hex_export.h"
 #include "decode/telemetry.h"
@@ -20,12 +21,6 @@
 namespace orvex::cli {
 
 namespace {
-
-int UsageError(std::ostream& err, const std::string& message)
-{
-    err << kProgram << message << '\n' << kUsage;
-    return kExitUsage;
-}
 
 // From this many frames on, the frames are decoded on threads of their own.
 constexpr std::size_t kParallelFrames = 4096;

@@ -142,21 +142,17 @@ private:
     std::string printed_;
 };
 
-// The archive that live reception puts its frames into: none with --no-archive, or when the
+// Whether live reception puts its frames into an archive: not with --no-archive, nor when the
 // station settings keep no received frames and neither --db nor --share asks for one.
-std::optional<live::ArchiveTarget> ArchiveTargetOf(
-    const Options& options, const std::optional<share::ShareSettings>& sharing)
+bool Archives(const Options& options, const std::optional<share::ShareSettings>& sharing)
 {
-    if (options.noArchive || (!options.db && !sharing && !station::LoadStationSettings().keepReceivedFrames))
-        return std::nullopt;
-    return live::ArchiveTarget{
-        QString::fromStdString(ArchiveLocationOf(options)), QString::fromStdString(StationOf(options)), sharing};
+    return !options.noArchive && (options.db || sharing || station::LoadStationSettings().keepReceivedFrames);
 }
 
-bool StartSession(const Options& options, const std::optional<share::ShareSettings>& sharing,
+bool StartSession(const Options& options, const std::optional<live::ArchiveTarget>& target,
     live::LiveSession& session, std::ostream& err)
 {
-    session.setArchive(ArchiveTargetOf(options, sharing));
+    session.setArchive(target);
     QString error;
     if (!options.followPath.empty()) {
         if (session.followCapture(QString::fromStdString(options.followPath), &error))
@@ -187,6 +183,19 @@ int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
         sharing = SharingSettingsOf(options, err);
         if (!sharing)
             return kExitUsage;
+    }
+    std::optional<live::ArchiveTarget> target;
+    // Frames without a call sign are received and logged, not archived: said once, at the start.
+    bool unfiled = false;
+    if (Archives(options, sharing)) {
+        const std::optional<std::string> station = StationOf(options, err);
+        if (!station)
+            return kExitUsage;
+        if (station->empty())
+            unfiled = true;
+        else
+            target = live::ArchiveTarget{
+                QString::fromStdString(ArchiveLocationOf(options)), QString::fromStdString(*station), sharing};
     }
     const auto application = MakeApplication();
     SignalPipe stopSignals;
@@ -235,10 +244,12 @@ int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
         [&](std::size_t shared, std::size_t waiting, std::size_t refused) {
             shareReporter.report(shared, waiting, refused);
         });
-    if (!StartSession(options, sharing, session, err))
+    if (!StartSession(options, target, session, err))
         return kExitFailure;
     // From here on: the states of the start come as one line, after the log's.
     reporter.report(session.status());
+    if (unfiled)
+        err << kProgram << kNotArchivedWithoutCallSign << std::endl;
     QObject::connect(
         &session, &live::LiveSession::statusChanged, [&](const live::LiveStatus& status) { reporter.report(status); });
     if (ended)

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "archive/archive_time.h"
+#include "station/call_sign.h"
 
 #include <charconv>
 
@@ -145,6 +146,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
     bool onlyFiles = false;
     bool csv = false;
     bool json = false;
+    // --from and --to as given, for the message when they give no time between them.
+    std::string fromText;
+    std::string toText;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -234,6 +238,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             if (!time)
                 return {std::nullopt, TimeError(name, value)};
             (name == "--from" ? options.fromMs : options.toMs) = *time;
+            (name == "--from" ? fromText : toText) = value;
         } else if (IsOption(arg, "--db")) {
             std::string value;
             if (!TakeValue(args, i, "--db", value) || value.empty())
@@ -243,7 +248,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             std::string value;
             if (!TakeValue(args, i, "--station", value))
                 return {std::nullopt, "--station needs a call sign"};
-            options.station = value;
+            if (options.station)
+                return {std::nullopt, "--station is given twice: a run has one call sign"};
+            const station::CallSignCheck callSign = station::CheckCallSign(value);
+            if (callSign.fault == station::CallSignFault::Empty)
+                return {std::nullopt, "--station needs a call sign"};
+            if (callSign.fault != station::CallSignFault::None)
+                return {std::nullopt,
+                    "--station '" + callSign.callSign + "' " + station::CallSignFaultText(callSign)};
+            options.station = callSign.callSign;
         } else if (IsOption(arg, "--log")) {
             std::string value;
             if (!TakeValue(args, i, "--log", value) || value.empty())
@@ -261,6 +274,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         return {std::nullopt, conflict};
     if (const std::string conflict = ExportConflict(options, csv && json); !conflict.empty())
         return {std::nullopt, conflict};
+    // From inclusive, to exclusive: the same time for both selects nothing either.
+    if (options.fromMs && options.toMs && *options.fromMs >= *options.toMs)
+        return {std::nullopt,
+            "--from " + fromText + " is not before --to " + toText + ": the range between them is empty"};
     if (options.capturePaths.empty() && !options.live() && !options.fromArchive && !options.share && !options.help
         && !options.version && !options.checkHttps)
         return {std::nullopt, "no capture file given"};

@@ -5,6 +5,7 @@
 #include "cli/archive_mode.h"
 #include "cli/exit_status.h"
 #include "cli/signal_pipe.h"
+#include "cli/usage_error.h"
 #include "share/archive_outbox.h"
 #include "share/dry_run.h"
 #include "share/share_sender.h"
@@ -125,14 +126,16 @@ std::optional<share::ShareSettings> SharingSettingsOf(const Options& options, st
     if (options.location)
         settings.location = options.location;
     std::vector<std::string> problems = share::CheckShareSettings(settings);
-    // A stored NORAD ID that is no number: say that, not that there is none (the first problem).
-    if (!settings.noradId && !stored.problems.empty())
-        problems.front() = stored.problems.front() + ": give --norad-id or correct it there";
+    // A stored value that cannot be used: say that, not that there is none. The NORAD ID's
+    // problem comes first, the call sign's next.
+    const bool noNoradId = !settings.noradId || *settings.noradId == 0;
+    if (noNoradId && !stored.noradIdProblem.empty())
+        problems.front() = stored.noradIdProblem + ": give --norad-id or correct it there";
+    if (settings.callSign.empty() && !stored.callSignProblem.empty())
+        problems[noNoradId ? 1 : 0] = stored.callSignProblem + ": give --station or correct it there";
     if (problems.empty())
         return settings;
-    for (const std::string& problem : problems)
-        err << kProgram << problem << '\n';
-    err.flush();
+    UsageError(err, problems);
     return std::nullopt;
 }
 

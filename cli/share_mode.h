@@ -11,7 +11,8 @@ namespace orvex::cli {
 
 // The settings --share uses: its options over the station settings, which it never writes.
 // Nothing when one is missing or cannot be used: each reason is then on err, one line each
-// ("orvex-decode: no NORAD ID: give --norad-id or set it in the window's Station settings").
+// ("orvex-decode: no NORAD ID: give --norad-id or set it in the window's Station settings"), as
+// a usage error says it.
 std::optional<share::ShareSettings> SharingSettingsOf(const Options& options, std::ostream& err);
 
 // --share without --connect or --follow: imports the FILEs as --import does, then sends every

@@ -1,6 +1,7 @@
 #include "station/station_settings.h"
 
 #include "archive/archive.h"
+#include "station/call_sign.h"
 
 #include <QSettings>
 
@@ -38,7 +39,7 @@ StationSettings LoadStationSettings()
 {
     const QSettings store = Store();
     StationSettings settings;
-    settings.callSign = store.value(kCallSign).toString().trimmed();
+    settings.callSign = QString::fromStdString(NormalCallSign(store.value(kCallSign).toString().toStdString()));
     settings.latitude = Degrees(store, kLatitude, 90);
     settings.longitude = Degrees(store, kLongitude, 180);
     settings.archive = store.value(kArchive).toString().trimmed();
@@ -47,6 +48,14 @@ StationSettings LoadStationSettings()
     settings.sharing = store.value(kSharing, false).toBool();
     settings.server = store.value(kServer).toString().trimmed();
     return settings;
+}
+
+std::string CallSignProblemOf(const StationSettings& settings)
+{
+    const CallSignCheck check = CheckCallSign(settings.callSign.toStdString());
+    if (check.fault == CallSignFault::None || check.fault == CallSignFault::Empty)
+        return {};
+    return "the call sign '" + check.callSign + "' in the window's Station settings " + CallSignFaultText(check);
 }
 
 bool StoreStationSettings(const StationSettings& settings)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace orvex::station {
 
@@ -11,7 +12,7 @@ namespace orvex::station {
 // run, and it never writes them.
 struct StationSettings
 {
-    // The station's call sign; empty when none was given.
+    // The station's call sign, as station::NormalCallSign keeps it; empty when none was given.
     QString callSign;
     // Decimal degrees, north and east positive; empty until the user gives them.
     std::optional<double> latitude;
@@ -30,6 +31,10 @@ struct StationSettings
 
 // Reads the settings; what was never set has the defaults above.
 StationSettings LoadStationSettings();
+
+// Why the stored call sign cannot be used, such as "the call sign 'DL1 ABC' in the window's
+// Station settings holds a blank: a call sign is one word"; empty when it can, or none is stored.
+std::string CallSignProblemOf(const StationSettings& settings);
 
 // Writes the settings. A password in the archive's URI is not written: the settings file is
 // plain text. Returns false when the URI held one, so that the caller can tell the user to keep

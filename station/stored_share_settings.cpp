@@ -12,11 +12,13 @@ StoredShareSettings ShareSettingsOf(const StationSettings& station)
     if (!noradId.empty()) {
         settings.noradId = share::ParseNoradId(noradId);
         if (!settings.noradId) {
-            stored.problems.push_back("the NORAD ID '" + noradId
-                + "' in the window's Station settings is not a catalogue number from 1 to 2147483647");
+            stored.noradIdProblem = "the NORAD ID '" + noradId
+                + "' in the window's Station settings is not a catalogue number from 1 to 2147483647";
         }
     }
-    settings.callSign = station.callSign.toStdString();
+    stored.callSignProblem = CallSignProblemOf(station);
+    if (stored.callSignProblem.empty())
+        settings.callSign = station.callSign.toStdString();
     if (station.latitude && station.longitude)
         settings.location = share::StationLocation{*station.latitude, *station.longitude};
     return stored;

@@ -4,7 +4,6 @@
 #include "station/station_settings.h"
 
 #include <string>
-#include <vector>
 
 namespace orvex::station {
 
@@ -13,9 +12,11 @@ namespace orvex::station {
 struct StoredShareSettings
 {
     share::ShareSettings settings;
-    // The stored values that cannot be used, such as a NORAD ID that is no number; they count as
-    // not set.
-    std::vector<std::string> problems;
+    // Why a stored value cannot be used, such as a NORAD ID that is no number ("the NORAD ID
+    // 'ORVEX' in the window's Station settings is not a catalogue number from 1 to 2147483647");
+    // such a value counts as not set. Empty when it can be used or is not set.
+    std::string noradIdProblem;
+    std::string callSignProblem;
 };
 
 StoredShareSettings ShareSettingsOf(const StationSettings& station);

@@ -136,7 +136,9 @@ TEST_P(ArchiveCliTest, CsvHasTheStationsAndTheKindsColumns)
 
 TEST_P(ArchiveCliTest, JsonListsAnUntimedFrameLastWithoutStations)
 {
-    ASSERT_EQ(run({"--import", a_}).status, 0);
+    // --import files every frame under a call sign; frames without one come from elsewhere (the
+    // window's import without a call sign).
+    archive::Archive(place().location()).importCapture(a_, "");
     const CliRun result = run({"--json", "--archive"});
     ASSERT_EQ(result.status, 0);
     const std::size_t last = result.out.rfind("{\"stations\"");
@@ -167,6 +169,11 @@ TEST(ArchiveCliOptions, RefusesWhatDoesNotGoTogether)
         {{"--json", "--archive", "--to", "2026-12-13T09:41:42"},
             "--to takes a date (2026-12-13) or a UTC time (2026-12-13T09:41:42Z or 2026-12-13T09:41:42.093Z), not "
             "'2026-12-13T09:41:42'"},
+        {{"--json", "--archive", "--from", "2026-12-14", "--to", "2026-12-13"},
+            "--from 2026-12-14 is not before --to 2026-12-13: the range between them is empty"},
+        // The same time: --to is not included, so nothing is.
+        {{"--csv", "trx", "--archive", "--to", "2026-12-13T00:00:00Z", "--from=2026-12-13"},
+            "--from 2026-12-13 is not before --to 2026-12-13T00:00:00Z: the range between them is empty"},
         {{"--db", "x.sqlite", "a.kss"}, "--db goes with --import, --archive, --share, --connect or --follow"},
         {{"--station", "QA1AAA", "a.kss"}, "--station goes with --import, --share, --connect or --follow"},
         {{"--no-archive", "a.kss"}, "--no-archive goes with --connect or --follow"},
@@ -176,7 +183,7 @@ TEST(ArchiveCliOptions, RefusesWhatDoesNotGoTogether)
         SCOPED_TRACE(test.error);
         const CliRun result = RunWith(test.args);
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "orvex-decode: " + test.error);
+        EXPECT_EQ(result.err, "orvex-decode: " + test.error + "\n" + kTryHelpLine);
     }
 }
 

@@ -15,6 +15,9 @@ struct CliRun
     std::string err;
 };
 
+// The line that follows every usage error, written out here as users read it.
+inline const std::string kTryHelpLine = "Try 'orvex-decode --help' for more information.\n";
+
 // Runs orvex-decode in this process with the given arguments and collects what it printed.
 inline CliRun RunWith(const std::vector<std::string>& args)
 {

@@ -12,6 +12,7 @@ namespace {
 
 using namespace orvex::kiss;
 using test::CliRun;
+using test::kTryHelpLine;
 using test::RunWith;
 
 std::string Frame(std::string_view payload)
@@ -55,10 +56,11 @@ TEST(Cli, FrameOptionPrintsOneFrame)
     const CliRun outside = RunWith({"--frame", "3", path});
     EXPECT_EQ(outside.status, 2);
     EXPECT_EQ(outside.out, "");
-    EXPECT_TRUE(outside.err.starts_with("orvex-decode: --frame 3 is out of range: '" + path
-                                        + "' holds 2 satellite frames\nusage: orvex-decode"));
+    EXPECT_EQ(outside.err,
+        "orvex-decode: --frame 3 is out of range: '" + path + "' holds 2 satellite frames\n" + kTryHelpLine);
 }
 
+// One line naming the problem, then where to read more: the whole help would bury the message.
 TEST(Cli, BadUsageExitsWithTwo)
 {
     const std::vector<std::vector<std::string>> cases = {
@@ -76,8 +78,13 @@ TEST(Cli, BadUsageExitsWithTwo)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.starts_with("orvex-decode: ")) << run.err;
-        EXPECT_NE(run.err.find("\nusage: orvex-decode [--frame N] [--hex] FILE.kss\n"), std::string::npos);
+        const std::size_t firstLineEnd = run.err.find('\n');
+        ASSERT_NE(firstLineEnd, std::string::npos) << run.err;
+        EXPECT_GT(firstLineEnd, std::string("orvex-decode: ").size()) << run.err;
+        EXPECT_EQ(run.err.substr(firstLineEnd + 1), kTryHelpLine);
     }
+    EXPECT_EQ(RunWith({"--frobnicate", "x.kss"}).err,
+        "orvex-decode: unknown option '--frobnicate'\n" + kTryHelpLine);
 }
 
 TEST(Cli, HelpAndVersionGoToStandardOutput)

@@ -81,7 +81,7 @@ TEST_P(LiveUsageErrors, ExitWithStatusTwoBeforeAnythingStarts)
 {
     const test::CliRun run = test::RunWith(GetParam().args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "orvex-decode: " + GetParam().message + "\n" + kUsage);
+    EXPECT_EQ(run.err, "orvex-decode: " + GetParam().message + "\n" + test::kTryHelpLine);
     EXPECT_EQ(run.out, "");
 }
 

@@ -66,7 +66,7 @@ TEST(CommandLine, StationModesRunInTheStationProgram)
     const test::TempDir dir;
     const std::string archive = dir.file("archive.sqlite");
     const ProcessResult imported
-        = RunProgram(std::string(ORVEX_DECODE_PATH) + " --import --db " + archive + " " + ORVEX_SAMPLE_PATH + " 2>&1");
+        = RunProgram(std::string(ORVEX_DECODE_PATH) + " --import --station DL1ABC --db " + archive + " " + ORVEX_SAMPLE_PATH + " 2>&1");
     EXPECT_EQ(imported.status, 0);
     EXPECT_EQ(imported.out, std::string(ORVEX_SAMPLE_PATH) + ": 27 satellite frames, 27 new\n");
     const ProcessResult exported

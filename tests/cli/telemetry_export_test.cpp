@@ -16,6 +16,7 @@ namespace {
 
 using namespace orvex::kiss;
 using test::CliRun;
+using test::kTryHelpLine;
 using test::RunWith;
 using Json = nlohmann::ordered_json;
 
@@ -241,7 +242,7 @@ TEST(TelemetryExportUsage, RefusesOptionsThatDoNotGoTogether)
         const CliRun run = RunWith(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with(std::string("orvex-decode: ") + c.message + "\nusage: ")) << run.err;
+        EXPECT_EQ(run.err, std::string("orvex-decode: ") + c.message + "\n" + kTryHelpLine);
     }
 }
 

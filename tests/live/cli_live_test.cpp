@@ -134,7 +134,8 @@ void CliLiveTest::connectWithLogMinusLogsNothing()
 void CliLiveTest::followPrintsAppendedFramesAndEndsOnSigint()
 {
     const std::string path = dir_->write("followed.kss", RawTimeRecord(1'765'000'000'000) + FrameRecord(Numbered(1)));
-    start({"--follow", QString::fromStdString(path)});
+    const std::string db = dir_->file("station.sqlite");
+    start({"--follow", QString::fromStdString(path), "--db", QString::fromStdString(db)});
     QByteArray out;
     QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 1\n"), kWaitMs);
     {
@@ -147,8 +148,13 @@ void CliLiveTest::followPrintsAppendedFramesAndEndsOnSigint()
     QVERIFY(program_->waitForFinished(kWaitMs));
     QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program_->exitCode(), 0);
+    // Without a call sign the frames are received, not archived, and that is said once.
     QCOMPARE(QString(program_->readAllStandardError()),
-        QStringLiteral("orvex-decode: following %1\n").arg(QString::fromStdString(path)));
+        QStringLiteral("orvex-decode: following %1\n"
+                       "orvex-decode: no call sign: the frames are not archived; give --station or set it in the "
+                       "window's Station settings\n")
+            .arg(QString::fromStdString(path)));
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(db)));
 }
 
 // The modem streams numbered frames without a pause; the log is loaded after a SIGKILL.
@@ -250,7 +256,8 @@ void CliLiveTest::aFailingArchiveGivesANoticeAndReceptionGoesOn()
     const QString log = QString::fromStdString(dir_->file("pass.kss"));
     // A folder is no archive: every frame fails to go in.
     const QString db = QString::fromStdString(dir_->path());
-    start({"--connect", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--log", log, "--db", db});
+    start({"--connect", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--log", log, "--db", db, "--station",
+        "QA1AAA"});
     QByteArray out;
     QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
     program_->terminate();

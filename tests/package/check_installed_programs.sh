@@ -48,7 +48,7 @@ if [ $? -ne 0 ] || [[ "$https" != "HTTPS: TLS through openssl (OpenSSL "* ]]; th
 fi
 archive=$(mktemp -d)
 trap 'rm -rf "$archive"' EXIT
-imported=$("$root/usr/bin/orvex-decode" --import --db "$archive/archive.sqlite" "$sample" 2>&1)
+imported=$("$root/usr/bin/orvex-decode" --import --station DL1ABC --db "$archive/archive.sqlite" "$sample" 2>&1)
 if [ $? -ne 0 ] || [[ "$imported" != "$sample: "*" satellite frames, "*" new" ]]; then
     echo "the installed orvex-decode cannot import into an archive: $imported"
     failed=1

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
 using namespace orvex;
 using namespace orvex::test;
 using Answer = TelemetryServer::Answer;
@@ -37,6 +39,8 @@ private slots:
     void init();
     void refusesWhatDoesNotGoTogether_data();
     void refusesWhatDoesNotGoTogether();
+    void callSigns_data();
+    void callSigns();
     void missingSettingsSendAndImportNothing_data();
     void missingSettingsSendAndImportNothing();
     void dryRunPrintsEachFormAsItIsPostedAndMarksNothing();
@@ -114,6 +118,81 @@ void ShareCliTest::refusesWhatDoesNotGoTogether()
     QCOMPARE(QString::fromStdString(run.err.substr(0, run.err.find('\n'))), "orvex-decode: " + error);
 }
 
+void ShareCliTest::callSigns_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("stored");
+    // The call sign the frames are filed under, or the usage error's first line.
+    QTest::addColumn<QString>("filedUnder");
+    QTest::addColumn<QString>("error");
+
+    const QStringList import{"--import"};
+    const QStringList share{"--share", "--dry-run", "--norad-id", "99999", "--location", "1,1"};
+    QTest::newRow("lower case") << import + QStringList{"--station", "dl1abc"} << QString() << "DL1ABC" << QString();
+    QTest::newRow("blanks around") << import + QStringList{"--station=  dl1abc\t"} << QString() << "DL1ABC"
+                                   << QString();
+    QTest::newRow("empty") << import + QStringList{"--station", ""} << QString() << QString()
+                           << "--station needs a call sign";
+    QTest::newRow("blanks only") << import + QStringList{"--station", "   "} << QString() << QString()
+                                 << "--station needs a call sign";
+    QTest::newRow("a blank inside") << import + QStringList{"--station", "dl1 abc"} << QString() << QString()
+                                    << "--station 'DL1 ABC' holds a blank: a call sign is one word";
+    QTest::newRow("another character")
+        << share + QStringList{"--station", "DL1ABC;"} << QString() << QString()
+        << "--station 'DL1ABC;' holds ';': a call sign is letters, digits, '/' and '-'";
+    QTest::newRow("two --station") << import + QStringList{"--station", "DL1ABC", "--station=DL1ABC"} << QString()
+                                   << QString() << "--station is given twice: a run has one call sign";
+    QTest::newRow("none, --import") << import << QString() << QString()
+                                    << "no call sign: give --station or set it in the window's Station settings";
+    QTest::newRow("none, --share") << share << QString() << QString()
+                                   << "no call sign: give --station or set it in the window's Station settings";
+    QTest::newRow("stored in lower case with blanks around") << import << " dl1abc " << "DL1ABC" << QString();
+    QTest::newRow("stored in lower case, --share") << share << "py2xyz" << "PY2XYZ" << QString();
+    QTest::newRow("stored with a blank inside")
+        << import << "DL1 ABC" << QString()
+        << "the call sign 'DL1 ABC' in the window's Station settings holds a blank: a call sign is one word: give "
+           "--station or correct it there";
+    QTest::newRow("stored with a blank inside, --share")
+        << share << "dl1 abc" << QString()
+        << "the call sign 'DL1 ABC' in the window's Station settings holds a blank: a call sign is one word: give "
+           "--station or correct it there";
+    QTest::newRow("--station over a stored one that cannot be used")
+        << import + QStringList{"--station", "PY2XYZ"} << "DL1 ABC" << "PY2XYZ" << QString();
+}
+
+// A call sign is trimmed and put in capitals, from --station as from the settings; one that
+// cannot be used is a usage error before anything is imported or sent.
+void ShareCliTest::callSigns()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, stored);
+    QFETCH(QString, filedUnder);
+    QFETCH(QString, error);
+
+    station::StationSettings settings;
+    settings.callSign = stored;
+    station::StoreStationSettings(settings);
+    std::vector<std::string> arguments{"--db", db_};
+    for (const QString& arg : args)
+        arguments.push_back(arg.toStdString());
+    arguments.push_back(dir_->write("pass.kss", Beacons(2)));
+    const CliRun run = RunWith(arguments);
+    if (!error.isEmpty()) {
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, std::string());
+        QCOMPARE(QString::fromStdString(run.err), "orvex-decode: " + error + "\n" + QString::fromStdString(kTryHelpLine));
+        QVERIFY(!std::filesystem::exists(db_));
+        return;
+    }
+    QCOMPARE(run.status, 0);
+    QStringList stations;
+    archive::Archive(db_).forEachFrame({}, [&stations](const archive::ArchivedFrame& frame) {
+        stations << QString::fromStdString(std::string(frame.stations));
+        return true;
+    });
+    QCOMPARE(stations, (QStringList{filedUnder, filedUnder}));
+}
+
 void ShareCliTest::missingSettingsSendAndImportNothing_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -160,7 +239,7 @@ void ShareCliTest::missingSettingsSendAndImportNothing()
         const CliRun run = RunWith(arguments);
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, std::string());
-        QCOMPARE(run.err, Lines(expected));
+        QCOMPARE(run.err, Lines(expected) + kTryHelpLine);
     }
     // Nothing was imported either.
     QCOMPARE(archive::Archive(db_).counts().receptions, std::uint64_t{0});

@@ -4,6 +4,8 @@
 #include "tests/live/byte_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
+
+#include "station/station_settings.h"
 #include "ui/live/connect_dialog.h"
 
 #include <QDir>
@@ -173,6 +175,11 @@ void TestLiveWindow::badPeers()
     ByteServer server;
     QVERIFY(server.listen());
     server.setScript(steps);
+    // A station whose frames are archived: no notice but the peer's own.
+    station::StationSettings station;
+    station.callSign = QStringLiteral("DL1ABC");
+    station.archive = QString::fromStdString(dir.file("station.sqlite"));
+    station::StoreStationSettings(station);
     ProgramUnderTest program(dir.path());
     Connect(program, Settings(server.port(), ShownPath(dir.file("log.kss"))));
 

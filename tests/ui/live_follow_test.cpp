@@ -221,17 +221,30 @@ void TestLiveWindow::stoppingWithoutSatelliteFrames()
 void TestLiveWindow::receivedFramesFollowTheStationSettings_data()
 {
     QTest::addColumn<bool>("keep");
-    QTest::newRow("kept in the archive the settings name, under their call sign") << true;
-    QTest::newRow("not kept") << false;
+    QTest::addColumn<QString>("callSign");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("kept in the archive the settings name, under their call sign")
+        << true << QStringLiteral("DL1ABC") << QString();
+    QTest::newRow("stored in lower case with blanks around it") << true << QStringLiteral(" dl1abc ") << QString();
+    QTest::newRow("not kept") << false << QStringLiteral("DL1ABC") << QString();
+    QTest::newRow("no call sign: not archived, and said")
+        << true << QString()
+        << QStringLiteral("the frames are not archived: no call sign; set the call sign in Station…");
+    QTest::newRow("a stored call sign with a blank inside: not archived, and said")
+        << true << QStringLiteral("DL1 ABC")
+        << QStringLiteral("the frames are not archived: the call sign 'DL1 ABC' in the window's Station settings "
+                          "holds a blank: a call sign is one word; correct it in Station…");
 }
 
 // Live reception archives as "Station…" says, from the next start on.
 void TestLiveWindow::receivedFramesFollowTheStationSettings()
 {
     QFETCH(bool, keep);
+    QFETCH(QString, callSign);
+    QFETCH(QString, notice);
     const TempDir dir;
     station::StationSettings settings;
-    settings.callSign = QStringLiteral("DL1ABC");
+    settings.callSign = callSign;
     settings.archive = QString::fromStdString(dir.file("station.sqlite"));
     settings.keepReceivedFrames = keep;
     station::StoreStationSettings(settings);
@@ -241,11 +254,13 @@ void TestLiveWindow::receivedFramesFollowTheStationSettings()
         Follow(program, path);
         Append(path, MessageRecord(2));
         QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 2"), kWaitMs);
+        // Said once for the session, not once per frame.
+        QCOMPARE(NoticeShown(program).section(QStringLiteral("UTC: "), 1), notice);
         program.choose(QStringLiteral("Stoplive1"));
         // Closing the program writes what live reception still had queued.
     }
-    QCOMPARE(QFile::exists(settings.archive), keep);
-    if (!keep)
+    QCOMPARE(QFile::exists(settings.archive), keep && notice.isEmpty());
+    if (!keep || !notice.isEmpty())
         return;
     const archive::Archive archive(dir.file("station.sqlite"));
     QCOMPARE(archive.counts().frames, std::uint64_t{2});

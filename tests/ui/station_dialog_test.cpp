@@ -182,6 +182,37 @@ void TestStation::locatorFillsLatitudeAndLongitude()
     QCOMPARE(*station::LoadStationSettings().latitude, 41.714775);
 }
 
+void TestStation::callSignsAreTakenAsTheCommandLineTakesThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("lower case") << "dl1abc" << "DL1ABC" << QString();
+    QTest::newRow("blanks around") << "  dl1abc/p  " << "DL1ABC/P" << QString();
+    QTest::newRow("empty: no call sign") << "" << "" << QString();
+    QTest::newRow("blanks only: no call sign") << "   " << "" << QString();
+    QTest::newRow("a blank inside")
+        << " dl1 abc" << QString() << "The call sign 'DL1 ABC' holds a blank: a call sign is one word.";
+}
+
+// The rule of --station (see tests/share/share_cli_test.cpp): trimmed, in capitals, one word.
+void TestStation::callSignsAreTakenAsTheCommandLineTakesThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, problem);
+    StationDialogUnderTest station;
+    station.type(QStringLiteral("callSign"), typed);
+    station.pressOk();
+    QCOMPARE(station.problem(), problem);
+    if (!problem.isEmpty()) {
+        QVERIFY(!StoredSettingsExist());
+        return;
+    }
+    QCOMPARE(station.dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(station::LoadStationSettings().callSign, stored);
+}
+
 void TestStation::problemsAreNamedAndNothingIsStored_data()
 {
     QTest::addColumn<QStringList>("typed"); // field=text, or a control to click

@@ -21,6 +21,8 @@ private slots:
     void freshStationHasTheDefaults();
     void valuesAreStoredAndReadBack();
     void locatorFillsLatitudeAndLongitude();
+    void callSignsAreTakenAsTheCommandLineTakesThem_data();
+    void callSignsAreTakenAsTheCommandLineTakesThem();
     void problemsAreNamedAndNothingIsStored_data();
     void problemsAreNamedAndNothingIsStored();
     void passwordIsTakenOutOfTheUri();

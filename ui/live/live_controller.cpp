@@ -9,6 +9,22 @@
 
 namespace orvex::ui {
 
+namespace {
+
+// Why received frames cannot be filed under the station's call sign, so that they are received
+// and logged but not archived; empty when they can.
+QString UnfiledReason(const station::StationSettings& station)
+{
+    if (station.callSign.isEmpty())
+        return QStringLiteral("the frames are not archived: no call sign; set the call sign in Station…");
+    if (const std::string problem = station::CallSignProblemOf(station); !problem.empty())
+        return QStringLiteral("the frames are not archived: %1; correct it in Station…")
+            .arg(QString::fromStdString(problem));
+    return {};
+}
+
+} // namespace
+
 LiveController::LiveController(TCaptureData& data, MainWindowState& state, QStatusBar* statusBar, QObject* parent)
     : QObject(parent)
     , m_data(data)
@@ -43,7 +59,7 @@ std::unique_ptr<live::LiveSession> LiveController::newSession()
     // settings say "Keep received frames in the archive" no; with "Share frames with the SatNOGS
     // DB" on, the station's receptions are shared from there as they come.
     const station::StationSettings station = station::LoadStationSettings();
-    if (station.keepReceivedFrames) {
+    if (station.keepReceivedFrames && UnfiledReason(station).isEmpty()) {
         live::ArchiveTarget target{station.archive, station.callSign, std::nullopt};
         if (station.sharing)
             target.sharing = station::ShareSettingsOf(station).settings;
@@ -101,6 +117,8 @@ void LiveController::adopt(std::unique_ptr<live::LiveSession> session, const QSt
     if (station.sharing && !station.keepReceivedFrames) {
         m_statusLine->showNotice(QStringLiteral("the frames are not shared with the SatNOGS DB: they are shared from "
                                                 "the archive, and \"Keep received frames in the archive\" is off"));
+    } else if (const QString unfiled = UnfiledReason(station); station.keepReceivedFrames && !unfiled.isEmpty()) {
+        m_statusLine->showNotice(unfiled);
     }
 }
 

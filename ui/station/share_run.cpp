@@ -53,9 +53,13 @@ ShareNowSettings ShareNowSettingsOf(const station::StationSettings& station)
     if (!station.sharing)
         now.missing.append(QStringLiteral("sharing is off: turn on \"Share frames with the SatNOGS DB\" in Station…"));
     std::vector<std::string> problems = share::CheckShareSettings(stored.settings);
-    // A stored NORAD ID that is no number: say that, not that there is none (the first problem).
-    if (!stored.settings.noradId && !stored.problems.empty())
-        problems.front() = stored.problems.front() + ": correct it in Station…";
+    // A stored value that cannot be used: say that, not that there is none. The NORAD ID's
+    // problem comes first, the call sign's next.
+    const bool noNoradId = !stored.settings.noradId || *stored.settings.noradId == 0;
+    if (noNoradId && !stored.noradIdProblem.empty())
+        problems.front() = stored.noradIdProblem + ": correct it in Station…";
+    if (stored.settings.callSign.empty() && !stored.callSignProblem.empty())
+        problems[noNoradId ? 1 : 0] = stored.callSignProblem + ": correct it in Station…";
     for (const std::string& problem : problems)
         now.missing.append(WindowText(problem));
     return now;

@@ -1,5 +1,7 @@
 #include "ui/station/station_fields.h"
 
+#include "station/call_sign.h"
+
 #include <QUrl>
 
 #include <cmath>
@@ -65,27 +67,21 @@ FieldReading<double> ReadLongitude(const QString& text)
 
 FieldReading<QString> ReadCallSign(const QString& typed)
 {
-    const QString text = typed.trimmed().toUpper();
-    if (text.isEmpty())
+    const station::CallSignCheck check = station::CheckCallSign(typed.toStdString());
+    const QString text = QString::fromStdString(check.callSign);
+    const QString fault = QString::fromStdString(station::CallSignFaultText(check));
+    switch (check.fault) {
+    case station::CallSignFault::None:
+        return {text, {}};
+    case station::CallSignFault::Empty:
         return {};
-    for (const QChar character : text) {
-        const bool allowed = (character >= u'A' && character <= u'Z') || (character >= u'0' && character <= u'9')
-            || character == u'/' || character == u'-';
-        if (character.isSpace())
-            return {
-                std::nullopt, QStringLiteral("The call sign '%1' holds a blank: a call sign is one word.").arg(text)};
-        if (!allowed) {
-            return {std::nullopt,
-                QStringLiteral("The call sign '%1' holds '%2': a call sign is letters, digits, '/' and '-'.")
-                    .arg(text, character)};
-        }
+    case station::CallSignFault::TooLong:
+        return {std::nullopt, QStringLiteral("The call sign %1.").arg(fault)};
+    case station::CallSignFault::Blank:
+    case station::CallSignFault::Character:
+        break;
     }
-    if (text.size() > kLongestCallSign)
-        return {std::nullopt,
-            QStringLiteral("The call sign is %1 characters long; at most %2 are taken.")
-                .arg(text.size())
-                .arg(kLongestCallSign)};
-    return {text, {}};
+    return {std::nullopt, QStringLiteral("The call sign '%1' %2.").arg(text, fault)};
 }
 
 FieldReading<QString> ReadServer(const QString& typed)

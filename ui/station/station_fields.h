@@ -19,15 +19,14 @@ FieldReading<double> ReadLatitude(const QString& text);
 // Reads a longitude likewise, east positive, with an optional E or W.
 FieldReading<double> ReadLongitude(const QString& text);
 
-// Reads a call sign: one word of letters, digits, '/' and '-', at most 45 characters (what a
-// telemetry server takes as a source), returned in capitals.
+// Reads a call sign by station::CheckCallSign, the rule the command line's --station keeps: one
+// word of letters, digits, '/' and '-', at most 45 characters (what a telemetry server takes as
+// a source), returned trimmed and in capitals.
 FieldReading<QString> ReadCallSign(const QString& text);
 
 // Reads a telemetry server's address: http:// or https:// and a host.
 FieldReading<QString> ReadServer(const QString& text);
 
-// The longest call sign a telemetry server takes.
-inline constexpr int kLongestCallSign = 45;
 // Where frames are shared unless the user names another server.
 inline constexpr auto kDefaultServer = "https://db.satnogs.org/api/telemetry/";
 
