@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -124,6 +125,38 @@ void TestTelemetry::dateRangeChoosesTheDays()
     window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->setChecked(false);
     QVERIFY(shown.wait(kWaitMs));
     QCOMPARE(window.archiveSnapshot()->frameCount(), std::size_t{6});
+}
+
+// "From" is never after "to", whichever of the two the user moves.
+void TestTelemetry::aDateMovedPastTheOtherTakesItAlong()
+{
+    const TwoStationArchive archive;
+    TelemetryUnderTest telemetry(MixedCapture());
+    ui::TelemetryWindow& window = telemetry.window();
+    ShowArchive(window);
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.sourceBar().setRange(QDate(2026, 12, 13), QDate(2026, 12, 14));
+    QVERIFY(shown.wait(kWaitMs));
+    auto* from = window.findChild<QDateEdit*>(QStringLiteral("fromDate"));
+    auto* to = window.findChild<QDateEdit*>(QStringLiteral("toDate"));
+
+    from->setDate(QDate(2026, 12, 15));
+    QCOMPARE(to->date(), QDate(2026, 12, 15));
+    QVERIFY(shown.wait(kWaitMs));
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()),
+        QStringList{QStringLiteral("2026-12-15T09:41:06.499Z|OK2XYZ|") + kObcCells.arg(4003)});
+
+    to->setDate(QDate(2026, 12, 12));
+    QCOMPARE(from->date(), QDate(2026, 12, 12));
+    // Within the dates: a move that passes nothing leaves the other where it is.
+    to->setDate(QDate(2026, 12, 14));
+    QCOMPARE(from->date(), QDate(2026, 12, 12));
+    const auto startOf = [](const QDate& day) {
+        return std::optional<std::int64_t>(day.startOfDay(QTimeZone::utc()).toMSecsSinceEpoch());
+    };
+    const archive::FrameQuery query = window.sourceBar().query();
+    QCOMPARE(query.fromMs, startOf(QDate(2026, 12, 12)));
+    QCOMPARE(query.toMs, startOf(QDate(2026, 12, 15)));
 }
 
 void TestTelemetry::doubleClickShowsTheArchivedFrame()

@@ -42,6 +42,7 @@ private slots:
     // Over the station archive (telemetry_archive_test.cpp).
     void archiveShowsEveryFrameWithItsStations();
     void dateRangeChoosesTheDays();
+    void aDateMovedPastTheOtherTakesItAlong();
     void doubleClickShowsTheArchivedFrame();
     void archiveCsvHasTheCommandLineBytes();
     void archiveThatCannotBeReadIsNamed();

@@ -85,8 +85,17 @@ SourceBar::SourceBar(QWidget* parent)
         updateState();
         emit archiveQueryChanged();
     });
-    connect(m_from, &QDateEdit::dateChanged, this, &SourceBar::rangeEdited);
-    connect(m_to, &QDateEdit::dateChanged, this, &SourceBar::rangeEdited);
+    // "From" is never after "to": the other date follows the one moved past it.
+    connect(m_from, &QDateEdit::dateChanged, this, [this](const QDate& from) {
+        if (from > m_to->date())
+            m_to->setDate(from);
+        rangeEdited();
+    });
+    connect(m_to, &QDateEdit::dateChanged, this, [this](const QDate& to) {
+        if (to < m_from->date())
+            m_from->setDate(to);
+        rangeEdited();
+    });
     connect(m_settle, &QTimer::timeout, this, &SourceBar::archiveQueryChanged);
     connect(m_reload, &QPushButton::clicked, this, &SourceBar::archiveQueryChanged);
     updateState();

@@ -15,7 +15,7 @@ namespace orvex::ui {
 
 // What the Telemetry window shows: the loaded capture ("This capture") or every frame of the
 // station archive ("Station archive"), the latter within a range of dates (UTC) when "Only
-// from" is ticked. It only asks; the window reads.
+// from" is ticked; the other date follows one moved past it. It only asks; the window reads.
 class SourceBar : public QWidget
 {
     Q_OBJECT
