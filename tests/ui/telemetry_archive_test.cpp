@@ -4,6 +4,7 @@
 #include "archive/archive.h"
 #include "decode/capture_reader.h"
 #include "decode/unescape.h"
+#include "station/station_settings.h"
 #include "tests/cli/cli_run.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/telemetry_archive.h"
@@ -157,6 +158,54 @@ void TestTelemetry::aDateMovedPastTheOtherTakesItAlong()
     const archive::FrameQuery query = window.sourceBar().query();
     QCOMPARE(query.fromMs, startOf(QDate(2026, 12, 12)));
     QCOMPARE(query.toMs, startOf(QDate(2026, 12, 15)));
+}
+
+// The station's own call sign, from the station settings, limits the view to its frames; every
+// call sign that received them still shows.
+void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
+{
+    const TwoStationArchive archive;
+    TelemetryUnderTest telemetry(MixedCapture());
+    ui::TelemetryWindow& window = telemetry.window();
+    ShowArchive(window);
+    auto* own = window.findChild<QCheckBox*>(QStringLiteral("ownStation"));
+    QVERIFY(own->isVisible());
+    QVERIFY(!own->isEnabled());
+    QCOMPARE(own->toolTip(), QStringLiteral("No call sign is set: set the station's call sign in File > Station…"));
+
+    station::StationSettings settings = station::LoadStationSettings();
+    settings.callSign = QStringLiteral("OK2XYZ");
+    station::StoreStationSettings(settings);
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.archiveChanged();
+    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(own->isEnabled());
+    QCOMPARE(own->toolTip(), QStringLiteral("Only the frames that OK2XYZ received"));
+    own->setChecked(true);
+    QVERIFY(shown.wait(kWaitMs));
+    QCOMPARE(ArchiveState(window),
+        QStringLiteral("%1: 3 frames received by OK2XYZ").arg(QString::fromStdString(archive.archive)));
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()),
+        (QStringList{QStringLiteral("2026-12-13T09:42:06.499Z|DL1ABC OK2XYZ|") + kObcCells.arg(4001),
+            QStringLiteral("2026-12-15T09:41:06.499Z|OK2XYZ|") + kObcCells.arg(4003)}));
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("message"))->model()),
+        QStringList{QStringLiteral("2026-12-13T09:43:06.499Z|DL1ABC OK2XYZ|hello")});
+    QCOMPARE(TableOf(window, QStringLiteral("trx"))->model()->rowCount(), 0);
+
+    // With the range too, both limit; a day the station heard nothing says so.
+    window.sourceBar().setRange(QDate(2026, 12, 14), QDate(2026, 12, 14));
+    QVERIFY(shown.wait(kWaitMs));
+    QCOMPARE(ArchiveState(window),
+        QStringLiteral("%1: no frame received by OK2XYZ on these days").arg(QString::fromStdString(archive.archive)));
+
+    // A call sign taken away unticks it: the view is the whole archive's again.
+    settings.callSign.clear();
+    station::StoreStationSettings(settings);
+    window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->setChecked(false);
+    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(!own->isEnabled());
+    QVERIFY(!own->isChecked());
+    QCOMPARE(window.archiveSnapshot()->frameCount(), std::size_t{6});
 }
 
 void TestTelemetry::doubleClickShowsTheArchivedFrame()

@@ -43,6 +43,7 @@ private slots:
     void archiveShowsEveryFrameWithItsStations();
     void dateRangeChoosesTheDays();
     void aDateMovedPastTheOtherTakesItAlong();
+    void onlyMyStationKeepsTheFramesItReceived();
     void doubleClickShowsTheArchivedFrame();
     void archiveCsvHasTheCommandLineBytes();
     void archiveThatCannotBeReadIsNamed();

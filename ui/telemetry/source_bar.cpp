@@ -45,6 +45,7 @@ SourceBar::SourceBar(QWidget* parent)
     , m_from(DateEdit(QStringLiteral("fromDate"), this))
     , m_toLabel(new QLabel(QStringLiteral("to"), this))
     , m_to(DateEdit(QStringLiteral("toDate"), this))
+    , m_ownStation(new QCheckBox(QStringLiteral("Only my &station"), this))
     , m_reload(new QPushButton(QStringLiteral("&Reload"), this))
     , m_state(new QLabel(this))
     , m_settle(new QTimer(this))
@@ -55,6 +56,7 @@ SourceBar::SourceBar(QWidget* parent)
     m_ranged->setObjectName(QStringLiteral("rangeChosen"));
     m_ranged->setToolTip(QStringLiteral("Only the frames received on these days (UTC); frames without a reception time "
                                         "are left out"));
+    m_ownStation->setObjectName(QStringLiteral("ownStation"));
     m_reload->setObjectName(QStringLiteral("reloadArchive"));
     m_reload->setToolTip(QStringLiteral("Read the station archive again, with the frames added since"));
     m_state->setObjectName(QStringLiteral("archiveState"));
@@ -72,6 +74,7 @@ SourceBar::SourceBar(QWidget* parent)
     layout->addWidget(m_from);
     layout->addWidget(m_toLabel);
     layout->addWidget(m_to);
+    layout->addWidget(m_ownStation);
     layout->addWidget(m_reload);
     layout->addWidget(m_state, 1);
     // The choices stay at the left while the archive's controls are hidden.
@@ -96,8 +99,10 @@ SourceBar::SourceBar(QWidget* parent)
             m_from->setDate(to);
         rangeEdited();
     });
+    connect(m_ownStation, &QCheckBox::toggled, this, &SourceBar::archiveQueryChanged);
     connect(m_settle, &QTimer::timeout, this, &SourceBar::archiveQueryChanged);
     connect(m_reload, &QPushButton::clicked, this, &SourceBar::archiveQueryChanged);
+    setOwnStation(QString());
     updateState();
 }
 
@@ -119,7 +124,23 @@ archive::FrameQuery SourceBar::query() const
         // The last day is included: the range ends at the start of the next.
         query.toMs = StartOfDay(std::max(m_from->date(), m_to->date()).addDays(1));
     }
+    if (m_ownStation->isChecked() && !m_ownCallSign.isEmpty())
+        query.station = m_ownCallSign.toStdString();
     return query;
+}
+
+void SourceBar::setOwnStation(const QString& callSign)
+{
+    m_ownCallSign = callSign;
+    m_ownStation->setEnabled(!callSign.isEmpty());
+    // Ticked without a call sign it would limit nothing while saying it does.
+    if (callSign.isEmpty()) {
+        const QSignalBlocker quiet(m_ownStation);
+        m_ownStation->setChecked(false);
+    }
+    m_ownStation->setToolTip(callSign.isEmpty()
+            ? QStringLiteral("No call sign is set: set the station's call sign in File > Station…")
+            : QStringLiteral("Only the frames that %1 received").arg(callSign));
 }
 
 void SourceBar::setRange(const QDate& from, const QDate& to)
@@ -155,7 +176,8 @@ void SourceBar::showSpan(std::int64_t firstMs, std::int64_t lastMs)
 void SourceBar::updateState()
 {
     const bool archive = source() == Source::Archive;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_ranged, m_from, m_toLabel, m_to, m_reload, m_state})
+    for (QWidget* control :
+        std::initializer_list<QWidget*>{m_ranged, m_from, m_toLabel, m_to, m_ownStation, m_reload, m_state})
         control->setVisible(archive);
     m_from->setEnabled(m_ranged->isChecked());
     m_to->setEnabled(m_ranged->isChecked());

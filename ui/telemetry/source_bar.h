@@ -15,7 +15,8 @@ namespace orvex::ui {
 
 // What the Telemetry window shows: the loaded capture ("This capture") or every frame of the
 // station archive ("Station archive"), the latter within a range of dates (UTC) when "Only
-// from" is ticked; the other date follows one moved past it. It only asks; the window reads.
+// from" is ticked (the other date follows one moved past it), and only the frames the station's
+// own call sign received when "Only my station" is. It only asks; the window reads.
 class SourceBar : public QWidget
 {
     Q_OBJECT
@@ -27,8 +28,11 @@ public:
 
     Source source() const;
     void setSource(Source source);
-    // The archive's frames to read: all, or those of the chosen days.
+    // The archive's frames to read: all, or those of the chosen days, of the station's own.
     archive::FrameQuery query() const;
+    // The station's own call sign, from the station settings; without one "Only my station"
+    // cannot be ticked.
+    void setOwnStation(const QString& callSign);
     // Chooses the days from..to (both included) and ticks "Only from", as the user does.
     void setRange(const QDate& from, const QDate& to);
     // Shows the archive's state beside the dates: what was read, or why not. An error stands out.
@@ -51,6 +55,8 @@ private:
     QDateEdit* m_from;
     QLabel* m_toLabel;
     QDateEdit* m_to;
+    QCheckBox* m_ownStation;
+    QString m_ownCallSign;
     QPushButton* m_reload;
     QLabel* m_state;
     // Days typed or stepped through come as one change, not one read per key.

@@ -22,10 +22,13 @@ namespace {
 QString ArchiveStateText(const ArchiveSnapshot& snapshot)
 {
     const QString name = QString::fromStdString(snapshot.archiveName);
+    const QString receivedBy = snapshot.query.station
+        ? QStringLiteral(" received by %1").arg(QString::fromStdString(*snapshot.query.station))
+        : QString();
     if (snapshot.frameCount() == 0)
-        return QStringLiteral("%1: no frame").arg(name)
+        return QStringLiteral("%1: no frame").arg(name) + receivedBy
             + (snapshot.query.fromMs ? QStringLiteral(" on these days") : QString());
-    return QStringLiteral("%1: %2 frames").arg(name).arg(snapshot.frameCount());
+    return QStringLiteral("%1: %2 frames").arg(name).arg(snapshot.frameCount()) + receivedBy;
 }
 
 } // namespace
@@ -63,7 +66,9 @@ void TelemetryWindow::readArchive()
 {
     if (m_sourceBar->source() != SourceBar::Source::Archive)
         return;
-    m_archiveLocation = station::LoadStationSettings().archive;
+    const station::StationSettings station = station::LoadStationSettings();
+    m_archiveLocation = station.archive;
+    m_sourceBar->setOwnStation(station.callSign);
     m_loader->load(m_archiveLocation, m_sourceBar->query());
     // Nothing old stays on display while the archive is read.
     m_archive.reset();
