@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -236,6 +237,9 @@ void TestTelemetry::doubleClickShowsTheArchivedFrame()
             QStringLiteral(" Measured battery voltage = 4001 mV")}));
     QCOMPARE(lines.size(), 18);
     QCOMPARE(lines.constLast(), QStringLiteral(" CRC code = ABCD"));
+    // Its bytes open at their start.
+    auto* bytes = dialog->findChild<QLineEdit*>(QStringLiteral("frameBytes"));
+    QCOMPARE(bytes->cursorPosition(), 0);
     auto* receptions = dialog->findChild<QTableWidget*>(QStringLiteral("receptions"));
     QCOMPARE(receptions->rowCount(), 2);
     QStringList rows;
@@ -303,7 +307,8 @@ void TestTelemetry::archiveThatCannotBeReadIsNamed()
     const QString reason
         = QStringLiteral("archive '%1': file is not a database").arg(QString::fromStdString(notArchive));
     QCOMPARE(ArchiveState(window), reason);
-    QCOMPARE(telemetry.messages().recorded(), QStringList{reason});
+    // Said once, in the window, and not in a box as well.
+    QCOMPARE(telemetry.messages().recorded(), QStringList{});
     QCOMPARE(TableOf(window, QStringLiteral("obc"))->model()->rowCount(), 0);
     QCOMPARE(window.plot().graph(0)->dataCount(), 0);
     QCOMPARE(ReadFile(notArchive).size(), std::size_t{4096});

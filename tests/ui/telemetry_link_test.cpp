@@ -1,15 +1,28 @@
 // The Telemetry window with the main window: " Telemetry", following loads, double-clicks.
 #include "tests/ui/telemetry_test.h"
 
+#include "station/station_settings.h"
 #include "tests/ui/program_under_test.h"
+#include "tests/ui/telemetry_archive.h"
 #include "tests/ui/telemetry_fixture.h"
+#include "ui/station/station_dialog.h"
+#include "ui/telemetry/archive_snapshot.h"
+#include "ui/telemetry/archived_frame_dialog.h"
+#include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_plot.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <fstream>
 
 using namespace orvex;
@@ -48,6 +61,21 @@ void DoubleClickRow(ui::TelemetryWindow& window, int tab, const QString& kind, i
     const QRect cell = view->visualRect(view->model()->index(row, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// The archive is read on a thread; a slow machine may take a while.
+constexpr int kArchiveWaitMs = 30000;
+
+void ShowArchive(ui::TelemetryWindow& window)
+{
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.sourceBar().setSource(ui::SourceBar::Source::Archive);
+    QVERIFY(shown.wait(kArchiveWaitMs));
+}
+
+QString ArchiveState(ui::TelemetryWindow& window)
+{
+    return window.findChild<QLabel*>(QStringLiteral("archiveState"))->text();
 }
 
 } // namespace
@@ -218,6 +246,98 @@ void TestTelemetry::doubleClickAfterCancelledOpenShowsTheFrame()
 
     DoubleClickRow(window, 1, QStringLiteral("obc"), 0);
     QCOMPARE(program.display(), expected);
+}
+
+void TestTelemetry::emptyPlotSaysWhatToDo()
+{
+    const TempDir dir;
+    const std::string path = dir.write("mixed.kss", MixedCapture());
+    ProgramUnderTest program(dir.path());
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+    ui::TelemetryPlot& plot = window.plot();
+    plot.replot();
+    QVERIFY(!plot.hasPoints());
+    QCOMPARE(plot.emptyText(), QStringLiteral("Open a capture or choose the station archive"));
+    // No time axis of 1970, nor values 0 to 5.
+    QCOMPARE(plot.xAxis->tickVectorLabels(), QVector<QString>());
+    QCOMPARE(plot.yAxis->tickVectorLabels(), QVector<QString>());
+
+    program.openThroughMenu(ShownPath(path));
+    plot.replot();
+    QVERIFY(plot.hasPoints());
+    QCOMPARE(plot.emptyText(), QString());
+    const QVector<QString> times = plot.xAxis->tickVectorLabels();
+    QVERIFY(!times.isEmpty());
+    QVERIFY2(std::none_of(times.begin(), times.end(), [](const QString& text) { return text.startsWith("1970"); }),
+        qPrintable(QStringList(times.begin(), times.end()).join(' ')));
+
+    // No value chosen: nothing drawn, and still no made-up axis; the capture is loaded, though.
+    ChooseValue(window, QStringLiteral("OBC battery (mV)"), false);
+    plot.replot();
+    QVERIFY(!plot.hasPoints());
+    QCOMPARE(plot.emptyText(), QString());
+    QCOMPARE(plot.xAxis->tickVectorLabels(), QVector<QString>());
+}
+
+void TestTelemetry::changingTheArchiveInStationReloadsTheWindow()
+{
+    const TwoStationArchive first;
+    const TempDir dir;
+    const std::string second = dir.file("second.sqlite");
+    {
+        archive::Archive filled(second);
+        filled.importCapture(dir.write("one.kss", MixedCapture()), "PY2XYZ");
+    }
+    ProgramUnderTest program(dir.path());
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+    ShowArchive(window);
+    QCOMPARE(ArchiveState(window), QStringLiteral("%1: 6 frames").arg(QString::fromStdString(first.archive)));
+
+    program.choose(QStringLiteral("Station1"));
+    auto* dialog = program.form1().findChild<ui::StationDialog*>();
+    QVERIFY(dialog != nullptr);
+    QTRY_VERIFY(dialog->isVisible());
+    QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("archiveFile")), Qt::LeftButton);
+    dialog->findChild<QLineEdit*>(QStringLiteral("archivePath"))->setText(QString::fromStdString(second));
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    dialog->accept();
+    QVERIFY(shown.wait(kArchiveWaitMs));
+    QCOMPARE(ArchiveState(window), QStringLiteral("%1: 4 frames").arg(QString::fromStdString(second)));
+    QCOMPARE(window.archiveSnapshot()->frameCount(), std::size_t{4});
+
+    // Settings stored unchanged read nothing again.
+    QTRY_VERIFY(program.form1().findChild<ui::StationDialog*>() == nullptr);
+    program.choose(QStringLiteral("Station1"));
+    dialog = program.form1().findChild<ui::StationDialog*>();
+    QTRY_VERIFY(dialog != nullptr && dialog->isVisible());
+    dialog->accept();
+    QVERIFY(!window.isReadingArchive());
+}
+
+// The archived-frame dialog and the main window decode a frame with the same texts.
+void TestTelemetry::archivedFrameShowsTheMainWindowsTexts()
+{
+    const TwoStationArchive archive;
+    ProgramUnderTest program(archive.dir.path());
+    program.openThroughMenu(ShownPath(archive.firstCapture));
+    // The 4000 mV beacon, which only this station received: the capture's first frame, the
+    // archive's first OBC row.
+    program.form1().UpDown1Click(1);
+    QStringList shown;
+    for (const QString& line : program.display()) {
+        static const QRegularExpression label(QStringLiteral("^Label(3|[6-9]|1[0-9]|2[01]): "));
+        if (label.match(line).hasMatch())
+            shown << line.section(QStringLiteral(": "), 1);
+    }
+    QVERIFY2(shown.contains(QStringLiteral(" OBC reset nunber = 12")), qPrintable(shown.join('\n')));
+
+    ui::TelemetryWindow& window = OpenTelemetry(program);
+    ShowArchive(window);
+    DoubleClickRow(window, 1, QStringLiteral("obc"), 0);
+    auto* dialog = window.findChild<ui::ArchivedFrameDialog*>();
+    QVERIFY(dialog != nullptr);
+    // Its first line is the AX.25 header, which the main window shows above the frames.
+    QCOMPARE(dialog->decodedText().split(QLatin1Char('\n')).mid(1), shown);
 }
 
 QTEST_MAIN(TestTelemetry)

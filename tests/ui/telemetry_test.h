@@ -38,6 +38,9 @@ private slots:
     void doubleClickShowsTheFrameInTheMainWindow_data();
     void doubleClickShowsTheFrameInTheMainWindow();
     void doubleClickAfterCancelledOpenShowsTheFrame();
+    void emptyPlotSaysWhatToDo();
+    void changingTheArchiveInStationReloadsTheWindow();
+    void archivedFrameShowsTheMainWindowsTexts();
 
     // Over the station archive (telemetry_archive_test.cpp).
     void archiveShowsEveryFrameWithItsStations();

@@ -337,6 +337,11 @@ void TForm1::Station1Click()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Its "Share now…" stores what is typed, closes it, then shares as the menu entry does.
     connect(dialog, &StationDialog::shareNowRequested, this, &TForm1::Sharenow1Click, Qt::QueuedConnection);
+    // The Telemetry window follows a change of archive.
+    connect(dialog, &QDialog::accepted, this, [this] {
+        if (m_telemetry != nullptr)
+            m_telemetry->stationChanged();
+    });
     dialog->open();
 }
 

@@ -105,6 +105,8 @@ ArchivedFrameDialog::ArchivedFrameDialog(const archive::ArchivedFrame& frame,
     bytes->setObjectName(QStringLiteral("frameBytes"));
     bytes->setReadOnly(true);
     bytes->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Opens at the frame's first byte, not at the end where setting the text leaves it.
+    bytes->setCursorPosition(0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

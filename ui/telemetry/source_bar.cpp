@@ -1,5 +1,7 @@
 #include "ui/telemetry/source_bar.h"
 
+#include "ui/elided_label.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -47,7 +49,7 @@ SourceBar::SourceBar(QWidget* parent)
     , m_to(DateEdit(QStringLiteral("toDate"), this))
     , m_ownStation(new QCheckBox(QStringLiteral("Only my &station"), this))
     , m_reload(new QPushButton(QStringLiteral("&Reload"), this))
-    , m_state(new QLabel(this))
+    , m_state(new ElidedLabel(this))
     , m_settle(new QTimer(this))
 {
     setObjectName(QStringLiteral("sourceBar"));
@@ -60,7 +62,6 @@ SourceBar::SourceBar(QWidget* parent)
     m_reload->setObjectName(QStringLiteral("reloadArchive"));
     m_reload->setToolTip(QStringLiteral("Read the station archive again, with the frames added since"));
     m_state->setObjectName(QStringLiteral("archiveState"));
-    m_state->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_capture->setChecked(true);
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);

@@ -13,6 +13,8 @@ class QTimer;
 
 namespace orvex::ui {
 
+class ElidedLabel;
+
 // What the Telemetry window shows: the loaded capture ("This capture") or every frame of the
 // station archive ("Station archive"), the latter within a range of dates (UTC) when "Only
 // from" is ticked (the other date follows one moved past it), and only the frames the station's
@@ -58,7 +60,8 @@ private:
     QCheckBox* m_ownStation;
     QString m_ownCallSign;
     QPushButton* m_reload;
-    QLabel* m_state;
+    // What was read, or why not; a long path or error is elided, never widening the window.
+    ElidedLabel* m_state;
     // Days typed or stepped through come as one change, not one read per key.
     QTimer* m_settle;
 };

@@ -71,6 +71,46 @@ TelemetryPlot::TelemetryPlot(QWidget* parent)
         zoomToTimes(xAxis->pixelToCoord(rect.left()), xAxis->pixelToCoord(rect.right()));
     });
     connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &TelemetryPlot::markPointsInView);
+    m_emptyNote = new QCPItemText(this);
+    m_emptyNote->setObjectName(QStringLiteral("emptyNote"));
+    m_emptyNote->position->setType(QCPItemPosition::ptAxisRectRatio);
+    m_emptyNote->position->setCoords(0.5, 0.5);
+    m_emptyNote->setPositionAlignment(Qt::AlignCenter);
+    m_emptyNote->setColor(QColor(90, 90, 90));
+    m_emptyNote->setClipToAxisRect(false);
+    m_emptyNote->setVisible(false);
+    showEmptyState();
+}
+
+void TelemetryPlot::setEmptyText(const QString& text)
+{
+    m_emptyNote->setText(text);
+    showEmptyState();
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+QString TelemetryPlot::emptyText() const
+{
+    return m_emptyNote->visible() ? m_emptyNote->text() : QString();
+}
+
+bool TelemetryPlot::hasPoints() const
+{
+    return std::any_of(
+        m_series.begin(), m_series.end(), [](const Series& series) { return !series.graph->data()->isEmpty(); });
+}
+
+void TelemetryPlot::showEmptyState()
+{
+    const bool empty = !hasPoints();
+    // Without points the axes' ranges are arbitrary: 0 to 5, 1970 on the time axis.
+    for (QCPAxis* axis : axisRect()->axes()) {
+        axis->setTickLabels(!empty);
+        axis->setTicks(!empty);
+    }
+    xAxis->grid()->setVisible(!empty);
+    yAxis->grid()->setVisible(!empty);
+    m_emptyNote->setVisible(empty && !m_emptyNote->text().isEmpty());
 }
 
 void TelemetryPlot::markPointsInView()
@@ -199,6 +239,7 @@ void TelemetryPlot::appendRows()
         readRows(series);
     countUnplotted();
     markPointsInView();
+    showEmptyState();
     replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -226,6 +267,7 @@ void TelemetryPlot::resetView()
         axis->scaleRange(1.1, axis->range().center());
     }
     markPointsInView();
+    showEmptyState();
     replot();
 }
 

@@ -44,6 +44,12 @@ public:
     void appendRows();
     // Fits the view to every drawn point.
     void resetView();
+    // What the plot says while it draws no point, in place of the axes' numbers and of a time
+    // axis of 1970 ("Open a capture or choose the station archive"); empty for nothing.
+    void setEmptyText(const QString& text);
+    QString emptyText() const;
+    // Whether any point is drawn.
+    bool hasPoints() const;
 
     // The number of frames of the plotted kinds that have no reception time.
     std::size_t unplottedFrames() const { return m_unplotted; }
@@ -82,6 +88,8 @@ private:
     void countUnplotted();
     // Marks the points with dots when few enough are in view.
     void markPointsInView();
+    // Shows the axes' numbers, or the empty text in their place.
+    void showEmptyState();
 
     const TelemetryTable* m_table = nullptr;
     std::vector<SeriesId> m_chosen;
@@ -89,6 +97,7 @@ private:
     QHash<QString, QCPAxis*> m_unitAxes;
     std::size_t m_unplotted = 0;
     std::function<QString(std::size_t)> m_describeFrame;
+    QCPItemText* m_emptyNote = nullptr;
 };
 
 } // namespace orvex::ui

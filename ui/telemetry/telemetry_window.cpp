@@ -3,6 +3,7 @@
 #include "decode/errors.h"
 #include "station/station_settings.h"
 #include "ui/dialog_seams.h"
+#include "ui/screen_fit.h"
 #include "ui/telemetry/archive_loader.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/archived_frame_dialog.h"
@@ -25,6 +26,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <string>
@@ -191,6 +193,9 @@ void TelemetryWindow::seriesChecked(QListWidgetItem* item)
 void TelemetryWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Its remembered size may come from a larger screen. Once framed, the frame counts too.
+    FitOnScreen(*this);
+    QTimer::singleShot(0, this, [this] { FitOnScreen(*this); });
     if (!m_built && m_sourceBar->source() == SourceBar::Source::Capture)
         buildTable();
 }
@@ -289,6 +294,10 @@ void TelemetryWindow::framesAdded()
 void TelemetryWindow::showCounts()
 {
     const bool archive = m_sourceBar->source() == SourceBar::Source::Archive;
+    // The source bar says what became of the archive; a capture of no frame is none loaded.
+    m_plot->setEmptyText(!archive && m_data.FrameCount == 0
+            ? QStringLiteral("Open a capture or choose the station archive")
+            : QString());
     const TelemetryTable* table = archive ? (m_archive ? &m_archive->table : nullptr) : (m_built ? &m_table : nullptr);
     if (table == nullptr) {
         m_counts->setText(

@@ -60,6 +60,9 @@ public:
 public slots:
     // Frames went into the station archive (an import): the archive on display is read again.
     void archiveChanged();
+    // The station settings were stored (Station…): an archive on display that they no longer
+    // name is replaced by the one they name.
+    void stationChanged();
     // The capture has gained frames (live reception): adds their rows and points, keeping the
     // view where it is.
     void framesAdded();
@@ -99,6 +102,7 @@ private:
     void showArchivedFrame(std::size_t frame);
     void updateTitle();
     void sizeColumns();
+    // The frame counts below the tables and plot, and what an empty plot says.
     void showCounts();
     void restoreSettings();
     void saveSettings() const;

@@ -62,6 +62,13 @@ void TelemetryWindow::archiveChanged()
         readArchive();
 }
 
+void TelemetryWindow::stationChanged()
+{
+    if (m_sourceBar->source() == SourceBar::Source::Archive
+        && station::LoadStationSettings().archive != m_archiveLocation)
+        readArchive();
+}
+
 void TelemetryWindow::readArchive()
 {
     if (m_sourceBar->source() != SourceBar::Source::Archive)
@@ -89,8 +96,8 @@ void TelemetryWindow::archiveFailed(const QString& reason)
 {
     m_archive.reset();
     showContents();
+    // Said once, in the window: no box over it as well.
     m_sourceBar->showArchiveState(reason, true);
-    m_messages.showError(this, reason);
     emit archiveShown();
 }
 
