@@ -134,7 +134,7 @@ void TestStation::shareNowSendsEachPendingReceptionOnce()
 
     ui::ShareDialog dialog(station);
     QCOMPARE(Shown(dialog, QStringLiteral("target")),
-        QStringLiteral("From %1, PY2XYZ's receptions, NORAD ID 99999, to %2")
+        QStringLiteral("From %1, PY2XYZ's receptions, NORAD ID 99999, to\n%2")
             .arg(station.archive, QString::fromStdString(server.url())));
     QCOMPARE(ShareNow(dialog),
         QStringLiteral("shared 3 frames, 0 refused, 0 left for later\n"
@@ -251,11 +251,35 @@ void TestStation::incompleteSettingsSendNothing()
 
     ui::ShareDialog dialog(station);
     QCOMPARE(ShareNow(dialog), missing);
+    // Sharing switched off is no setting left out: it is said first.
     QCOMPARE(Shown(dialog, QStringLiteral("current")),
-        QStringLiteral("Nothing was sent: the station settings are incomplete."));
+        sharing ? QStringLiteral("Nothing was sent: the station settings are incomplete.")
+                : QStringLiteral("Nothing was sent: sharing is off."));
     QVERIFY(dialog.findChild<QProgressBar*>()->isHidden());
     QTest::qWait(300);
     QCOMPARE(server.requests().size(), 0);
+}
+
+void TestStation::serverAddressIsNeverBrokenMidWord()
+{
+    const TempDir dir;
+    station::StationSettings station = SharingStation(ArchiveWithReceptions(dir, 1),
+        "http://127.0.0.1:9/api/telemetry/of-a-station-with-a-rather-long-path/and-some-more/?source=PY2XYZ");
+    station.sharing = false;
+    ui::ShareDialog dialog(station);
+    dialog.start();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(dialog.minimumSize());
+    QTest::qWait(50);
+    auto* target = dialog.findChild<QLabel*>(QStringLiteral("target"));
+    const QString server = target->text().section(QLatin1Char('\n'), -1);
+    QCOMPARE(server, station.server);
+    // The server has a line of its own, as wide as it needs.
+    QVERIFY2(target->contentsRect().width() >= target->fontMetrics().horizontalAdvance(server),
+        qPrintable(QStringLiteral("%1 < %2")
+                       .arg(target->contentsRect().width())
+                       .arg(target->fontMetrics().horizontalAdvance(server))));
 }
 
 void TestStation::shareNowNamesAnArchiveThatCannotBeOpened()

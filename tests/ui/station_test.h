@@ -42,6 +42,7 @@ private slots:
     void cancelStopsAfterTheAnswerAndTheNextRunFinishes();
     void incompleteSettingsSendNothing_data();
     void incompleteSettingsSendNothing();
+    void serverAddressIsNeverBrokenMidWord();
     void shareNowNamesAnArchiveThatCannotBeOpened();
     void menuAndStationDialogShareNow();
 };

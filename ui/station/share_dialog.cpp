@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace orvex::ui {
@@ -23,7 +25,8 @@ QString ArchiveName(const QString& archive)
     return QDir::toNativeSeparators(QString::fromStdString(archive::MaskPassword(archive.toStdString())));
 }
 
-// "From the default archive, PY2XYZ's receptions, NORAD ID 99999, to https://…".
+// "From the default archive, PY2XYZ's receptions, NORAD ID 99999, to" and the server on a line
+// of its own, where wrapping cannot break it at a '/' or a '-'.
 QString TargetText(const ShareNowSettings& now)
 {
     const share::ShareSettings& settings = now.settings;
@@ -32,7 +35,7 @@ QString TargetText(const ShareNowSettings& now)
         text += QStringLiteral(", %1's receptions").arg(QString::fromStdString(settings.callSign));
     if (settings.noradId)
         text += QStringLiteral(", NORAD ID %1").arg(*settings.noradId);
-    return text + QStringLiteral(", to %1").arg(QString::fromStdString(settings.server));
+    return text + QStringLiteral(", to\n%1").arg(QString::fromStdString(settings.server));
 }
 
 QString Lines(const std::vector<std::string>& lines)
@@ -62,6 +65,7 @@ ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* paren
     setWindowTitle(QStringLiteral("Share now"));
     const ShareNowSettings now = ShareNowSettingsOf(station);
     m_missing = now.missing;
+    m_sharingOff = !station.sharing;
     // Nothing is made that could send before the settings are whole and sharing is on.
     if (m_missing.isEmpty()) {
         m_run = new ShareRun(now.archive, now.settings, this);
@@ -76,6 +80,9 @@ ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* paren
     m_target->setObjectName(QStringLiteral("target"));
     m_target->setText(TargetText(now));
     m_target->setWordWrap(true);
+    // Wide enough for the server's line, up to most of the screen.
+    const int serverWidth = m_target->fontMetrics().horizontalAdvance(QString::fromStdString(now.settings.server));
+    m_target->setMinimumWidth(std::min(serverWidth + 2, screen()->availableGeometry().width() * 9 / 10));
     m_current->setObjectName(QStringLiteral("current"));
     m_current->setWordWrap(true);
     m_progress->setObjectName(QStringLiteral("progress"));
@@ -104,7 +111,8 @@ void ShareDialog::start()
         return;
     if (!m_missing.isEmpty()) {
         m_progress->hide();
-        end(QStringLiteral("Nothing was sent: the station settings are incomplete."),
+        end(m_sharingOff ? QStringLiteral("Nothing was sent: sharing is off.")
+                         : QStringLiteral("Nothing was sent: the station settings are incomplete."),
             m_missing.join(QLatin1Char('\n')));
         return;
     }

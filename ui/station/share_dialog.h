@@ -47,6 +47,7 @@ private:
     void end(const QString& state, const QString& summary);
 
     QStringList m_missing;
+    bool m_sharingOff = false;
     ShareRun* m_run = nullptr;
     QLabel* m_target;
     QLabel* m_current;
