@@ -3,6 +3,8 @@
 // by two stations at once (when a server is there: bench/run.sh starts one with pg_virtualenv),
 // and `orvex-decode --csv obc --archive` on an archive of a million frames. Prints the goals last.
 #include "archive/archive.h"
+#include "archive/capture_scan.h"
+#include "archive/content_hash.h"
 #include "cli/cli.h"
 #include "tools/make_capture/capture_generator.h"
 
@@ -73,6 +75,24 @@ void PlainRead(benchmark::State& state)
         const double seconds = Seconds(start);
         state.SetIterationTime(seconds);
         Keep("plain read MB/s", static_cast<double>(context.bytes) / seconds / 1e6);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.bytes));
+}
+
+// What an import does before any database work: the capture read and its satellite frames found,
+// timed and hashed. The imports' yardstick: it costs what the machine's CPU and memory cost.
+void ScanForImport(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        unsigned char mix = 0;
+        orvex::archive::ScanCapture(context.capture, 0, [&mix](const orvex::ScannedFrame& frame) {
+            mix ^= orvex::archive::DigestOf(frame.bytes)[0];
+        });
+        benchmark::DoNotOptimize(mix);
+        const double seconds = Seconds(start);
+        state.SetIterationTime(seconds);
+        Keep("scan for import MB/s", static_cast<double>(context.bytes) / seconds / 1e6);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.bytes));
 }
@@ -171,32 +191,39 @@ void ReadEveryFrame(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(frames);
 }
 
+// Each goal is a ratio of rates measured in this run: an import against scanning the same capture
+// for it (the plain read, a copy from the page cache, says little of an import's CPU), the
+// archive's CSV against reading every frame of the same archive. Rates in MB/s or rows/s hold only
+// for the machine that made them.
 void PrintGoals()
 {
     struct Goal
     {
-        const char* name;
-        double bound;
+        const char* text;
+        const char* measured;
+        const char* yardstick;
+        double bound; // at most this many times slower than the yardstick
     };
     const Goal goals[] = {
-        {"import into SQLite MB/s", 20},
-        {"import again MB/s", 200},
-        {"import into PostgreSQL, 2 stations MB/s", 10},
-        {"--csv obc --archive rows/s", 100000},
+        {"import into SQLite within 70 x the scan", "import into SQLite MB/s", "scan for import MB/s", 70},
+        {"import again within 7 x the scan", "import again MB/s", "scan for import MB/s", 7},
+        {"PostgreSQL, 2 stations within 140 x", "import into PostgreSQL, 2 stations MB/s", "scan for import MB/s", 140},
+        {"CSV row within 10 x a frame's read", "--csv obc --archive rows/s", "read every frame, frames/s", 10},
     };
-    std::printf("\nArchive goals (plain read of the same capture: %.0f MB/s; archive of %llu frames)\n",
-        best["plain read MB/s"], static_cast<unsigned long long>(context.millionFrames));
+    std::printf("\nArchive goals (archive of %llu frames)\n", static_cast<unsigned long long>(context.millionFrames));
+    for (const auto& [name, value] : best)
+        std::printf("%-42s %12.1f\n", name.c_str(), value);
+    std::printf("\n");
     for (const Goal& goal : goals) {
-        const auto found = best.find(goal.name);
-        if (found == best.end()) {
-            std::printf("%-42s not measured\n", goal.name);
+        const auto measured = best.find(goal.measured);
+        const auto yardstick = best.find(goal.yardstick);
+        if (measured == best.end() || yardstick == best.end() || measured->second <= 0) {
+            std::printf("%-42s not measured\n", goal.text);
             continue;
         }
-        std::printf("%-42s %12.1f  goal %8.0f  %s\n", goal.name, found->second, goal.bound,
-            found->second >= goal.bound ? "met" : "MISSED");
+        const double times = yardstick->second / measured->second;
+        std::printf("%-42s %9.1f x  %s\n", goal.text, times, times <= goal.bound ? "met" : "MISSED");
     }
-    if (const auto read = best.find("read every frame, frames/s"); read != best.end())
-        std::printf("%-42s %12.1f  (the window's read, without decoding)\n", read->first.c_str(), read->second);
 }
 
 } // namespace
@@ -224,6 +251,7 @@ int main(int argc, char** argv)
     context.millionFrames = orvex::archive::Archive(context.millionArchive).counts().frames;
 
     benchmark::RegisterBenchmark("archive/plain_read", PlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("archive/scan_for_import", ScanForImport)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("archive/import_sqlite", ImportSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("archive/import_again_sqlite", ReimportSqlite)->UseManualTime()->Unit(benchmark::kMillisecond);
     if (const char* host = std::getenv("PGHOST"); host && *host) {

@@ -118,26 +118,30 @@ const SummaryReporter::Row* SummaryReporter::findRow(const char* name) const
 
 void SummaryReporter::printGoals(double limitSeconds) const
 {
-    enum class Measure { TimesLimit, MicrosecondsPerFrame, MegabytesPerSecond, PeakTimesFile };
+    enum class Measure { TimesLimit, PeakTimesFile };
     struct Goal
     {
         const char* text;
         const char* benchmark;
         Measure measure;
-        double bound;
-        bool atMost;
+        double bound; // at most
         const char* unit;
     };
+    // Every goal is a ratio to a yardstick of the same run (the read limit, or the file's size):
+    // figures in MB/s or microseconds hold only for the machine that made them.
     static constexpr Goal kGoals[] = {
-        {"--frame 1 within 2 x the limit", kDecodeFirstBenchmark, Measure::TimesLimit, 2, true, "x limit"},
-        {"--frame 1 peak at most 0.5 x the file", kDecodeFirstBenchmark, Measure::PeakTimesFile, 0.5, true, "x file"},
-        {"opening to the first frame within 3 x", kOpenBenchmark, Measure::TimesLimit, 3, true, "x limit"},
-        {"full decode at 200 MB/s or more", kDecodeAllBenchmark, Measure::MegabytesPerSecond, 200, false, "MB/s"},
-        {"--csv obc at 250 MB/s or more", kCsvObcBenchmark, Measure::MegabytesPerSecond, 250, false, "MB/s"},
-        {"--json at 200 MB/s or more", kJsonBenchmark, Measure::MegabytesPerSecond, 200, false, "MB/s"},
-        {"opening + table within 3 x the limit", kOpenTableBenchmark, Measure::TimesLimit, 3, true, "x limit"},
-        {"calcula at most 0.53 us per frame", kStepBenchmark, Measure::MicrosecondsPerFrame, 0.53, true, "us/frame"},
-        {"telemetry table at most 1 x the file", kTableBenchmark, Measure::PeakTimesFile, 1, true, "x file"},
+        {"--frame 1 within 2 x the limit", kDecodeFirstBenchmark, Measure::TimesLimit, 2, "x limit"},
+        {"--frame 1 peak at most 0.5 x the file", kDecodeFirstBenchmark, Measure::PeakTimesFile, 0.5, "x file"},
+        {"opening to the first frame within 3 x", kOpenBenchmark, Measure::TimesLimit, 3, "x limit"},
+        {"full decode within 10 x the limit", kDecodeAllBenchmark, Measure::TimesLimit, 10, "x limit"},
+        {"full decode peak at most 0.5 x the file", kDecodeAllBenchmark, Measure::PeakTimesFile, 0.5, "x file"},
+        {"--csv obc within 8 x the limit", kCsvObcBenchmark, Measure::TimesLimit, 8, "x limit"},
+        {"--csv obc peak at most 0.5 x the file", kCsvObcBenchmark, Measure::PeakTimesFile, 0.5, "x file"},
+        {"--json within 10 x the limit", kJsonBenchmark, Measure::TimesLimit, 10, "x limit"},
+        {"--json peak at most 0.5 x the file", kJsonBenchmark, Measure::PeakTimesFile, 0.5, "x file"},
+        {"opening + table within 3 x the limit", kOpenTableBenchmark, Measure::TimesLimit, 3, "x limit"},
+        {"calcula of every frame within 9 x", kStepBenchmark, Measure::TimesLimit, 9, "x limit"},
+        {"telemetry table at most 1 x the file", kTableBenchmark, Measure::PeakTimesFile, 1, "x file"},
     };
     std::printf("\nGoals\n");
     for (const Goal& goal : kGoals) {
@@ -151,17 +155,11 @@ void SummaryReporter::printGoals(double limitSeconds) const
         case Measure::TimesLimit:
             value = row->seconds / limitSeconds;
             break;
-        case Measure::MicrosecondsPerFrame:
-            value = row->perFrameSeconds * 1e6;
-            break;
-        case Measure::MegabytesPerSecond:
-            value = MegabytesOf(context_.captureBytes) / row->seconds;
-            break;
         case Measure::PeakTimesFile:
             value = row->peakTimesFile;
             break;
         }
-        const bool met = goal.atMost ? value <= goal.bound : value >= goal.bound;
+        const bool met = value <= goal.bound;
         std::printf("%-40s %9.2f %-9s %s\n", goal.text, value, goal.unit, met ? "met" : "MISSED");
     }
 }
