@@ -69,6 +69,11 @@ ImportResult Archive::importCapture(const std::string& path, const std::string& 
     return ImportCapture(*backend_, path, station, progress);
 }
 
+ForgetResult Archive::forgetCapture(const std::string& path)
+{
+    return ForgetCapture(*backend_, path);
+}
+
 bool Archive::addLiveFrame(const LiveFrame& frame)
 {
     ReceptionBatch batch;

@@ -106,6 +106,13 @@ struct ImportResult
     bool cancelled = false; // the progress callback asked to stop; what was committed stays
 };
 
+// What taking one capture out of the archive did.
+struct ForgetResult
+{
+    bool notCapture = false; // the file is empty or holds no KISS record
+    std::uint64_t receptions = 0; // receptions taken out
+};
+
 // Called while a capture is imported, after every committed batch, with the bytes of the capture
 // done so far and its size. Returning false stops the import after that batch: the archive stays
 // consistent, and the next import of the capture goes on from there.
@@ -167,6 +174,14 @@ public:
     // are committed as they go: a kill leaves the archive consistent, and importing again
     // completes it without losing or doubling anything.
     ImportResult importCapture(const std::string& path, const std::string& station, const ImportProgress& progress = {});
+
+    // Takes the receptions that importing the capture file added out of the archive, under
+    // whatever call sign and name it was imported, and forgets that it was imported: importing it
+    // again adds them again. A frame left without a reception goes; any other keeps its identity
+    // with the receptions it has left. Whether a reception was sent to a telemetry server stays
+    // known, so that it is not sent again once imported again. Throws orvex::CaptureError for an
+    // unreadable capture.
+    ForgetResult forgetCapture(const std::string& path);
 
     // Adds one frame of live reception; returns whether it was a new frame.
     bool addLiveFrame(const LiveFrame& frame);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvex::archive {
@@ -14,9 +15,10 @@ namespace orvex::archive {
 // The schema's version in each backend. Version 2 keeps the sharing state per server as well as
 // per NORAD ID; version 3 finds beacons by a key that follows their uptime, and in PostgreSQL
 // indexes frames by the hour of their time and compares call signs byte by byte; version 4 keeps
-// receptions pulled from a telemetry server, and per server and NORAD ID the newest time pulled.
-inline constexpr int kPostgresSchemaVersion = 4;
-inline constexpr int kSqliteSchemaVersion = 4;
+// receptions pulled from a telemetry server, and per server and NORAD ID the newest time pulled;
+// version 5 keeps the sharing state of receptions taken out of the archive.
+inline constexpr int kPostgresSchemaVersion = 5;
+inline constexpr int kSqliteSchemaVersion = 5;
 // Written into every archive, so that a database of something else is never taken for one.
 inline constexpr const char* kArchiveFormat = "orvex-station-archive";
 // Receptions of a frame that is not a beacon are one frame when at most this far apart.
@@ -77,6 +79,24 @@ inline std::int64_t StoredWay(const ReceptionBatch& batch)
     return batch.pulled ? kStoredPulled : std::int64_t{batch.live};
 }
 
+// A reception of a capture as a scan of the capture finds it: what takes it out of the archive.
+struct CaptureReception
+{
+    Digest digest; // of the frame's bytes
+    std::int64_t timeMs = kNoTime;
+    std::uint64_t sourceOffset = 0; // the record's start in the capture
+    std::optional<Digest> origin; // for one without a time, as NewReception's
+};
+
+// Receptions of one capture to take out in one transaction, and the checkpoints of its content
+// to take out with them.
+struct ForgetBatch
+{
+    std::vector<std::string> stations; // the call signs the capture was imported under
+    std::vector<CaptureReception> receptions;
+    std::vector<Checkpoint> checkpoints;
+};
+
 struct BatchOutcome
 {
     std::uint64_t newFrames = 0;
@@ -124,6 +144,11 @@ public:
     virtual BatchOutcome write(const ReceptionBatch& batch) = 0;
     // The checkpoints of every capture content whose bytes are at most maxBytes.
     virtual std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) = 0;
+    // Takes the batch's receptions (imported, of one of its stations) and checkpoints out, all or
+    // nothing, and returns how many receptions went: a frame left without a reception goes too,
+    // any other gets its time, latest time and stations again from those it keeps. The final
+    // sharing state of a reception taken out stays (sqlite_schema.h).
+    virtual std::uint64_t forget(const ForgetBatch& batch) = 0;
 
     virtual void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) = 0;
     virtual std::uint64_t frameCount(const FrameQuery& query) = 0;
@@ -142,6 +167,26 @@ std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& uri);
 // Imports a capture through backend (see Archive::importCapture).
 ImportResult ImportCapture(ArchiveBackend& backend, const std::string& path, const std::string& station,
     const ImportProgress& progress);
+
+// Takes a capture's receptions out through backend (see Archive::forgetCapture).
+ForgetResult ForgetCapture(ArchiveBackend& backend, const std::string& path);
+
+// Gives the shares kept of receptions taken out to the receptions of station with the same frame
+// and time (not pulled ones, which are never shared): one statement for each backend, which a batch of receptions runs after it wrote them,
+// when the archive keeps any (kHasKeptShares).
+inline constexpr const char* kHasKeptShares = "SELECT 1 FROM shares WHERE reception_id IS NULL LIMIT 1";
+// station: the parameter that holds the call sign ("?1", "$1").
+inline std::string GiveKeptSharesSql(std::string_view station)
+{
+    const std::string reception = "SELECT r.id FROM receptions AS r JOIN frames AS f ON f.id = r.frame_id "
+                                  "WHERE r.station = "
+        + std::string(station)
+        + " AND r.live < 2 AND r.time_ms = shares.time_ms AND f.digest = shares.digest AND NOT EXISTS (SELECT 1 FROM shares AS o "
+          "WHERE o.reception_id = r.id AND o.server = shares.server AND o.norad_id = shares.norad_id) "
+          "ORDER BY r.id LIMIT 1";
+    return "UPDATE shares SET reception_id = (" + reception + "), digest = NULL, time_ms = NULL "
+        "WHERE reception_id IS NULL AND (" + reception + ") IS NOT NULL";
+}
 
 // Adds station to a sorted, blank-separated list of call signs unless it is there or empty;
 // returns whether the list changed.

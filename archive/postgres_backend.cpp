@@ -1,5 +1,6 @@
 #include "archive/backend.h"
 #include "archive/postgres_db.h"
+#include "archive/postgres_forget.h"
 #include "archive/postgres_import.h"
 #include "archive/postgres_schema.h"
 #include "archive/postgres_sharing.h"
@@ -80,6 +81,23 @@ public:
                 rollback();
                 if (state == kUniqueViolation && writer_->takeCareful())
                     continue;
+                if (!IsRetryable(state) || attempt == kWriteAttempts)
+                    throw;
+            }
+        }
+    }
+
+    std::uint64_t forget(const ForgetBatch& batch) override
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                db_.execute("BEGIN");
+                const std::uint64_t taken = postgres::ForgetReceptions(db_, batch);
+                db_.execute("COMMIT");
+                return taken;
+            } catch (const ArchiveError&) {
+                const std::string state = db_.lastState();
+                rollback();
                 if (!IsRetryable(state) || attempt == kWriteAttempts)
                     throw;
             }

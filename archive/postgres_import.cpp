@@ -66,6 +66,10 @@ BatchOutcome BatchWriter::write(const ReceptionBatch& batch, std::int64_t source
     const BatchOutcome others = others_.write(batch, sourceId, careful_);
     outcome.newFrames += others.newFrames;
     outcome.newReceptions += others.newReceptions;
+    // A reception taken out and imported again is shared as it was before: its kept state is its
+    // own again.
+    if (outcome.newReceptions > 0 && db_.execute(kHasKeptShares).rows() > 0)
+        db_.execute(GiveKeptSharesSql("$1"), Params().text(batch.station));
     if (batch.checkpoint)
         writeCheckpoint(*batch.checkpoint);
     return outcome;

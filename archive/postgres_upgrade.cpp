@@ -54,6 +54,8 @@ void UpgradeSchema(Connection& db, int fromVersion)
     }
     if (fromVersion < 4)
         db.executeScript(kUpgradeToVersion4);
+    if (fromVersion < 5)
+        db.executeScript(kUpgradeToVersion5);
     db.execute("UPDATE archive_info SET value = $1 WHERE key = 'schema_version'",
         Params().text(std::to_string(kPostgresSchemaVersion)));
     db.execute("COMMIT");

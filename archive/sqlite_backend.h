@@ -57,6 +57,7 @@ public:
     const std::string& name() const override { return db_.name(); }
 
     BatchOutcome write(const ReceptionBatch& batch) override;
+    std::uint64_t forget(const ForgetBatch& batch) override;
 
     std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) override
     {

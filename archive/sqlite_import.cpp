@@ -85,6 +85,8 @@ SqliteImport::SqliteImport(Connection& db)
           "INSERT INTO captures (bytes, digest, frames, path, station, imported_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
           "ON CONFLICT DO NOTHING",
           db.name())
+    , selectKeptShare_(db.get(), kHasKeptShares, db.name())
+    , giveKeptShares_(db.get(), GiveKeptSharesSql("?1"), db.name())
 {
 }
 
@@ -99,6 +101,8 @@ BatchOutcome SqliteImport::write(const ReceptionBatch& batch)
     BatchOutcome outcome;
     outcome.newFrames = plan.newFrames();
     outcome.newReceptions = writeReceptions(batch, sourceId(batch.sourcePath), plan);
+    if (outcome.newReceptions > 0)
+        giveKeptShares(batch);
     if (batch.checkpoint)
         writeCheckpoint(*batch.checkpoint);
     return outcome;
@@ -248,6 +252,15 @@ void SqliteImport::writeCheckpoint(const Checkpoint& checkpoint)
         .bindText(5, checkpoint.station)
         .bind(6, NowMs())
         .run();
+}
+
+// A reception taken out and imported again is shared as it was before: its kept state is its own again.
+void SqliteImport::giveKeptShares(const ReceptionBatch& batch)
+{
+    const bool kept = selectKeptShare_.step();
+    selectKeptShare_.reset();
+    if (kept)
+        giveKeptShares_.bindText(1, batch.station).run();
 }
 
 SqliteBackend::~SqliteBackend() = default;

@@ -47,6 +47,7 @@ private:
     void writeFrames(const IdentityPlan& plan);
     std::uint64_t writeReceptions(const ReceptionBatch& batch, std::int64_t source, const IdentityPlan& plan);
     void writeCheckpoint(const Checkpoint& checkpoint);
+    void giveKeptShares(const ReceptionBatch& batch);
 
     Connection& db_;
     Rows rows_;
@@ -65,6 +66,8 @@ private:
     Statement updateFrames_;
     Statement insertReceptions_;
     Statement insertCheckpoint_;
+    Statement selectKeptShare_;
+    Statement giveKeptShares_;
 };
 
 } // namespace orvex::archive::sqlite

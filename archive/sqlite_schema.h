@@ -15,7 +15,10 @@ namespace orvex::archive::sqlite {
 //  - captures: every capture content imported, as far as it was imported (a checkpoint);
 //  - shares: per reception, server and NORAD ID, the state of sharing it with a telemetry server:
 //    state 0 pending (attempted_ms: an attempt without a recorded answer), 1 sent (answered_ms),
-//    2 refused (answered_ms, reply). A reception without a row is pending;
+//    2 refused (answered_ms, reply). A reception without a row is pending. The final state of a
+//    reception taken out of the archive stays, kept by its frame's digest and its time
+//    (reception_id NULL), and goes to the reception of the same frame and time that an import
+//    adds again: what was sent is never sent twice;
 //  - pulls: per telemetry server and NORAD ID, the newest reception time pulled from it.
 // receptions.live says how a reception came: 0 from a capture, 1 live, 2 pulled from a server
 // (its address is the source).
@@ -69,15 +72,18 @@ CREATE TABLE captures (
     UNIQUE (bytes, digest)
 );
 CREATE TABLE shares (
-    reception_id INTEGER NOT NULL REFERENCES receptions (id),
+    reception_id INTEGER,
     server TEXT NOT NULL,
     norad_id INTEGER NOT NULL,
     state INTEGER NOT NULL,
     attempted_ms INTEGER,
     answered_ms INTEGER,
     reply TEXT,
-    PRIMARY KEY (reception_id, server, norad_id)
-) WITHOUT ROWID;
+    digest BLOB,
+    time_ms INTEGER,
+    UNIQUE (reception_id, server, norad_id)
+);
+CREATE INDEX shares_kept ON shares (digest, time_ms) WHERE reception_id IS NULL;
 CREATE TABLE pulls (
     server TEXT NOT NULL,
     norad_id INTEGER NOT NULL,
@@ -113,6 +119,28 @@ CREATE TABLE pulls (
     newest_ms INTEGER NOT NULL,
     PRIMARY KEY (server, norad_id)
 ) WITHOUT ROWID;
+)sql";
+
+// From schema version 4 to 5: the sharing state of a reception taken out stays, so shares no
+// longer refer to receptions by a foreign key, and keep the frame's digest and the time.
+inline constexpr const char* kUpgradeToVersion5 = R"sql(
+ALTER TABLE shares RENAME TO shares_v4;
+CREATE TABLE shares (
+    reception_id INTEGER,
+    server TEXT NOT NULL,
+    norad_id INTEGER NOT NULL,
+    state INTEGER NOT NULL,
+    attempted_ms INTEGER,
+    answered_ms INTEGER,
+    reply TEXT,
+    digest BLOB,
+    time_ms INTEGER,
+    UNIQUE (reception_id, server, norad_id)
+);
+CREATE INDEX shares_kept ON shares (digest, time_ms) WHERE reception_id IS NULL;
+INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms, answered_ms, reply)
+    SELECT reception_id, server, norad_id, state, attempted_ms, answered_ms, reply FROM shares_v4;
+DROP TABLE shares_v4;
 )sql";
 
 } // namespace orvex::archive::sqlite

@@ -183,6 +183,8 @@ void UpgradeSchema(Connection& db, std::int64_t fromVersion)
         RekeyBeacons(db);
     if (current < 4)
         db.execute(kUpgradeToVersion4);
+    if (current < 5)
+        db.execute(kUpgradeToVersion5);
     Statement info(db.get(), "UPDATE archive_info SET value = ?1 WHERE key = 'schema_version'", db.name());
     info.bindText(1, std::to_string(kSqliteSchemaVersion)).run();
     db.execute("PRAGMA user_version = " + std::to_string(kSqliteSchemaVersion));

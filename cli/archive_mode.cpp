@@ -94,6 +94,32 @@ int RunImport(const Options& options, std::ostream& err)
     }
 }
 
+int RunForget(const Options& options, std::ostream& err)
+{
+    try {
+        archive::Archive archive(ArchiveLocationOf(options));
+        bool allRead = true;
+        for (const std::string& path : options.capturePaths) {
+            try {
+                const archive::ForgetResult result = archive.forgetCapture(path);
+                if (result.notCapture) {
+                    err << kProgram << path << ": not a KISS capture" << std::endl;
+                    allRead = false;
+                    continue;
+                }
+                err << path << ": " << result.receptions << " receptions taken out" << std::endl;
+            } catch (const CaptureError& error) {
+                err << kProgram << error.what() << std::endl;
+                allRead = false;
+            }
+        }
+        return allRead ? kExitOk : kExitFailure;
+    } catch (const archive::ArchiveError& error) {
+        err << kProgram << error.what() << std::endl;
+        return kExitFailure;
+    }
+}
+
 int ExportArchive(const Options& options, CheckedOutput& out, std::ostream& err)
 {
     const archive::ExportFormat format

@@ -34,6 +34,11 @@ int RunImport(const Options& options, std::ostream& err);
 bool ImportCaptures(
     archive::Archive& archive, const std::vector<std::string>& paths, const std::string& station, std::ostream& err);
 
+// --forget: takes every capture's receptions out of the archive, one line each on err ("FILE: N
+// receptions taken out"); a capture that cannot be read, or is none, is reported and the others
+// are still taken out. Returns 0, or 1 when a file could not be read or the archive failed.
+int RunForget(const Options& options, std::ostream& err);
+
 // --csv KIND --archive / --json --archive: writes the archive's frames. Returns 0, or 1 when the
 // archive cannot be read; a failed write throws OutputError.
 int ExportArchive(const Options& options, CheckedOutput& out, std::ostream& err);

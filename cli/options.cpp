@@ -65,6 +65,16 @@ std::string ArchiveConflict(const Options& options)
         if (options.frame != 0 || options.writeHex)
             return "--frame and --hex work on a capture file, not with --import";
     }
+    if (options.forget) {
+        if (options.import)
+            return "--import and --forget cannot be used together";
+        if (options.fromArchive || options.format != OutputFormat::Text)
+            return "--forget cannot be used with --csv, --json or --archive";
+        if (options.live() || options.share)
+            return "--forget cannot be used with --connect, --follow or --share";
+        if (options.frame != 0 || options.writeHex)
+            return "--frame and --hex work on a capture file, not with --forget";
+    }
     if (options.fromArchive) {
         if (options.format == OutputFormat::Text)
             return "--archive goes with --csv or --json";
@@ -73,9 +83,9 @@ std::string ArchiveConflict(const Options& options)
     }
     if ((options.fromMs || options.toMs) && !options.fromArchive)
         return "--from and --to go with --archive";
-    const bool usesArchive = options.import || options.fromArchive || options.live() || options.share;
+    const bool usesArchive = options.import || options.forget || options.fromArchive || options.live() || options.share;
     if (options.db && !usesArchive)
-        return "--db goes with --import, --archive, --share, --connect or --follow";
+        return "--db goes with --import, --forget, --archive, --share, --connect or --follow";
     if (options.station && !(options.import || options.live() || options.share))
         return "--station goes with --import, --share, --connect or --follow";
     if (options.noArchive && !options.live())
@@ -131,7 +141,8 @@ std::string ExportConflict(const Options& options, bool csvAndJson)
 {
     if (csvAndJson)
         return "--csv and --json cannot be given together";
-    if (options.format == OutputFormat::Text && !options.import && !options.share && options.capturePaths.size() > 1)
+    if (options.format == OutputFormat::Text && !options.import && !options.forget && !options.share
+        && options.capturePaths.size() > 1)
         return "more than one capture file given (only --csv and --json take several)";
     if (options.format != OutputFormat::Text && (options.frame != 0 || options.writeHex))
         return "--frame and --hex go with the text output, not with --csv or --json";
@@ -199,6 +210,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
                 return {std::nullopt, "--follow needs a capture file"};
         } else if (arg == "--import") {
             options.import = true;
+        } else if (arg == "--forget") {
+            options.forget = true;
         } else if (arg == "--archive") {
             options.fromArchive = true;
         } else if (arg == "--no-archive") {

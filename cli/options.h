@@ -40,6 +40,8 @@ struct Options
 
     // --import: put the captures into the station archive instead of decoding them.
     bool import = false;
+    // --forget: take the captures' receptions out of the station archive.
+    bool forget = false;
     // --archive: --csv or --json read the archive instead of capture files.
     bool fromArchive = false;
     // --from / --to: the time range of --archive, ms since 1970 UTC (from inclusive, to exclusive).
@@ -65,7 +67,7 @@ struct Options
     bool live() const { return connect.has_value() || !followPath.empty(); }
     // Live reception, the archive, sharing or the HTTPS check: the modes that need Qt, SQLite and
     // libpq. Decoding and exporting captures needs none of them.
-    bool stationMode() const { return checkHttps || live() || share || import || fromArchive; }
+    bool stationMode() const { return checkHttps || live() || share || import || forget || fromArchive; }
 };
 
 struct ParsedOptions
@@ -85,6 +87,7 @@ inline constexpr const char* kUsage
       "       orvex-decode --connect HOST:PORT [--log FILE.kss|-]\n"
       "       orvex-decode --follow FILE.kss\n"
       "       orvex-decode --import [--station CALL] [--db DB] FILE.kss...\n"
+      "       orvex-decode --forget [--db DB] FILE.kss...\n"
       "       orvex-decode --csv trx|obc|messages --archive [--from TIME] [--to TIME] [--db DB]\n"
       "       orvex-decode --json --archive [--from TIME] [--to TIME] [--db DB]\n"
       "       orvex-decode --share [--dry-run] [--db DB] [--server URL] [--norad-id N] [--station CALL]\n"
@@ -105,6 +108,9 @@ inline constexpr const char* kUsage
       "  --follow FILE.kss    show the capture, then each frame another logger appends to it\n"
       "  --import             put the captures' satellite frames into the station archive;\n"
       "                       importing again adds nothing, a grown capture only its new frames\n"
+      "  --forget             take the receptions that importing the captures added out of the\n"
+      "                       station archive, under whatever call sign they were filed, so that\n"
+      "                       importing them again files them anew; what was shared stays known\n"
       "  --archive            --csv and --json read the station archive: one row per frame,\n"
       "                       with the stations that received it\n"
       "  --from TIME          --archive from this time on (2026-12-13, 2026-12-13T09:41:42Z or\n"

@@ -17,6 +17,8 @@ int RunStationMode(const Options& options, const std::vector<std::string>&, Chec
         return RunShare(options, out, err);
     if (options.import)
         return RunImport(options, err);
+    if (options.forget)
+        return RunForget(options, err);
     return ExportArchive(options, out, err);
 }
 

@@ -59,6 +59,37 @@ TEST_P(ArchiveCliTest, ImportPrintsOneLinePerFileAndGoesOnPastAnUnreadableOne)
     EXPECT_EQ(second.err, a_ + ": 4 satellite frames, 0 new\n" + b_ + ": 2 satellite frames, 0 new\n");
 }
 
+// A capture filed under the wrong call sign: importing it again says where it is, adds nothing,
+// and --forget takes it out so that the import files it under the right one.
+TEST_P(ArchiveCliTest, ACaptureFiledUnderAnotherCallSignIsNamedAndCanBeTakenOut)
+{
+    ASSERT_EQ(run({"--import", "--station", "QX0XXX", a_}).status, 0);
+    const CliRun again = run({"--import", "--station", "QA1AAA", a_});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err,
+        "orvex-decode: warning: '" + a_
+            + "' is in the archive already, filed under the call sign 'QX0XXX'; --forget takes it out so that it "
+              "can be imported again\n"
+            + a_ + ": 4 satellite frames, 0 new\n");
+    const CliRun forget = run({"--forget", a_});
+    EXPECT_EQ(forget.status, 0);
+    EXPECT_EQ(forget.err, a_ + ": 4 receptions taken out\n");
+    EXPECT_EQ(archive().counts().frames, 0u);
+    EXPECT_EQ(archive().counts().captures, 0u);
+    const CliRun right = run({"--import", "--station", "QA1AAA", a_});
+    EXPECT_EQ(right.err, a_ + ": 4 satellite frames, 4 new\n");
+    const CliRun other = run({"--import", "--station", "QB2BBB", a_});
+    EXPECT_EQ(other.err,
+        "orvex-decode: warning: '" + a_
+            + "' is in the archive already, filed under the call sign 'QA1AAA'; --forget takes it out so that it "
+              "can be imported again\n"
+            + a_ + ": 4 satellite frames, 0 new\n");
+    // Never imported: nothing to take out, and nothing wrong.
+    const CliRun never = run({"--forget", b_});
+    EXPECT_EQ(never.status, 0);
+    EXPECT_EQ(never.err, b_ + ": 0 receptions taken out\n");
+}
+
 // Stored absolute: the archive names the capture whatever folder it is read from.
 TEST_P(ArchiveCliTest, ACapturesPathIsStoredAbsolute)
 {
@@ -159,6 +190,11 @@ TEST(ArchiveCliOptions, RefusesWhatDoesNotGoTogether)
     };
     const std::vector<Case> cases = {
         {{"--import"}, "no capture file given"},
+        {{"--forget"}, "no capture file given"},
+        {{"--forget", "--import", "a.kss"}, "--import and --forget cannot be used together"},
+        {{"--forget", "--json", "a.kss"}, "--forget cannot be used with --csv, --json or --archive"},
+        {{"--forget", "--share", "a.kss"}, "--forget cannot be used with --connect, --follow or --share"},
+        {{"--forget", "--station", "QA1AAA", "a.kss"}, "--station goes with --import, --share, --connect or --follow"},
         {{"--import", "--csv", "trx", "a.kss"}, "--import cannot be used with --csv, --json or --archive"},
         {{"--archive", "a.kss"}, "--archive goes with --csv or --json"},
         {{"--json", "--archive", "a.kss"}, "a capture file cannot be given with --archive"},
@@ -174,7 +210,7 @@ TEST(ArchiveCliOptions, RefusesWhatDoesNotGoTogether)
         // The same time: --to is not included, so nothing is.
         {{"--csv", "trx", "--archive", "--to", "2026-12-13T00:00:00Z", "--from=2026-12-13"},
             "--from 2026-12-13 is not before --to 2026-12-13T00:00:00Z: the range between them is empty"},
-        {{"--db", "x.sqlite", "a.kss"}, "--db goes with --import, --archive, --share, --connect or --follow"},
+        {{"--db", "x.sqlite", "a.kss"}, "--db goes with --import, --forget, --archive, --share, --connect or --follow"},
         {{"--station", "QA1AAA", "a.kss"}, "--station goes with --import, --share, --connect or --follow"},
         {{"--no-archive", "a.kss"}, "--no-archive goes with --connect or --follow"},
         {{"--follow", "a.kss", "--no-archive", "--db", "x"}, "--no-archive and --db cannot be used together"},

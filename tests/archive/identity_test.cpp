@@ -224,6 +224,37 @@ TEST_P(IdentityTest, ACaptureAtAPathOfThousandsOfBytesIsImportedAndKnownAgain)
     EXPECT_EQ(sources, std::vector<std::string>(8, path));
 }
 
+// Taking a capture out leaves the archive as if it had never been imported: the frames only it had
+// go, the others get their time and stations from the receptions they keep. Live receptions of
+// the same frames stay. Importing it again gives what there was.
+TEST_P(IdentityTest, ACaptureTakenOutLeavesWhatTheOthersMake)
+{
+    const std::string a = PassAt(t0) + kUntimedCapture;
+    const std::string b = PassAt(t0 - 2500) + Timed(t0 + 90000, "only in b") + Untimed("untimed in b");
+    ArchiveLocation aloneAt(GetParam());
+    {
+        archive::Archive reference(aloneAt.location());
+        reference.importCapture(place().dir().write("a.kss", a), "QA1AAA");
+        reference.addLiveFrame({SatelliteFrame(kMessage), t0 + 100000, "QC3CCC", ""});
+    }
+    const std::string withoutB = Dump(archive::Archive(aloneAt.location()));
+
+    importAs("a.kss", "QA1AAA", a);
+    archive().addLiveFrame({SatelliteFrame(kMessage), t0 + 100000, "QC3CCC", ""});
+    const std::string bPath = place().dir().write("b.kss", b);
+    archive().importCapture(bPath, "QB2BBB");
+    const std::string withB = Dump(archive());
+    ASSERT_NE(withB, withoutB);
+    const std::uint64_t receptions = archive().counts().receptions;
+
+    EXPECT_EQ(archive().forgetCapture(bPath).receptions, 6U);
+    EXPECT_EQ(Dump(archive()), withoutB);
+    EXPECT_EQ(archive().counts().receptions, receptions - 6);
+    EXPECT_EQ(archive().forgetCapture(bPath).receptions, 0U);
+    EXPECT_EQ(archive().importCapture(bPath, "QB2BBB").newReceptions, 6U);
+    EXPECT_EQ(Dump(archive()), withB);
+}
+
 TEST_P(IdentityTest, LiveFramesAreArchivedOnceAndTheLogImportAddsNothing)
 {
     const std::string frame = SatelliteFrame(TrxPayload(77));

@@ -149,6 +149,19 @@ std::string Version2Frames(ArchiveBackendKind kind)
            "ALTER TABLE receptions DROP COLUMN source_id; DROP TABLE sources;";
 }
 
+// The sharing table as versions 2 to 4 made it: every row refers to a reception.
+std::string Version4Shares(ArchiveBackendKind kind)
+{
+    if (kind == ArchiveBackendKind::Sqlite) {
+        return "DROP TABLE shares; CREATE TABLE shares (reception_id INTEGER NOT NULL REFERENCES receptions (id), "
+               "server TEXT NOT NULL, norad_id INTEGER NOT NULL, state INTEGER NOT NULL, attempted_ms INTEGER, "
+               "answered_ms INTEGER, reply TEXT, PRIMARY KEY (reception_id, server, norad_id)) WITHOUT ROWID;";
+    }
+    return "DROP TABLE shares; CREATE TABLE shares (reception_id BIGINT NOT NULL REFERENCES receptions (id), "
+           "server TEXT NOT NULL, norad_id INTEGER NOT NULL, state SMALLINT NOT NULL, attempted_ms BIGINT, "
+           "answered_ms BIGINT, reply TEXT, PRIMARY KEY (reception_id, server, norad_id));";
+}
+
 class ArchiveSharingTest : public ArchiveTest
 {
 };
@@ -208,9 +221,8 @@ TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
     importAs("pass.kss", "QA1AAA", pass(0) + Untimed("Hello from orbit"));
     const std::string before = Dump(archive());
     archive_.reset();
-    std::string downgrade
-        = kVersion3Pulls + Version2Frames(GetParam()) + " UPDATE archive_info SET value = '2' WHERE key = "
-          "'schema_version';";
+    std::string downgrade = kVersion3Pulls + Version2Frames(GetParam()) + Version4Shares(GetParam())
+        + " UPDATE archive_info SET value = '2' WHERE key = 'schema_version';";
     if (GetParam() == ArchiveBackendKind::Sqlite)
         downgrade += " PRAGMA user_version = 2;";
     ASSERT_EQ(RunSql(place(), downgrade), "");
@@ -240,7 +252,8 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion3IsUpgradedAndTakesPulledReceptions
     importAs("pass.kss", "QA1AAA", Timed(kPassStartMs, TrxPayload(1)) + Untimed("Hello from orbit"));
     const std::string before = Dump(archive());
     archive_.reset();
-    std::string downgrade = kVersion3Pulls + " UPDATE archive_info SET value = '3' WHERE key = 'schema_version';";
+    std::string downgrade = kVersion3Pulls + Version4Shares(GetParam())
+        + " UPDATE archive_info SET value = '3' WHERE key = 'schema_version';";
     if (GetParam() == ArchiveBackendKind::Sqlite)
         downgrade += " PRAGMA user_version = 3;";
     ASSERT_EQ(RunSql(place(), downgrade), "");
@@ -261,6 +274,64 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion3IsUpgradedAndTakesPulledReceptions
     EXPECT_EQ(pulled.newReceptions, 1U);
     EXPECT_EQ(archive().newestPulled(server, 99999), kPassStartMs + 9000);
     EXPECT_EQ(archive().pendingShares(key, std::nullopt, 10).size(), 1U);
+}
+
+// A capture filed under the wrong call sign is taken out and imported under the right one: what
+// was sent under the wrong one is not sent again, and what was not is sent under the right one.
+// Taken out and imported again once more, the same holds. An archive of version 4 keeps its sharing
+// state through the upgrade.
+TEST_P(ArchiveSharingTest, AReceptionSentIsNotSentAgainOnceItsCaptureIsTakenOutAndImportedAgain)
+{
+    const std::string capture = Timed(kPassStartMs, TrxPayload(1)) + Timed(kPassStartMs + 20000, ObcPayload(2))
+        + Timed(kPassStartMs + 40000, "Hello from orbit") + Untimed("untimed");
+    const std::string path = place().dir().write("pass.kss", capture);
+    archive().importCapture(path, "QX0XXX");
+    const archive::ShareKey wrong{"https://db.example/api/telemetry/", 99999, "QX0XXX"};
+    const archive::ShareKey other{"https://test.example/api/telemetry/", 99999, "QX0XXX"};
+    std::vector<archive::PendingShare> pending = archive().pendingShares(wrong, std::nullopt, 10);
+    ASSERT_EQ(pending.size(), 3U);
+    const std::int64_t sent = pending[0].receptionId;
+    archive().recordShareAnswer(wrong, sent, {archive::ShareState::Sent, std::nullopt, 1000, ""});
+    archive().recordShareAnswer(other, sent, {archive::ShareState::Refused, std::nullopt, 1001, "no"});
+    ASSERT_TRUE(archive().recordShareAttempt(wrong, pending[1].receptionId, 2000, 0));
+    archive_.reset();
+    // As version 4 left it.
+    std::string downgrade = "CREATE TABLE saved AS SELECT reception_id, server, norad_id, state, attempted_ms, "
+                            "answered_ms, reply FROM shares; "
+        + Version4Shares(GetParam())
+        + " INSERT INTO shares SELECT * FROM saved; DROP TABLE saved; "
+          "UPDATE archive_info SET value = '4' WHERE key = 'schema_version';";
+    if (GetParam() == ArchiveBackendKind::Sqlite)
+        downgrade += " PRAGMA user_version = 4;";
+    ASSERT_EQ(RunSql(place(), downgrade), "");
+    archive_ = std::make_unique<archive::Archive>(place().location());
+    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
+    EXPECT_EQ(archive().shareRecord(wrong, sent)->state, archive::ShareState::Sent);
+
+    for (const std::string station : {"QA1AAA", "QX0XXX", "QA1AAA"}) {
+        SCOPED_TRACE(station);
+        EXPECT_EQ(archive().forgetCapture(path).receptions, 4U);
+        EXPECT_EQ(archive().counts().frames, 0U);
+        EXPECT_EQ(archive().counts().receptions, 0U);
+        EXPECT_EQ(archive().counts().captures, 0U);
+        // The final states stay, once each; the open attempt goes.
+        EXPECT_EQ(RunSql(place(), "SELECT count(*) FROM shares"), "2");
+        EXPECT_EQ(archive().importCapture(path, station).newReceptions, 4U);
+        const archive::ShareKey right{wrong.server, wrong.noradId, station};
+        pending = archive().pendingShares(right, std::nullopt, 10);
+        ASSERT_EQ(pending.size(), 2U);
+        EXPECT_EQ(pending[0].timeMs, kPassStartMs + 20000);
+        EXPECT_EQ(archive().shareCounts(right).pending, 2U);
+        // The sent one is the new reception's, under its call sign; the refusal too.
+        const std::string first = RunSql(place(), "SELECT min(id) FROM receptions");
+        const std::int64_t again = std::stoll(first);
+        const auto record = archive().shareRecord(right, again);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->state, archive::ShareState::Sent);
+        EXPECT_EQ(record->answeredMs, std::optional<std::int64_t>(1000));
+        EXPECT_EQ(archive().shareRecord({other.server, other.noradId, station}, again)->reply, "no");
+        EXPECT_FALSE(archive().recordShareAttempt(right, again, 3000, 0));
+    }
 }
 
 TEST_P(ArchiveSharingTest, APasswordInTheServersAddressIsNeverWrittenIntoTheArchive)
