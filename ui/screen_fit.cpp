@@ -1,5 +1,6 @@
 #include "ui/screen_fit.h"
 
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -16,13 +17,18 @@ void FitOnScreen(QWidget& window)
     // Zero until the window system has framed the window.
     const QSize frame = window.frameGeometry().size() - window.geometry().size();
     const QSize most = (available.size() - frame).expandedTo(QSize(1, 1));
-    window.setMaximumSize(most);
+    if (window.maximumSize() != most)
+        window.setMaximumSize(most);
     // Where the layout's minimum would hold the window larger than the screen, a smaller one is
-    // set; 0 leaves that side to the layout again.
-    window.setMinimumSize(0, 0);
-    const QSize least = window.minimumSizeHint();
-    window.setMinimumSize(
+    // set; 0 leaves that side to the layout. Set only on a change: each setting asks for a new
+    // layout, which fits again.
+    const QSize least = window.layout() != nullptr ? window.layout()->totalMinimumSize() : window.minimumSizeHint();
+    const QSize wanted(
         least.width() > most.width() ? most.width() : 0, least.height() > most.height() ? most.height() : 0);
+    const QSize expected(
+        wanted.width() > 0 ? wanted.width() : least.width(), wanted.height() > 0 ? wanted.height() : least.height());
+    if (window.minimumSize() != expected)
+        window.setMinimumSize(wanted);
     window.resize(window.size().boundedTo(most));
     const QRect outer(window.frameGeometry().topLeft(), window.size() + frame);
     const int x = std::clamp(outer.left(), available.left(), available.right() + 1 - outer.width());

@@ -136,8 +136,11 @@ void TestTelemetryScreen::longMessageNeverWidensTheWindow()
     QVERIFY(state->shownText() != state->text());
     QVERIFY(state->shownText().contains(QStringLiteral("…")));
     QVERIFY(state->fontMetrics().horizontalAdvance(state->shownText()) <= state->width());
-    QVERIFY(window.minimumSizeHint().width() <= kScreenWidth);
     QCOMPARE(window.frameGeometry(), before);
+    // The text asks for no more room than a short one.
+    const int least = window.minimumSizeHint().width();
+    state->setText(QStringLiteral("x"));
+    QCOMPARE(window.minimumSizeHint().width(), least);
     // An error is said there only, with no box as well.
     QCOMPARE(telemetry.messages().recorded(), QStringList{});
 }

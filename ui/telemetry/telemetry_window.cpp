@@ -190,6 +190,15 @@ void TelemetryWindow::seriesChecked(QListWidgetItem* item)
     saveSettings();
 }
 
+bool TelemetryWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The archive's controls, shown or hidden, change what the layout needs.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        FitOnScreen(*this);
+    return handled;
+}
+
 void TelemetryWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
