@@ -116,6 +116,7 @@ void ShareSender::start(const ShareSettings& settings, Mode mode)
     summary_ = {};
     lastPostAtMs_.reset();
     heldEntry_.reset();
+    heldRefusals_.clear();
     passed_.reset();
     nextRetryDelay_ = kFirstRetryDelay;
     triesWithoutAnswer_ = 0;
@@ -207,8 +208,15 @@ void ShareSender::step()
         stop(StopKind::Outbox, std::string("stopped: ") + error.what());
         return;
     }
-    if (mode_ == Mode::Batch)
+    if (mode_ == Mode::Batch) {
+        try {
+            confirmRefusals();
+        } catch (const OutboxError& error) {
+            stop(StopKind::Outbox, std::string("stopped: ") + error.what());
+            return;
+        }
         stop(StopKind::None, {});
+    }
 }
 
 // Sends the oldest pending entry, or starts the wait before it; false when none is left.
@@ -222,6 +230,11 @@ bool ShareSender::sendNext()
             // Receptions added behind the position meanwhile (an import of older captures) go too.
             passed_.reset();
             entries = outbox_.Pending(target_, std::nullopt, 1);
+        }
+        // The refusals held back stay pending, and this run does not send them again.
+        while (!entries.empty() && isHeldBack(entries.front().id)) {
+            const OutboxEntry& held = entries.front();
+            entries = outbox_.Pending(target_, OutboxPosition{held.receivedAtMs, held.id}, 1);
         }
         if (entries.empty())
             return false;
@@ -323,7 +336,7 @@ void ShareSender::onFinished()
             onStored();
             return;
         case AnswerKind::Refused:
-            onRefused(KeptReply(replyBody_));
+            onRefused(KeptReply(replyBody_), answer.reason);
             return;
         case AnswerKind::SettingsRefused:
             outbox_.RecordAnswer(target_, posted_.id, PendingAnswer{});
@@ -346,6 +359,8 @@ void ShareSender::onFinished()
 void ShareSender::onStored()
 {
     outbox_.RecordAnswer(target_, posted_.id, SentAnswer{clock_->nowMs()});
+    // The server takes this run's frames: those it refused before were its refusals for good.
+    confirmRefusals();
     passed_ = OutboxPosition{posted_.receivedAtMs, posted_.id};
     ++summary_.shared;
     waiting_ = waiting_ > 0 ? waiting_ - 1 : 0;
@@ -355,14 +370,48 @@ void ShareSender::onStored()
     step();
 }
 
-void ShareSender::onRefused(const std::string& reply)
+void ShareSender::onRefused(const std::string& reply, const std::string& reason)
 {
+    if (summary_.shared == 0) {
+        // Nothing stored yet: a setting may be what the server refuses (a NORAD ID it does not
+        // know), so the frame stays pending until the run shows which.
+        outbox_.RecordAnswer(target_, posted_.id, PendingAnswer{});
+        heldRefusals_.push_back({posted_, reply});
+        passed_ = OutboxPosition{posted_.receivedAtMs, posted_.id};
+        if (heldRefusals_.size() >= kFirstRefusalsToStop) {
+            stop(StopKind::Settings,
+                "stopped: the server refused the first " + std::to_string(heldRefusals_.size())
+                    + " frames and stored none (the last: " + reason + "): " + std::string(kCheckNoradId)
+                    + "; the frames not sent are kept for later");
+            return;
+        }
+        triesWithoutAnswer_ = 0;
+        nextRetryDelay_ = kFirstRetryDelay;
+        step();
+        return;
+    }
     outbox_.RecordAnswer(target_, posted_.id, RefusedAnswer{reply});
     passed_ = OutboxPosition{posted_.receivedAtMs, posted_.id};
     noteRefusal(posted_, reply);
     triesWithoutAnswer_ = 0;
     nextRetryDelay_ = kFirstRetryDelay;
     step();
+}
+
+void ShareSender::confirmRefusals()
+{
+    std::vector<HeldRefusal> held;
+    held.swap(heldRefusals_);
+    for (const HeldRefusal& refusal : held) {
+        outbox_.RecordAnswer(target_, refusal.entry.id, RefusedAnswer{refusal.reply});
+        noteRefusal(refusal.entry, refusal.reply);
+    }
+}
+
+bool ShareSender::isHeldBack(ReceptionId id) const
+{
+    return std::any_of(heldRefusals_.begin(), heldRefusals_.end(),
+        [id](const HeldRefusal& refusal) { return refusal.entry.id == id; });
 }
 
 void ShareSender::noteRefusal(const OutboxEntry& entry, const std::string& reply)

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QNetworkReply;
 
@@ -24,8 +26,10 @@ namespace orvex::share {
 
 // Sends a station's pending receptions to the SatNOGS DB, oldest first, one POST at a time, as
 // the outbox contract says (share/outbox.h): attempt recorded before each POST, answer right
-// after it. 201 marks the frame sent; 400 refuses it for good, the server's reply kept; another
-// 4xx or a redirect stops the run (the settings are wrong); a 5xx, a timeout or a network error
+// after it. 201 marks the frame sent; 400 refuses it for good, the server's reply kept, except
+// that a run whose first kFirstRefusalsToStop frames get 400 and none 201 stops with them still
+// pending (a wrong NORAD ID gets every frame refused); another 4xx or a redirect stops the run
+// (the settings are wrong); a 5xx, a timeout or a network error
 // sends the frame again after a wait of 1 s, doubling up to 60 s, each shortened by up to a
 // quarter at random so that stations that failed together do not come back together.
 class ShareSender : public QObject
@@ -47,6 +51,10 @@ public:
     static constexpr int kBatchTries = 8;
     // What is kept of a reply: a refusal's reason is short, an error page need not be whole.
     static constexpr qsizetype kKeptReplyBytes = 4096;
+    // A run whose first frames the server refuses with 400, this many before it stores one, stops:
+    // the settings are taken to be wrong, not the frames, and the frames stay pending. Fewer
+    // refusals than this, at a batch's end or before a frame is stored, are refusals for good.
+    static constexpr std::size_t kFirstRefusalsToStop = 3;
 
     enum class Mode {
         Batch, // send what is pending, then finish: the command line's --share, "Share now"
@@ -100,7 +108,10 @@ private:
     void onReadyRead();
     void onFinished();
     void onStored();
-    void onRefused(const std::string& reply);
+    void onRefused(const std::string& reply, const std::string& reason);
+    // The refusals held back at the run's start are refusals for good after all.
+    void confirmRefusals();
+    bool isHeldBack(ReceptionId id) const;
     void onRetry(const std::string& reason);
     void noteRefusal(const OutboxEntry& entry, const std::string& reply);
     void pause(std::chrono::milliseconds delay, const std::string& reason);
@@ -137,6 +148,14 @@ private:
     std::optional<std::int64_t> lastPostAtMs_;
     std::chrono::milliseconds nextRetryDelay_ = kFirstRetryDelay;
     int triesWithoutAnswer_ = 0;
+    // The frames refused with 400 at the run's start, before any was stored, with the server's
+    // reply: pending until a frame is stored or the batch ends (refused then), or the run stops.
+    struct HeldRefusal
+    {
+        OutboxEntry entry;
+        std::string reply;
+    };
+    std::vector<HeldRefusal> heldRefusals_;
     // The entry whose open attempt the run waits out, once said.
     std::optional<ReceptionId> heldEntry_;
     // The last entry the run answered for good: the next one is looked for after it, so that a

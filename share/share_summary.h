@@ -18,6 +18,10 @@ enum class StopKind {
     Cancelled, // the user stopped the run
 };
 
+// What a run that the server refused from its first frames on (see ShareSender) asks the user
+// to check, in its stop reason.
+inline constexpr std::string_view kCheckNoradId = "check the NORAD ID (--norad-id, or the window's Station settings)";
+
 // What a run did, for the end of the command line's run and the window's "Share now".
 struct ShareSummary
 {

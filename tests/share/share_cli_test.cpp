@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace orvex;
@@ -48,6 +49,7 @@ private slots:
     void answers();
     void aSecondRunSendsNothingAndARefusedFrameNeverGoesAgain();
     void a403StopsTheRunAndALaterRunFinishesIt();
+    void aWrongNoradIdStopsTheRunAndRefusesNothing();
     void sharesOnlyTheStationsOwnTimedReceptions();
     void optionsOverTheStationSettingsWhichStayAsTheyWere();
 
@@ -354,6 +356,35 @@ void ShareCliTest::aSecondRunSendsNothingAndARefusedFrameNeverGoesAgain()
         path + ": 3 satellite frames, 0 new\n" + copy
             + ": 3 satellite frames, 0 new\nshared 0 frames, 0 refused, 0 left for later\n");
     QCOMPARE(BeaconsPosted(server), (QList<int>{1, 2, 3}));
+}
+
+// One wrong digit of the NORAD ID: the server refuses every frame with 400. The run stops at the
+// third, asks to check the NORAD ID, and the whole backlog stays pending.
+void ShareCliTest::aWrongNoradIdStopsTheRunAndRefusesNothing()
+{
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    server.setScript({Reply(400, "Bad Request", "{\"noradID\": [\"Unknown satellite\"]}")});
+    const std::string path = dir_->write("pass.kss", Beacons(5));
+    std::vector<std::string> wrong = ShareArgs(db_, server.url(), {path});
+    *std::find(wrong.begin(), wrong.end(), "99999") = "99998";
+    const CliRun stopped = RunWith(wrong);
+    QCOMPARE(stopped.status, 1);
+    QCOMPARE(stopped.err,
+        path + ": 5 satellite frames, 5 new\n"
+            + "stopped: the server refused the first 3 frames and stored none (the last: the server answered 400 Bad "
+              "Request: {\"noradID\": [\"Unknown satellite\"]}): check the NORAD ID (--norad-id, or the "
+              "window's Station settings); the frames not sent are kept for later\n"
+              "shared 0 frames, 0 refused, 5 left for later\n");
+    QCOMPARE(BeaconsPosted(server), (QList<int>{1, 2, 3}));
+
+    // Nothing was refused for good under that NORAD ID either: once the server takes it (the
+    // satellite entered), the same run sends the whole backlog.
+    server.setScript({Answer{}});
+    const CliRun again = RunWith(wrong);
+    QCOMPARE(again.status, 0);
+    QCOMPARE(again.err, path + ": 5 satellite frames, 0 new\nshared 5 frames, 0 refused, 0 left for later\n");
+    QCOMPARE(BeaconsPosted(server), (QList<int>{1, 2, 3, 1, 2, 3, 4, 5}));
 }
 
 void ShareCliTest::a403StopsTheRunAndALaterRunFinishesIt()

@@ -153,6 +153,9 @@ private slots:
     void backsOffDoublingUpToAMinuteWithJitter();
     void aSecondRunSendsNothingAndARefusedFrameNeverGoesAgain();
     void aStoppedRunIsFinishedByALaterOne();
+    void firstThreeRefusedStopTheRunAndStayPending();
+    void refusalsBeforeAStoredFrameAreRefusalsForGood();
+    void liveSharingStopsAtTheThirdRefusalOfItsFirstFrames();
     void receptionsAddedBehindTheRunAreSentToo();
     void aCrashRepeatsOnlyTheFrameWithoutAnAnswerOnce();
     void twoSendersOfOneStationSendEachFrameOnce();
@@ -389,6 +392,87 @@ void ShareSenderTest::aStoppedRunIsFinishedByALaterOne()
     QVERIFY(later.batch(Settings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 2, 3}));
     QCOMPARE(later.lines(), QStringList{"shared 2 frames, 0 refused, 0 left for later"});
+}
+
+// A wrong NORAD ID gets every frame refused with 400: the run stops at the third, and the
+// backlog, those three included, stays pending.
+void ShareSenderTest::firstThreeRefusedStopTheRunAndStayPending()
+{
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    server.setScript({Reply(400, "Bad Request", "{\"noradID\": [\"Unknown satellite\"]}")});
+    MemoryOutbox outbox;
+    AddFrames(outbox, 5);
+    const ShareTarget target = TargetOf(Settings(server.url()));
+    {
+        Run stopped(outbox);
+        QVERIFY(stopped.batch(Settings(server.url())));
+        QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3}));
+        QCOMPARE(stopped.sender.summary().stop, StopKind::Settings);
+        QCOMPARE(stopped.lines(),
+            (QStringList{"stopped: the server refused the first 3 frames and stored none (the last: the server "
+                         "answered 400 Bad Request: {\"noradID\": [\"Unknown satellite\"]}): check the NORAD ID "
+                         "(--norad-id, or the window's Station settings); the frames not sent are kept for later",
+                "shared 0 frames, 0 refused, 5 left for later"}));
+        QCOMPARE(ExitStatus(stopped.sender.summary()), 1);
+    }
+    for (ReceptionId id : {1, 2, 3, 4, 5}) {
+        QCOMPARE(outbox.answer(target, id).state, MemoryOutbox::Shared::Pending);
+        QVERIFY(!outbox.answer(target, id).openAttemptAtMs);
+    }
+    // The same settings, once the server takes them, send the whole backlog.
+    server.setScript({Answer{}});
+    Run again(outbox);
+    QVERIFY(again.batch(Settings(server.url())));
+    QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3, 1, 2, 3, 4, 5}));
+    QCOMPARE(again.lines(), QStringList{"shared 5 frames, 0 refused, 0 left for later"});
+}
+
+// Once the server stored a frame of the run, the settings are right: a 400 before it, and each
+// after it, refuses that frame for good. So do fewer than three at a batch's end.
+void ShareSenderTest::refusalsBeforeAStoredFrameAreRefusalsForGood()
+{
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    server.setScript({Reply(400, "Bad Request", "one"), Reply(400, "Bad Request", "two"), Answer{},
+        Reply(400, "Bad Request", "four"), Reply(400, "Bad Request", "five"), Reply(400, "Bad Request", "six"),
+        Answer{}});
+    MemoryOutbox outbox;
+    AddFrames(outbox, 7);
+    Run run(outbox);
+    QVERIFY(run.batch(Settings(server.url())));
+    QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(run.lines(),
+        (QStringList{"shared 2 frames, 5 refused, 0 left for later",
+            "first refused frame, received 2026-12-13T08:02:42.000Z: one"}));
+    const ShareTarget target = TargetOf(Settings(server.url()));
+    for (ReceptionId id : {1, 2, 4, 5, 6})
+        QCOMPARE(outbox.answer(target, id).state, MemoryOutbox::Shared::Refused);
+    QCOMPARE(outbox.answer(target, 2).reply, std::string("two"));
+}
+
+// Live reception shares frame by frame: the refusals count across the frames as they come.
+void ShareSenderTest::liveSharingStopsAtTheThirdRefusalOfItsFirstFrames()
+{
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    server.setScript({Reply(400, "Bad Request")});
+    MemoryOutbox outbox;
+    AddFrames(outbox, 1);
+    Run run(outbox);
+    run.sender.start(Settings(server.url()), ShareSender::Mode::Continuous);
+    QTRY_COMPARE(server.requests().size(), 1);
+    for (int n = 2; n <= 3; ++n) {
+        QTest::qWait(50);
+        QVERIFY(run.finished.isEmpty());
+        AddFrames(outbox, 1, n);
+        run.sender.sendPending();
+        QTRY_COMPARE(server.requests().size(), n);
+    }
+    QTRY_COMPARE(run.finished.size(), 1);
+    QCOMPARE(run.sender.summary().stop, StopKind::Settings);
+    QCOMPARE(run.sender.summary().leftForLater, std::size_t{3});
+    QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3}));
 }
 
 // The run looks for the next frame after the last one answered; an older one added meanwhile (an

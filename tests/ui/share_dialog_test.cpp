@@ -181,6 +181,29 @@ void TestStation::shareNowStopsWhenTheServerRefusesTheSettings()
     QCOMPARE(server.requests().size(), 4);
 }
 
+// A wrong NORAD ID: every frame refused with 400. The run stops at the third and names the field.
+void TestStation::shareNowStopsWhenTheFirstFramesAreRefused()
+{
+    const TempDir dir;
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    TelemetryServer::Answer refused;
+    refused.status = 400;
+    refused.reason = "Bad Request";
+    refused.body = "{\"noradID\": [\"Unknown satellite\"]}";
+    server.setScript({refused});
+    const station::StationSettings station = SharingStation(ArchiveWithReceptions(dir, 4), server.url());
+
+    ui::ShareDialog dialog(station);
+    QCOMPARE(ShareNow(dialog),
+        QStringLiteral("stopped: the server refused the first 3 frames and stored none (the last: the server answered "
+                       "400 Bad Request: {\"noradID\": [\"Unknown satellite\"]}): check the NORAD ID in Station…; "
+                       "the frames not sent are kept for later\n"
+                       "shared 0 frames, 0 refused, 4 left for later"));
+    QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Stopped."));
+    QCOMPARE(server.requests().size(), 3);
+}
+
 void TestStation::cancelStopsAfterTheAnswerAndTheNextRunFinishes()
 {
     const TempDir dir;

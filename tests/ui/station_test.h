@@ -39,6 +39,7 @@ private slots:
     void sharingSettingsAreTheCommandLines();
     void shareNowSendsEachPendingReceptionOnce();
     void shareNowStopsWhenTheServerRefusesTheSettings();
+    void shareNowStopsWhenTheFirstFramesAreRefused();
     void cancelStopsAfterTheAnswerAndTheNextRunFinishes();
     void incompleteSettingsSendNothing_data();
     void incompleteSettingsSendNothing();

@@ -166,7 +166,11 @@ void ShareDialog::runFinished(const share::ShareSummary& summary)
         m_progress->setFormat(QStringLiteral("nothing was waiting"));
         m_progress->setValue(m_progress->maximum());
     }
-    end(state, Lines(share::SummaryLines(summary)));
+    QString lines = Lines(share::SummaryLines(summary));
+    // The window names its own field, not the command line's option.
+    lines.replace(QString::fromUtf8(share::kCheckNoradId.data(), static_cast<qsizetype>(share::kCheckNoradId.size())),
+        QStringLiteral("check the NORAD ID in Station…"));
+    end(state, lines);
 }
 
 void ShareDialog::end(const QString& state, const QString& summary)
