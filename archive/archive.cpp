@@ -1,5 +1,6 @@
 #include "archive/archive.h"
 
+#include "archive/archive_uri.h"
 #include "archive/backend.h"
 
 #include <algorithm>
@@ -24,10 +25,15 @@ void MakeParentFolder(const std::string& path)
         throw ArchiveError("archive '" + path + "': cannot make its folder: " + error.message());
 }
 
-std::unique_ptr<ArchiveBackend> OpenBackend(const std::string& location)
+std::unique_ptr<ArchiveBackend> OpenBackend(const std::string& location, std::shared_ptr<ArchiveInterrupt> interrupt)
 {
     if (IsPostgresUri(location))
-        return OpenPostgresArchive(location);
+        return OpenPostgresArchive(location, std::move(interrupt));
+    if (const std::string_view scheme = SchemeOf(location); !scheme.empty()) {
+        throw ArchiveError("archive '" + MaskPassword(location) + "': " + std::string(scheme)
+            + ":// is no kind of archive this program knows: an archive is an SQLite file, named by its path, "
+              "or a PostgreSQL database, named by a postgresql:// or postgres:// URI");
+    }
     if (location.empty()) {
         const std::string path = DefaultArchivePath();
         MakeParentFolder(path);
@@ -50,8 +56,8 @@ NewReception NewReceptionOf(std::string_view bytes, std::int64_t timeMs)
 
 } // namespace
 
-Archive::Archive(const std::string& location)
-    : backend_(OpenBackend(location))
+Archive::Archive(const std::string& location, std::shared_ptr<ArchiveInterrupt> interrupt)
+    : backend_(OpenBackend(location, std::move(interrupt)))
 {
 }
 
@@ -161,65 +167,6 @@ std::string DefaultArchivePath()
         base = std::string(home && home[0] ? home : ".") + "/.local/share";
     }
     return base + "/orvex/archive.sqlite";
-}
-
-bool IsPostgresUri(std::string_view location)
-{
-    return location.starts_with("postgresql://") || location.starts_with("postgres://");
-}
-
-namespace {
-
-// Replaces every password in a URI: the one of its user part (user:password@host) and any
-// password=… parameter.
-std::string ReplacePassword(std::string_view uri, std::string_view replacement)
-{
-    std::string result(uri);
-    const std::size_t scheme = result.find("://");
-    if (scheme != std::string::npos) {
-        const std::size_t start = scheme + 3;
-        const std::size_t end = std::min(result.find_first_of("/?", start), result.size());
-        const std::size_t at = result.rfind('@', end);
-        if (at != std::string::npos && at >= start) {
-            const std::size_t colon = result.find(':', start);
-            if (colon != std::string::npos && colon < at) {
-                // Without a password its colon goes too.
-                const std::size_t from = replacement.empty() ? colon : colon + 1;
-                result.replace(from, at - from, replacement);
-            }
-        }
-    }
-    for (std::size_t at = result.find("password="); at != std::string::npos; at = result.find("password=", at + 1)) {
-        if (at == 0 || (result[at - 1] != '?' && result[at - 1] != '&'))
-            continue;
-        const std::size_t value = at + 9;
-        const std::size_t end = std::min(result.find('&', value), result.size());
-        if (!replacement.empty()) {
-            result.replace(value, end - value, replacement);
-            continue;
-        }
-        // The parameter goes whole, with the & before or after it.
-        const bool first = result[at - 1] == '?';
-        const std::size_t from = first ? at : at - 1;
-        const std::size_t to = first && end < result.size() ? end + 1 : end;
-        result.erase(from, to - from);
-        if (first && (result.size() == from))
-            result.erase(from - 1, 1);
-        at = from - 1;
-    }
-    return result;
-}
-
-} // namespace
-
-std::string MaskPassword(std::string_view uri)
-{
-    return ReplacePassword(uri, "***");
-}
-
-std::string RemovePassword(std::string_view uri)
-{
-    return ReplacePassword(uri, "");
 }
 
 } // namespace orvex::archive

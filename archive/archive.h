@@ -151,6 +151,26 @@ struct ArchiveCounts
 
 class ArchiveBackend;
 
+// Stops, from any thread, the waits of the archives that were given it: a connection or a
+// statement waiting on a PostgreSQL server then ends at once with an ArchiveError, and its
+// connection is closed. Shared by the thread that waits and the one that stops it.
+class ArchiveInterrupt
+{
+public:
+    ArchiveInterrupt();
+    ~ArchiveInterrupt();
+    ArchiveInterrupt(const ArchiveInterrupt&) = delete;
+    ArchiveInterrupt& operator=(const ArchiveInterrupt&) = delete;
+
+    void trigger();
+    bool triggered() const;
+    // A descriptor that becomes readable once trigger() was called, for poll().
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
 // One open archive. Not thread-safe: use one object per thread. Every method throws ArchiveError
 // when the archive fails; importCapture also throws orvex::CaptureError for an unreadable capture.
 class Archive
@@ -159,8 +179,12 @@ public:
     // Opens the archive at location, creating it on first use: a PostgreSQL URI
     // ("postgresql://…" or "postgres://…", libpq's parameters such as sslmode honoured) or the
     // path of an SQLite file; empty for DefaultArchivePath(). A file that is not an archive, or
-    // is corrupt, is refused and left as it is.
-    explicit Archive(const std::string& location);
+    // is corrupt, is refused and left as it is; a URI of any other scheme is refused.
+    // A PostgreSQL server gets a time to answer: the URI's connect_timeout (else
+    // $ORVEX_ARCHIVE_CONNECT_TIMEOUT, else 10 s) to connect, and $ORVEX_ARCHIVE_ANSWER_TIMEOUT
+    // (else 600 s) for each statement; TCP keepalives find a server that is gone. interrupt,
+    // when given, stops any of these waits.
+    explicit Archive(const std::string& location, std::shared_ptr<ArchiveInterrupt> interrupt = {});
     ~Archive();
     Archive(Archive&&) noexcept;
     Archive& operator=(Archive&&) noexcept;
@@ -173,7 +197,8 @@ public:
     // since adds only its new records, without reading its old part as frames again. Batches
     // are committed as they go: a kill leaves the archive consistent, and importing again
     // completes it without losing or doubling anything.
-    ImportResult importCapture(const std::string& path, const std::string& station, const ImportProgress& progress = {});
+    ImportResult importCapture(
+        const std::string& path, const std::string& station, const ImportProgress& progress = {});
 
     // Takes the receptions that importing the capture file added out of the archive, under
     // whatever call sign and name it was imported, and forgets that it was imported: importing it
@@ -244,6 +269,5 @@ bool IsPostgresUri(std::string_view location);
 std::string MaskPassword(std::string_view uri);
 // The URI without any password: what may be kept in a settings file.
 std::string RemovePassword(std::string_view uri);
-
 
 } // namespace orvex::archive

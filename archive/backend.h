@@ -162,11 +162,12 @@ public:
 };
 
 std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path);
-std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& uri);
+std::unique_ptr<ArchiveBackend> OpenPostgresArchive(
+    const std::string& uri, std::shared_ptr<ArchiveInterrupt> interrupt);
 
 // Imports a capture through backend (see Archive::importCapture).
-ImportResult ImportCapture(ArchiveBackend& backend, const std::string& path, const std::string& station,
-    const ImportProgress& progress);
+ImportResult ImportCapture(
+    ArchiveBackend& backend, const std::string& path, const std::string& station, const ImportProgress& progress);
 
 // Takes a capture's receptions out through backend (see Archive::forgetCapture).
 ForgetResult ForgetCapture(ArchiveBackend& backend, const std::string& path);

@@ -53,8 +53,8 @@ bool IsRetryable(const std::string& state)
 class PostgresBackend : public ArchiveBackend
 {
 public:
-    explicit PostgresBackend(const std::string& uri)
-        : db_(uri, MaskPassword(uri))
+    PostgresBackend(const std::string& uri, std::shared_ptr<ArchiveInterrupt> interrupt)
+        : db_(uri, MaskPassword(uri), std::move(interrupt))
     {
         prepareSchema();
     }
@@ -335,9 +335,9 @@ void PostgresBackend::prepareSchema()
 
 } // namespace
 
-std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& uri)
+std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& uri, std::shared_ptr<ArchiveInterrupt> interrupt)
 {
-    return std::make_unique<PostgresBackend>(uri);
+    return std::make_unique<PostgresBackend>(uri, std::move(interrupt));
 }
 
 } // namespace orvex::archive

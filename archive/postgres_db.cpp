@@ -1,16 +1,22 @@
 #include "archive/postgres_db.h"
 
 #include "archive/archive.h"
+#include "archive/archive_uri.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace orvex::archive::postgres {
 
 namespace {
 
 constexpr int kBinary = 1;
+using Clock = std::chrono::steady_clock;
 
 std::string BigEndian(std::int64_t value)
 {
@@ -36,6 +42,16 @@ std::string OneLine(const char* message)
         line.push_back(c == '\n' ? ' ' : c);
     }
     return line;
+}
+
+std::string SilenceText(const std::string& server, std::chrono::milliseconds timeout)
+{
+    return "the server " + server + " did not answer within " + SecondsText(timeout);
+}
+
+std::string InterruptedText(const std::string& server)
+{
+    return "stopped while waiting for the server " + server;
 }
 
 } // namespace
@@ -111,6 +127,16 @@ Result::Result(Result&& other) noexcept
     other.result_ = nullptr;
 }
 
+Result& Result::operator=(Result&& other) noexcept
+{
+    if (this != &other) {
+        PQclear(result_);
+        result_ = other.result_;
+        other.result_ = nullptr;
+    }
+    return *this;
+}
+
 int Result::rows() const
 {
     return PQntuples(result_);
@@ -139,19 +165,13 @@ std::string_view Result::bytes(int row, int column) const
     return {PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column))};
 }
 
-Connection::Connection(const std::string& uri, std::string name)
+Connection::Connection(const std::string& uri, std::string name, std::shared_ptr<ArchiveInterrupt> interrupt)
     : name_(std::move(name))
+    , passwords_(PasswordsIn(uri))
+    , interrupt_(std::move(interrupt))
+    , answerTimeout_(AnswerTimeout())
 {
-    connection_ = PQconnectdb(uri.c_str());
-    if (PQstatus(connection_) != CONNECTION_OK) {
-        // The destructor does not run for a constructor that throws.
-        const std::string reason = OneLine(PQerrorMessage(connection_));
-        PQfinish(connection_);
-        connection_ = nullptr;
-        fail(reason);
-    }
-    // Notices (such as "relation already exists, skipping") are not the user's business.
-    PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);
+    connect(ConnectParametersOf(uri, name_, passwords_));
 }
 
 Connection::~Connection()
@@ -159,37 +179,169 @@ Connection::~Connection()
     PQfinish(connection_);
 }
 
+void Connection::connect(const ConnectParameters& parameters)
+{
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (std::size_t i = 0; i < parameters.keywords.size(); ++i) {
+        keywords.push_back(parameters.keywords[i].c_str());
+        values.push_back(parameters.values[i].c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    // Connected step by step, so that the wait is the archive's own: libpq's connect_timeout
+    // is the default's, and an interrupt ends it.
+    connection_ = PQconnectStartParams(keywords.data(), values.data(), 0);
+    if (!connection_)
+        fail("out of memory");
+    const auto deadline
+        = parameters.connectTimeout ? std::optional(Clock::now() + *parameters.connectTimeout) : std::nullopt;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (PQstatus(connection_) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        Timeout left;
+        if (deadline)
+            left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+        // The silence counts from the start of connecting.
+        const Woken woken = wait(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, left);
+        if (woken == Woken::Silent)
+            close(SilenceText(ServerOf(connection_), *parameters.connectTimeout));
+        if (woken == Woken::Interrupted)
+            close(InterruptedText(ServerOf(connection_)));
+        state = PQconnectPoll(connection_);
+    }
+    if (PQstatus(connection_) != CONNECTION_OK) {
+        // The destructor does not run for a constructor that throws.
+        const std::string reason = OneLine(PQerrorMessage(connection_));
+        PQfinish(connection_);
+        connection_ = nullptr;
+        fail(reason);
+    }
+    // Statements are sent and waited for without blocking, so that every wait is one of await's.
+    PQsetnonblocking(connection_, 1);
+    // Notices (such as "relation already exists, skipping") are not the user's business.
+    PQsetNoticeProcessor(
+        connection_, [](void*, const char*) {}, nullptr);
+}
+
+Connection::Woken Connection::wait(short events, Timeout timeout)
+{
+    const auto deadline = timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
+    for (;;) {
+        pollfd ready[2] = {{PQsocket(connection_), events, 0}, {interrupt_ ? interrupt_->descriptor() : -1, POLLIN, 0}};
+        int wait = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            wait = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        }
+        const int found = ::poll(ready, 2, wait);
+        if (found < 0 && errno == EINTR)
+            continue;
+        if (ready[1].revents != 0)
+            return Woken::Interrupted;
+        if (found != 0)
+            return Woken::Ready; // or an error, which libpq reports next
+        if (deadline && Clock::now() >= *deadline)
+            return Woken::Silent;
+    }
+}
+
+void Connection::await(short events)
+{
+    const Woken woken = wait(events, answerTimeout_);
+    if (woken == Woken::Silent)
+        close(SilenceText(ServerOf(connection_), *answerTimeout_));
+    if (woken == Woken::Interrupted)
+        close(InterruptedText(ServerOf(connection_)));
+}
+
+void Connection::requireOpen()
+{
+    if (!connection_)
+        throw ArchiveError(closed_);
+}
+
+void Connection::flush()
+{
+    for (;;) {
+        const int left = PQflush(connection_);
+        if (left == 0)
+            return;
+        if (left < 0)
+            fail(OneLine(PQerrorMessage(connection_)));
+        // The server may have to be read from before it reads more.
+        await(POLLIN | POLLOUT);
+        if (PQconsumeInput(connection_) == 0)
+            fail(OneLine(PQerrorMessage(connection_)));
+    }
+}
+
+Result Connection::results()
+{
+    flush();
+    Result kept(nullptr);
+    for (;;) {
+        while (PQisBusy(connection_)) {
+            await(POLLIN);
+            if (PQconsumeInput(connection_) == 0)
+                fail(OneLine(PQerrorMessage(connection_)));
+        }
+        pg_result* next = PQgetResult(connection_);
+        if (!next)
+            return kept;
+        const ExecStatusType status = PQresultStatus(next);
+        // The first failure is the one to report; after it the server runs nothing more.
+        if (kept.get() && PQresultStatus(kept.get()) == PGRES_FATAL_ERROR)
+            PQclear(next);
+        else
+            kept = Result(next);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT)
+            return kept;
+    }
+}
+
 Result Connection::execute(std::string_view sql, const Params& params)
 {
+    requireOpen();
     const std::string text(sql);
-    Result result(PQexecParams(connection_, text.c_str(), params.size(), params.types(), params.values(), params.lengths(),
-        params.formats(), kBinary));
+    if (PQsendQueryParams(connection_, text.c_str(), params.size(), params.types(), params.values(), params.lengths(),
+            params.formats(), kBinary)
+        == 0) {
+        fail(OneLine(PQerrorMessage(connection_)));
+    }
+    Result result = results();
     check(result.get(), PGRES_COMMAND_OK);
     return result;
 }
 
 void Connection::executeScript(std::string_view sql)
 {
+    requireOpen();
     const std::string text(sql);
-    const Result result(PQexec(connection_, text.c_str()));
+    if (PQsendQuery(connection_, text.c_str()) == 0)
+        fail(OneLine(PQerrorMessage(connection_)));
+    const Result result = results();
     check(result.get(), PGRES_COMMAND_OK);
 }
 
 void Connection::copy(std::string_view sql, std::string_view rows)
 {
+    requireOpen();
     const std::string text(sql);
+    if (PQsendQuery(connection_, text.c_str()) == 0)
+        fail(OneLine(PQerrorMessage(connection_)));
     {
-        const Result start(PQexec(connection_, text.c_str()));
+        const Result start = results();
         check(start.get(), PGRES_COPY_IN);
     }
-    if (PQputCopyData(connection_, rows.data(), static_cast<int>(rows.size())) != 1
-        || PQputCopyEnd(connection_, nullptr) != 1) {
+    int sent = 0;
+    while ((sent = PQputCopyData(connection_, rows.data(), static_cast<int>(rows.size()))) == 0)
+        await(POLLOUT);
+    while (sent == 1 && (sent = PQputCopyEnd(connection_, nullptr)) == 0)
+        await(POLLOUT);
+    if (sent != 1)
         fail(OneLine(PQerrorMessage(connection_)));
-    }
-    const Result end(PQgetResult(connection_));
     // Every result of the COPY is read, so that the connection is ready for the next statement.
-    while (pg_result* more = PQgetResult(connection_))
-        PQclear(more);
+    const Result end = results();
     check(end.get(), PGRES_COMMAND_OK);
 }
 
@@ -208,7 +360,16 @@ void Connection::check(const pg_result* result, int expected)
 
 void Connection::fail(const std::string& reason)
 {
-    throw ArchiveError("archive '" + name_ + "': " + reason);
+    throw ArchiveError("archive '" + name_ + "': " + HidePasswords(reason, passwords_));
+}
+
+void Connection::close(const std::string& reason)
+{
+    PQfinish(connection_);
+    connection_ = nullptr;
+    lastState_.clear();
+    closed_ = "archive '" + name_ + "': " + HidePasswords(reason, passwords_);
+    throw ArchiveError(closed_);
 }
 
 } // namespace orvex::archive::postgres

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "archive/postgres_connect.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +11,10 @@
 
 struct pg_conn;
 struct pg_result;
+
+namespace orvex::archive {
+class ArchiveInterrupt;
+}
 
 namespace orvex::archive::postgres {
 
@@ -47,6 +54,7 @@ public:
     Result(Result&& other) noexcept;
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
+    Result& operator=(Result&& other) noexcept;
 
     int rows() const;
     bool isNull(int row, int column) const;
@@ -58,11 +66,15 @@ private:
     pg_result* result_;
 };
 
-// A connection to the server. Errors throw ArchiveError: "archive '<masked URI>': <libpq's reason>".
+// A connection to the server. Errors throw ArchiveError: "archive '<masked URI>': <libpq's reason>",
+// with no password of the URI in it. No wait on the server is unbounded: connecting has the
+// connect timeout, each statement the answer timeout (postgres_connect.h), and interrupt stops
+// any wait at once. A server that keeps silent past its time, or an interrupt, closes the
+// connection: every later call fails with the same message.
 class Connection
 {
 public:
-    Connection(const std::string& uri, std::string name);
+    Connection(const std::string& uri, std::string name, std::shared_ptr<ArchiveInterrupt> interrupt = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -78,12 +90,33 @@ public:
     const std::string& lastState() const { return lastState_; }
 
 private:
+    void connect(const ConnectParameters& parameters);
+    // Sends what libpq holds, then reads the results of the command sent: the first that failed,
+    // else the last (a COPY's start ends the reading).
+    Result results();
+    void flush();
+    enum class Woken {
+        Ready,
+        Silent, // the timeout passed
+        Interrupted,
+    };
+    // Waits until the socket is ready for events; timeout runs from the call.
+    Woken wait(short events, Timeout timeout);
+    // Waits for an answer; a silent server or an interrupt closes the connection and throws.
+    void await(short events);
+    void requireOpen();
     // Throws unless result has the expected status (or is a plain success).
     void check(const pg_result* result, int expected);
     [[noreturn]] void fail(const std::string& reason);
+    // Closes the connection for good, then fails with reason.
+    [[noreturn]] void close(const std::string& reason);
 
     pg_conn* connection_ = nullptr;
     std::string name_;
+    std::vector<std::string> passwords_;
+    std::shared_ptr<ArchiveInterrupt> interrupt_;
+    Timeout answerTimeout_;
+    std::string closed_; // the message of the failure that closed the connection
     std::string lastState_;
 };
 

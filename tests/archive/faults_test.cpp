@@ -4,6 +4,7 @@
 #include "tests/archive/archive_fixture.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 #include "tools/make_capture/capture_generator.h"
 
@@ -97,8 +98,7 @@ TEST(ArchiveFiles, TwoConnectionsMakingANewArchiveAtOnceBothOpenIt)
         std::string errors[2];
         const auto open = [&](std::string& error) {
             ++ready;
-            while (ready < 2) {
-            }
+            while (ready < 2) { }
             try {
                 const Archive archive(path);
             } catch (const ArchiveError& e) {
@@ -134,8 +134,8 @@ TEST(ArchiveServer, PasswordsAreMaskedAndLeftOutWherever)
         {"postgresql://u:pw@host/db", "postgresql://u:***@host/db", "postgresql://u@host/db"},
         {"postgres://u:p@ss:w@rd@host:5432/db?sslmode=require", "postgres://u:***@host:5432/db?sslmode=require",
             "postgres://u@host:5432/db?sslmode=require"},
-        {"postgresql://host/db?password=pw&sslmode=verify-full", "postgresql://host/db?password=***&sslmode=verify-full",
-            "postgresql://host/db?sslmode=verify-full"},
+        {"postgresql://host/db?password=pw&sslmode=verify-full",
+            "postgresql://host/db?password=***&sslmode=verify-full", "postgresql://host/db?sslmode=verify-full"},
         {"postgresql://host/db?sslmode=require&password=pw", "postgresql://host/db?sslmode=require&password=***",
             "postgresql://host/db?sslmode=require"},
         {"postgresql://host/db?password=pw", "postgresql://host/db?password=***", "postgresql://host/db"},
@@ -149,9 +149,62 @@ TEST(ArchiveServer, PasswordsAreMaskedAndLeftOutWherever)
     }
 }
 
+// URIs written wrongly in every way that reaches a message, each with a password whose pieces
+// must appear nowhere: not in the error, not in the name a window shows, not in what is stored.
+TEST(ArchiveServer, NoPasswordAppearsWhateverTheUriLooksLike)
+{
+    // Nothing listens on port 1 of loopback; nothing is ever looked up by name.
+    const std::string server = "127.0.0.1:1";
+    struct Case
+    {
+        std::string uri;
+        std::vector<std::string> secrets;
+        std::string error; // the error's end
+    };
+    const std::vector<Case> cases = {
+        {"postgresql://u:S3cret%PW@" + server + "/db", {"S3cret", "%PW"}, "': invalid percent-encoded token"},
+        {"postgresql://u:S3cretPW@[::1/db", {"S3cretPW"},
+            "': end of string reached when looking for matching \"]\" in IPv6 host address in URI"},
+        {"postgresql://u:S3cretPW@[::1]x/db", {"S3cretPW"}, "in URI (expected \":\" or \"/\")"},
+        {"postgresql://u:S3cretPW@" + server + "/db?sslmode=bogus", {"S3cretPW"}, "invalid sslmode value: \"bogus\""},
+        {"postgresql://u:S3cretPW@" + server + "/db?bogus=1", {"S3cretPW"}, "': invalid URI query parameter"},
+        {"postgresql://u:S3cretPW@127.0.0.1:xyz/db", {"S3cretPW"}, "for connection option \"port\""},
+        {"postgresql://u:S3cretPW@" + server + "/db?connect_timeout=soon", {"S3cretPW"},
+            "invalid integer value \"soon\" for connection option \"connect_timeout\""},
+        {"postgresql://" + server + "/db?sslmode=bogus&password=S3cretPW", {"S3cretPW"}, "invalid sslmode value"},
+        {"postgresql://" + server + "/db?Password=S3cretPW", {"S3cretPW"}, "': invalid URI query parameter"},
+        {"postgresql://u:S3cret%2FPW@" + server + "/db", {"S3cret"}, "Connection refused"},
+        {"postgresql://u:S3cret?PW9@" + server + "/db", {"S3cret", "PW9"}, "Connection refused"},
+        // An '@' or a '/' written as it is would put pieces of the password into the host, the
+        // port or the database.
+        {"postgresql://u:S3cret@PW9@" + server + "/db", {"S3cret", "PW9"},
+            "is to be written as %40 or %2F (the URI's user part ends at its first '@')"},
+        {"postgresql://u:S3cret/PW9@" + server + "/db", {"S3cret", "PW9"},
+            "is to be written as %40 or %2F (the URI's user part ends at its first '@')"},
+        {"mysql://u:S3cretPW@" + server + "/db", {"S3cretPW"},
+            "': mysql:// is no kind of archive this program knows: an archive is an SQLite file, named by its "
+            "path, or a PostgreSQL database, named by a postgresql:// or postgres:// URI"},
+        {"sqlite://u:S3cretPW@localhost/archive.sqlite", {"S3cretPW"}, "': sqlite:// is no kind of archive"},
+    };
+    const ScopedEnvironment timeout("ORVEX_ARCHIVE_CONNECT_TIMEOUT", "5");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.uri);
+        const std::string error = OpenError(test.uri);
+        EXPECT_NE(error.find(test.error), std::string::npos) << error;
+        EXPECT_EQ(
+            error.substr(0, 9 + archive::MaskPassword(test.uri).size()), "archive '" + archive::MaskPassword(test.uri));
+        for (const std::string& secret : test.secrets) {
+            EXPECT_EQ(error.find(secret), std::string::npos) << error;
+            EXPECT_EQ(archive::MaskPassword(test.uri).find(secret), std::string::npos);
+            EXPECT_EQ(archive::RemovePassword(test.uri).find(secret), std::string::npos)
+                << archive::RemovePassword(test.uri);
+        }
+    }
+}
+
 // A capture of about the given size, made by the project's generator.
-std::string MakeCapture(
-    const TempDir& dir, const std::string& name, std::uint32_t seed, std::uint64_t bytes, std::int64_t clockOffsetMs = 0)
+std::string MakeCapture(const TempDir& dir, const std::string& name, std::uint32_t seed, std::uint64_t bytes,
+    std::int64_t clockOffsetMs = 0)
 {
     kiss::GeneratorOptions options;
     options.seed = seed;
