@@ -2,6 +2,7 @@
 #include "tests/ui/station_test.h"
 
 #include "archive/archive.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
@@ -15,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +38,15 @@ QStringList Lines(ui::ImportDialog& dialog)
     for (int i = 0; i < files->count(); ++i)
         lines << files->item(i)->text();
     return lines;
+}
+
+// Every text the dialog shows.
+QString DialogText(ui::ImportDialog& dialog)
+{
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    return texts.join(QLatin1Char('\n')) + dialog.windowTitle();
 }
 
 QString Summary(ui::ImportDialog& dialog)
@@ -131,7 +142,8 @@ void TestStation::cancelStopsAndTheNextImportCompletes()
     // taken the click, so it stops after that file however fast the files go in.
     dialog.findChild<ui::CaptureImport*>()->afterFile = [&dialog](int file) {
         if (file == 0)
-            QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.reject(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog] { dialog.reject(); }, Qt::BlockingQueuedConnection);
     };
     ImportAndWait(dialog);
     QVERIFY(dialog.isVisible());
@@ -178,6 +190,57 @@ void TestStation::archiveThatCannotBeOpenedIsNamed()
     QCOMPARE(changed.size(), 0);
     // The file is left as it was.
     QCOMPARE(ReadFile(notArchive).size(), std::size_t{4096});
+}
+
+// A server that takes the connection and never answers, with far more time to answer than the
+// test waits: Cancel stops the wait at once, Cancel again or closing the window closes at once,
+// and a dialog that goes while its import waits does not wait for it.
+void TestStation::cancelAndCloseDoNotWaitForASilentServer()
+{
+    const SilentServer server;
+    const ScopedEnvironment timeout("ORVEX_ARCHIVE_CONNECT_TIMEOUT", "120");
+    const TempDir dir;
+    const QString path = QString::fromStdString(dir.write("pass.kss", BeaconCapture(kReceptionTime, 2)));
+    const QString archive
+        = QStringLiteral("postgresql://station:S3cretPW@%1/archive").arg(QString::fromStdString(server.address()));
+    constexpr int kAtOnceMs = 10000;
+
+    ui::ImportDialog cancelled(archive, QStringLiteral("DL1ABC"), {path});
+    QVERIFY(!DialogText(cancelled).contains(QStringLiteral("S3cretPW")));
+    cancelled.show();
+    cancelled.start();
+    auto* buttons = cancelled.findChild<QDialogButtonBox*>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    QVERIFY(cancelled.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isRunning(), kAtOnceMs);
+    QCOMPARE(cancelled.findChild<QLabel*>(QStringLiteral("currentFile"))->text(), QStringLiteral("Cancelled."));
+    QCOMPARE(
+        Summary(cancelled), QStringLiteral("0 files imported: 0 satellite frames, 0 new. 1 file was not imported."));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
+    QVERIFY(!cancelled.isVisible());
+
+    ui::ImportDialog twice(archive, QStringLiteral("DL1ABC"), {path});
+    twice.show();
+    twice.start();
+    twice.reject();
+    twice.reject();
+    QVERIFY(!twice.isVisible());
+
+    ui::ImportDialog closed(archive, QStringLiteral("DL1ABC"), {path});
+    closed.show();
+    closed.start();
+    QVERIFY(closed.close());
+    QVERIFY(!closed.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!closed.isRunning(), kAtOnceMs);
+
+    // As the menu opens it: deleted as it closes, its import still waiting.
+    QPointer<ui::ImportDialog> deleted = new ui::ImportDialog(archive, QStringLiteral("DL1ABC"), {path});
+    deleted->setAttribute(Qt::WA_DeleteOnClose);
+    deleted->open();
+    deleted->start();
+    QVERIFY(deleted->isRunning());
+    deleted->close();
+    QTRY_VERIFY_WITH_TIMEOUT(deleted.isNull(), kAtOnceMs);
 }
 
 void TestStation::menuImportsIntoTheStationArchive()

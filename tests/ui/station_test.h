@@ -33,6 +33,7 @@ private slots:
     void importingAgainAddsNothing();
     void cancelStopsAndTheNextImportCompletes();
     void archiveThatCannotBeOpenedIsNamed();
+    void cancelAndCloseDoNotWaitForASilentServer();
     void menuImportsIntoTheStationArchive();
 
     // "Share now…" (share_dialog_test.cpp).

@@ -6,6 +6,7 @@
 #include "decode/unescape.h"
 #include "station/station_settings.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/silent_server.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/telemetry_archive.h"
 #include "tests/ui/telemetry_fixture.h"
@@ -335,6 +336,53 @@ void TestTelemetry::switchingBackShowsTheCaptureAgain()
     QCOMPARE(Headings(*TableOf(window, QStringLiteral("obc"))->model()).section(QLatin1Char('|'), 0, 1),
         QStringLiteral("frame|time (UTC)"));
     QVERIFY(!window.findChild<QDateEdit*>(QStringLiteral("fromDate"))->isVisible());
+}
+
+// A server that takes the connection and never answers: the read ends with the command line's
+// message, and until then switching back, a new read or closing the window stop it at once.
+void TestTelemetry::readOfASilentServerEndsAndCanBeCancelled()
+{
+    const SilentServer server;
+    TelemetryUnderTest telemetry(MixedCapture());
+    // The settings keep no password.
+    const std::string uri = "postgresql://station@" + server.address() + "/archive";
+    StoreArchiveLocation(uri);
+    ui::TelemetryWindow& window = telemetry.window();
+    const QStringList captureRows = RowsOf(*TableOf(window, QStringLiteral("obc"))->model());
+    QString commandLine;
+    {
+        const ScopedEnvironment timeout("ORVEX_ARCHIVE_CONNECT_TIMEOUT", "0.3");
+        ShowArchive(window);
+        commandLine = QString::fromStdString(RunWith({"--csv", "obc", "--archive", "--db", uri}).err);
+    }
+    const QString reason = QStringLiteral("archive 'postgresql://station@%1/archive': the server %1 did not answer "
+                                          "within 0.3 s")
+                               .arg(QString::fromStdString(server.address()));
+    QCOMPARE(ArchiveState(window), reason);
+    QCOMPARE(telemetry.messages().recorded(), QStringList{reason});
+    QCOMPARE(commandLine, QStringLiteral("orvex-decode: ") + reason + QLatin1Char('\n'));
+
+    // Far longer than the test waits: only a cancel ends these reads.
+    const ScopedEnvironment timeout("ORVEX_ARCHIVE_CONNECT_TIMEOUT", "60");
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.show();
+    window.sourceBar().setSource(ui::SourceBar::Source::Capture);
+    window.sourceBar().setSource(ui::SourceBar::Source::Archive);
+    QVERIFY(window.isReadingArchive());
+    QCOMPARE(ArchiveState(window), QStringLiteral("Reading the station archive…"));
+    window.sourceBar().setSource(ui::SourceBar::Source::Capture);
+    QVERIFY(!window.isReadingArchive());
+    QCOMPARE(ArchiveState(window), QString());
+    QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()), captureRows);
+    // A new read leaves the one under way at once; closing the window stops it.
+    window.sourceBar().setSource(ui::SourceBar::Source::Archive);
+    window.archiveChanged();
+    QVERIFY(window.isReadingArchive());
+    window.close();
+    QVERIFY(!window.isReadingArchive());
+    QTest::qWait(200);
+    QCOMPARE(shown.size(), 0);
+    QCOMPARE(telemetry.messages().recorded().size(), 1);
 }
 
 // More frames than one batch: the table read a batch at a time is the table of the frames read as

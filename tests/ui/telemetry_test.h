@@ -51,6 +51,7 @@ private slots:
     void archiveCsvHasTheCommandLineBytes();
     void archiveThatCannotBeReadIsNamed();
     void switchingBackShowsTheCaptureAgain();
+    void readOfASilentServerEndsAndCanBeCancelled();
     void snapshotOfManyBatchesIsTheWholeTable();
 
     // The plot over months (telemetry_plot_test.cpp).

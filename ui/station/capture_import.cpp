@@ -1,6 +1,7 @@
 #include "ui/station/capture_import.h"
 
 #include "decode/errors.h"
+#include "ui/left_threads.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,74 +16,98 @@ CaptureImport::CaptureImport(const QString& archive, const QString& station, con
     , m_archive(archive.toStdString())
     , m_station(station.toStdString())
     , m_paths(paths)
+    , m_shared(std::make_shared<Shared>())
 {
+    m_shared->receiver = this;
 }
 
 CaptureImport::~CaptureImport()
 {
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->receiver = nullptr;
+    }
     cancel();
-    if (m_thread.joinable())
-        m_thread.join();
+    LeaveRunning(std::move(m_thread), std::shared_ptr<const std::atomic<bool>>(m_shared, &m_shared->ended));
 }
 
 void CaptureImport::start()
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
+    if (!m_thread.joinable()) {
+        m_thread = std::thread(
+            [shared = m_shared, archive = m_archive, station = m_station, paths = m_paths, afterFile = afterFile] {
+                run(shared, archive, station, paths, afterFile);
+                shared->ended = true;
+            });
+    }
 }
 
 void CaptureImport::cancel()
 {
-    m_cancelled = true;
+    m_shared->cancelled = true;
+    m_shared->interrupt->trigger();
 }
 
-template <class F> void CaptureImport::post(F f)
+template <class F> void CaptureImport::post(Shared& shared, F f)
 {
-    // Dropped when the object is gone: its destructor has waited for this thread by then.
-    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    const std::lock_guard lock(shared.mutex);
+    // A call queued before the object went is dropped with it.
+    if (CaptureImport* receiver = shared.receiver)
+        QMetaObject::invokeMethod(
+            receiver, [receiver, f = std::move(f)] { f(receiver); }, Qt::QueuedConnection);
 }
 
-void CaptureImport::run()
+void CaptureImport::run(const std::shared_ptr<Shared>& shared, const std::string& archivePath,
+    const std::string& station, const QStringList& paths, const std::function<void(int)>& afterFile)
 {
     std::uint64_t totalBytes = 0;
-    for (const QString& path : m_paths)
+    for (const QString& path : paths)
         totalBytes += static_cast<std::uint64_t>(std::max<qint64>(0, QFileInfo(path).size()));
     std::uint64_t doneBytes = 0;
     try {
-        archive::Archive archive(m_archive);
-        for (int i = 0; i < m_paths.size() && !m_cancelled; ++i)
-            importFile(archive, i, doneBytes, totalBytes);
+        archive::Archive archive(archivePath, shared->interrupt);
+        for (int i = 0; i < paths.size() && !shared->cancelled; ++i) {
+            importFile(shared, archive, station, paths[i], i, doneBytes, totalBytes);
+            if (afterFile)
+                afterFile(i);
+        }
     } catch (const archive::ArchiveError& error) {
-        const QString reason = QString::fromUtf8(error.what());
-        post([this, reason] { emit finished(reason, m_cancelled); });
+        // A wait the user stopped needs no message.
+        const QString reason = shared->cancelled ? QString() : QString::fromUtf8(error.what());
+        post(*shared, [reason, cancelled = shared->cancelled.load()](CaptureImport* receiver) {
+            emit receiver->finished(reason, cancelled);
+        });
         return;
     }
-    post([this] { emit finished(QString(), m_cancelled); });
+    post(*shared, [cancelled = shared->cancelled.load()](CaptureImport* receiver) {
+        emit receiver->finished(QString(), cancelled);
+    });
 }
 
-void CaptureImport::importFile(archive::Archive& archive, int index, std::uint64_t& doneBytes, std::uint64_t totalBytes)
+void CaptureImport::importFile(const std::shared_ptr<Shared>& shared, archive::Archive& archive,
+    const std::string& station, const QString& path, int index, std::uint64_t& doneBytes, std::uint64_t totalBytes)
 {
-    const QString path = m_paths[index];
     const std::uint64_t before = doneBytes;
-    post([this, before, totalBytes, index] { emit progress(before, totalBytes, index); });
+    post(*shared,
+        [before, totalBytes, index](CaptureImport* receiver) { emit receiver->progress(before, totalBytes, index); });
     CaptureImportOutcome outcome;
     outcome.path = path;
     const auto batchDone = [&](std::uint64_t done, std::uint64_t size) {
-        post([this, done = before + done, totalBytes, index] { emit progress(done, totalBytes, index); });
+        post(*shared, [done = before + done, totalBytes, index](CaptureImport* receiver) {
+            emit receiver->progress(done, totalBytes, index);
+        });
         // A file whose last batch is in is whole: a cancel then only stops the files after it.
-        return done >= size || !m_cancelled;
+        return done >= size || !shared->cancelled;
     };
     try {
-        outcome.result = archive.importCapture(QFile::encodeName(path).toStdString(), m_station, batchDone);
+        outcome.result = archive.importCapture(QFile::encodeName(path).toStdString(), station, batchDone);
         if (outcome.result.notCapture)
             outcome.error = QDir::toNativeSeparators(path) + QStringLiteral(": not a KISS capture");
     } catch (const CaptureError& error) {
         outcome.error = QString::fromLocal8Bit(error.what());
     }
     doneBytes = before + static_cast<std::uint64_t>(std::max<qint64>(0, QFileInfo(path).size()));
-    post([this, outcome] { emit fileImported(outcome); });
-    if (afterFile)
-        afterFile(index);
+    post(*shared, [outcome](CaptureImport* receiver) { emit receiver->fileImported(outcome); });
 }
 
 } // namespace orvex::ui

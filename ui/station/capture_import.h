@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orvex::ui {
@@ -24,7 +26,8 @@ struct CaptureImportOutcome
 // Imports captures into the station archive, one after the other, on a thread of its own with
 // an Archive of its own, so that the window stays responsive. What it finds comes back as
 // signals in the thread the object lives in. A file that cannot be read is reported and the
-// others still go in; an archive that fails stops the import.
+// others still go in; an archive that fails stops the import. The thread keeps what it needs
+// itself: the object may go while the thread still ends its batch or its wait on a server.
 class CaptureImport : public QObject
 {
     Q_OBJECT
@@ -33,12 +36,14 @@ public:
     // archive: as the station settings name it (empty for the default); station: the call sign
     // the receptions are filed under.
     CaptureImport(const QString& archive, const QString& station, const QStringList& paths, QObject* parent = nullptr);
-    // Cancels, then waits for the batch under way.
+    // Cancels, and leaves the thread to end on its own (ui/left_threads.h): nothing it sends
+    // arrives any more.
     ~CaptureImport() override;
 
     void start();
-    // Stops after the batch under way: what was committed stays, and importing the same files
-    // again goes on from there.
+    // Stops after the batch under way, or at once while it waits on a PostgreSQL server (whose
+    // connection is then closed, and the batch under way not committed): what was committed
+    // stays, and importing the same files again goes on from there.
     void cancel();
 
     // Runs on the import's own thread after each file (0-based), before the next begins: a point
@@ -54,15 +59,27 @@ signals:
     void finished(const QString& archiveError, bool cancelled);
 
 private:
-    void run();
-    void importFile(archive::Archive& archive, int index, std::uint64_t& doneBytes, std::uint64_t totalBytes);
-    // Runs f in the object's own thread.
-    template <class F> void post(F f);
+    // What the thread and the object share; the object's pointer goes null when it is gone.
+    struct Shared
+    {
+        std::mutex mutex;
+        CaptureImport* receiver = nullptr;
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> ended{false};
+        std::shared_ptr<archive::ArchiveInterrupt> interrupt = std::make_shared<archive::ArchiveInterrupt>();
+    };
+
+    static void run(const std::shared_ptr<Shared>& shared, const std::string& archive, const std::string& station,
+        const QStringList& paths, const std::function<void(int)>& afterFile);
+    static void importFile(const std::shared_ptr<Shared>& shared, archive::Archive& archive, const std::string& station,
+        const QString& path, int index, std::uint64_t& doneBytes, std::uint64_t totalBytes);
+    // Runs f in the object's thread, unless the object is gone.
+    template <class F> static void post(Shared& shared, F f);
 
     std::string m_archive;
     std::string m_station;
     QStringList m_paths;
-    std::atomic<bool> m_cancelled{false};
+    std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
 };
 

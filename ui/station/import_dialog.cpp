@@ -118,15 +118,29 @@ void ImportDialog::reject()
         return;
     }
     m_import->cancel();
-    m_buttons->button(QDialogButtonBox::Cancel)->setEnabled(false);
+    if (m_stopping || m_closing) {
+        // What went in before is shown by whoever reads the archive next.
+        if (m_imported > 0)
+            emit archiveChanged();
+        QDialog::reject();
+        return;
+    }
+    m_stopping = true;
     m_current->setText(QStringLiteral("Stopping after the batch under way…"));
+}
+
+void ImportDialog::closeEvent(QCloseEvent* event)
+{
+    m_closing = true;
+    QDialog::closeEvent(event);
+    m_closing = false;
 }
 
 void ImportDialog::showProgress(std::uint64_t doneBytes, std::uint64_t totalBytes, int file)
 {
     const double share = totalBytes == 0 ? 1.0 : static_cast<double>(doneBytes) / static_cast<double>(totalBytes);
     m_progress->setValue(static_cast<int>(std::min(1.0, share) * kProgressSteps));
-    if (m_buttons->button(QDialogButtonBox::Cancel)->isEnabled()) {
+    if (!m_stopping) {
         m_current->setText(QStringLiteral("Importing %1 (%2 of %3)")
                                .arg(QFileInfo(m_paths[file]).fileName())
                                .arg(file + 1)

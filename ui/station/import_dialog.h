@@ -17,7 +17,9 @@ struct CaptureImportOutcome;
 
 // "Import captures…": imports the chosen captures into the station archive, with a progress bar
 // and Cancel, a line per file as it is done (`orvex-decode --import` says the same) and at the
-// end a summary of the files, their satellite frames and the frames new to the archive.
+// end a summary of the files, their satellite frames and the frames new to the archive. Cancel
+// stops the import (at once when it waits on a server) and shows how far it got; Cancel again,
+// or closing the window, closes it at once, the import ending on its own thread.
 class ImportDialog : public QDialog
 {
     Q_OBJECT
@@ -34,8 +36,12 @@ public:
     QString summary() const;
 
 public slots:
-    // Cancels a running import; closes once it has ended.
+    // Cancels a running import, which then shows how far it got; closes when it has ended, is
+    // already stopping, or the window is being closed.
     void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     // The import has ended and added frames to the archive (some, or all it could).
@@ -55,6 +61,8 @@ private:
     QLabel* m_summary;
     QDialogButtonBox* m_buttons;
     bool m_running = false;
+    bool m_stopping = false;
+    bool m_closing = false;
     int m_imported = 0;
     int m_failed = 0;
     std::uint64_t m_frames = 0;

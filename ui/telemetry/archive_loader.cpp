@@ -1,5 +1,6 @@
 #include "ui/telemetry/archive_loader.h"
 
+#include "ui/left_threads.h"
 #include "ui/telemetry/archive_snapshot.h"
 
 #include <exception>
@@ -8,59 +9,71 @@ namespace orvex::ui {
 
 ArchiveLoader::ArchiveLoader(QObject* parent)
     : QObject(parent)
+    , m_outlet(std::make_shared<Outlet>())
 {
+    m_outlet->receiver = this;
 }
 
 ArchiveLoader::~ArchiveLoader()
 {
-    cancel();
-    finish();
+    {
+        const std::lock_guard lock(m_outlet->mutex);
+        m_outlet->receiver = nullptr;
+    }
+    leave();
 }
 
 void ArchiveLoader::cancel()
 {
-    if (m_cancelled)
-        *m_cancelled = true;
+    if (m_read) {
+        m_read->cancelled = true;
+        m_read->interrupt->trigger();
+    }
     m_loading = false;
 }
 
-void ArchiveLoader::finish()
+void ArchiveLoader::leave()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    cancel();
+    if (m_read)
+        LeaveRunning(std::move(m_thread), std::shared_ptr<const std::atomic<bool>>(m_read, &m_read->ended));
 }
 
 void ArchiveLoader::load(const QString& location, const archive::FrameQuery& query)
 {
-    cancel();
-    finish();
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    m_cancelled = cancelled;
+    leave();
+    auto read = std::make_shared<Read>();
+    m_read = read;
     m_loading = true;
-    m_thread = std::thread([this, cancelled, location = location.toStdString(), query] {
+    m_thread = std::thread([outlet = m_outlet, read, location = location.toStdString(), query] {
         std::shared_ptr<ArchiveSnapshot> snapshot;
         QString failure;
         try {
-            const archive::Archive archive(location);
-            if (std::optional<ArchiveSnapshot> read = ReadArchiveSnapshot(archive, query, *cancelled))
-                snapshot = std::make_shared<ArchiveSnapshot>(std::move(*read));
+            const archive::Archive archive(location, read->interrupt);
+            if (std::optional<ArchiveSnapshot> got = ReadArchiveSnapshot(archive, query, read->cancelled))
+                snapshot = std::make_shared<ArchiveSnapshot>(std::move(*got));
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
-        // Handed over in the window's thread, unless a later read or the window's end cancelled it;
-        // this object outlives the call, as its destructor waits for the thread.
-        QMetaObject::invokeMethod(
-            this,
-            [this, cancelled, snapshot, failure] {
-                if (*cancelled)
-                    return;
-                m_loading = false;
-                if (snapshot)
-                    emit loaded(snapshot);
-                else
-                    emit failed(failure);
-            },
-            Qt::QueuedConnection);
+        // Handed over in the window's thread, unless a later read or the window's end cancelled it.
+        {
+            const std::lock_guard lock(outlet->mutex);
+            if (ArchiveLoader* receiver = outlet->receiver) {
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [receiver, read, snapshot, failure] {
+                        if (read->cancelled)
+                            return;
+                        receiver->m_loading = false;
+                        if (snapshot)
+                            emit receiver->loaded(snapshot);
+                        else
+                            emit receiver->failed(failure);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        read->ended = true;
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orvex::ui {
@@ -15,14 +16,16 @@ struct ArchiveSnapshot;
 
 // Reads the station archive for the Telemetry window on a thread of its own, with an Archive of
 // its own, so that the window stays responsive while a million frames are read and decoded.
-// One read at a time: a new one cancels the one under way.
+// One read at a time: a new one cancels the one under way. A cancelled read ends on its own
+// thread, at once when it waits on a server (ui/left_threads.h): neither cancel() nor a new
+// read waits for it.
 class ArchiveLoader : public QObject
 {
     Q_OBJECT
 
 public:
     explicit ArchiveLoader(QObject* parent = nullptr);
-    // Cancels the read under way and waits for its thread.
+    // Cancels the read under way.
     ~ArchiveLoader() override;
 
     // Reads the frames query selects from the archive at location (as the station settings name
@@ -37,9 +40,25 @@ signals:
     void failed(const QString& reason);
 
 private:
-    void finish();
+    // One read's state, shared with its thread.
+    struct Read
+    {
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> ended{false};
+        std::shared_ptr<archive::ArchiveInterrupt> interrupt = std::make_shared<archive::ArchiveInterrupt>();
+    };
+    // What the threads and the object share; the object's pointer goes null when it is gone.
+    struct Outlet
+    {
+        std::mutex mutex;
+        ArchiveLoader* receiver = nullptr;
+    };
 
-    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    // Cancels the read under way and leaves its thread to end on its own.
+    void leave();
+
+    std::shared_ptr<Outlet> m_outlet;
+    std::shared_ptr<Read> m_read;
     std::thread m_thread;
     bool m_loading = false;
 };

@@ -207,11 +207,19 @@ void TelemetryWindow::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { FitOnScreen(*this); });
     if (!m_built && m_sourceBar->source() == SourceBar::Source::Capture)
         buildTable();
+    // A read that closing the window stopped begins again.
+    if (m_sourceBar->source() == SourceBar::Source::Archive && !m_archive && !m_loader->isLoading())
+        readArchive();
 }
 
 void TelemetryWindow::closeEvent(QCloseEvent* event)
 {
     saveSettings();
+    if (m_loader->isLoading()) {
+        m_loader->cancel();
+        m_sourceBar->showArchiveState(QString());
+        showCounts();
+    }
     QWidget::closeEvent(event);
 }
 

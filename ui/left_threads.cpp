@@ -1,0 +1,53 @@
+#include "ui/left_threads.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace orvex::ui {
+
+namespace {
+
+class LeftThreads
+{
+public:
+    ~LeftThreads()
+    {
+        for (Left& left : m_threads)
+            left.thread.join();
+    }
+
+    void add(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_threads, [](Left& left) {
+            if (!*left.ended)
+                return false;
+            left.thread.join();
+            return true;
+        });
+        m_threads.push_back({std::move(thread), std::move(ended)});
+    }
+
+private:
+    struct Left
+    {
+        std::thread thread;
+        std::shared_ptr<const std::atomic<bool>> ended;
+    };
+
+    std::mutex m_mutex;
+    std::vector<Left> m_threads;
+};
+
+} // namespace
+
+void LeaveRunning(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended)
+{
+    if (!thread.joinable())
+        return;
+    static LeftThreads threads;
+    threads.add(std::move(thread), std::move(ended));
+}
+
+} // namespace orvex::ui
