@@ -79,7 +79,7 @@ TEST(ArchiveSilentServer, TheCommandLineEndsWithTheMessage)
     const TempDir dir;
     const std::string capture = dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1)));
     for (const std::vector<std::string>& args :
-        std::vector<std::vector<std::string>>{{"--import", "--db", uri, capture},
+        std::vector<std::vector<std::string>>{{"--import", "--station", "QA1AAA", "--db", uri, capture},
             {"--csv", "trx", "--archive", "--db", uri}, {"--json", "--archive", "--db", uri}}) {
         SCOPED_TRACE(args[0]);
         const CliRun run = RunWith(args);

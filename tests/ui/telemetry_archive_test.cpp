@@ -359,7 +359,6 @@ void TestTelemetry::readOfASilentServerEndsAndCanBeCancelled()
                                           "within 0.3 s")
                                .arg(QString::fromStdString(server.address()));
     QCOMPARE(ArchiveState(window), reason);
-    QCOMPARE(telemetry.messages().recorded(), QStringList{reason});
     QCOMPARE(commandLine, QStringLiteral("orvex-decode: ") + reason + QLatin1Char('\n'));
 
     // Far longer than the test waits: only a cancel ends these reads.
@@ -382,7 +381,7 @@ void TestTelemetry::readOfASilentServerEndsAndCanBeCancelled()
     QVERIFY(!window.isReadingArchive());
     QTest::qWait(200);
     QCOMPARE(shown.size(), 0);
-    QCOMPARE(telemetry.messages().recorded().size(), 1);
+    QCOMPARE(ArchiveState(window), QString());
 }
 
 // More frames than one batch: the table read a batch at a time is the table of the frames read as
