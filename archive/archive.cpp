@@ -90,19 +90,14 @@ bool Archive::addLiveFrame(const LiveFrame& frame)
     return backend_->write(batch).newFrames > 0;
 }
 
-PullOutcome Archive::addPulledReceptions(
-    const std::string& server, std::int64_t noradId, const std::vector<PulledReception>& receptions)
+PullOutcome Archive::addPulledReceptions(const std::string& server, const std::vector<PulledReception>& receptions)
 {
     const std::string address = RemovePassword(server);
     // One batch per station, each by time: the frames a pull makes take their ids in the order
     // of time, as an import of the same receptions as captures gives them.
     std::map<std::string_view, std::vector<const PulledReception*>> byStation;
-    std::optional<std::int64_t> newest;
-    for (const PulledReception& reception : receptions) {
+    for (const PulledReception& reception : receptions)
         byStation[reception.station].push_back(&reception);
-        if (reception.timeMs != kNoTime && (!newest || reception.timeMs > *newest))
-            newest = reception.timeMs;
-    }
     PullOutcome outcome;
     for (auto& [station, pulled] : byStation) {
         std::stable_sort(pulled.begin(), pulled.end(),
@@ -118,11 +113,12 @@ PullOutcome Archive::addPulledReceptions(
         outcome.newFrames += written.newFrames;
         outcome.newReceptions += written.newReceptions;
     }
-    // After the receptions: a pull stopped before this point is asked again from an older time,
-    // which adds nothing twice.
-    if (newest)
-        backend_->recordPulled(address, noradId, *newest);
     return outcome;
+}
+
+void Archive::recordPulled(const std::string& server, std::int64_t noradId, std::int64_t newestMs)
+{
+    backend_->recordPulled(RemovePassword(server), noradId, newestMs);
 }
 
 std::optional<std::int64_t> Archive::newestPulled(const std::string& server, std::int64_t noradId) const

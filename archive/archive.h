@@ -222,16 +222,18 @@ public:
 
     ArchiveCounts counts() const;
 
-    // Adds receptions pulled from server (its address; a password in it is left out) for the
-    // satellite noradId, each as a reception by its station at its time, by the identity rules.
-    // One already there (the same station, frame and time), whether the station's own that it
-    // shared or one pulled before, is not added again. Pulled receptions are never shared. Each
-    // station's receptions are one transaction; then server's newest time pulled for noradId
-    // becomes the newest of these if that is later.
-    PullOutcome addPulledReceptions(
-        const std::string& server, std::int64_t noradId, const std::vector<PulledReception>& receptions);
-    // The newest reception time pulled from server for noradId; nothing before the first pull.
+    // Adds receptions pulled from server (its address; a password in it is left out), each as a
+    // reception by its station at its time, by the identity rules. One already there (the same
+    // station, frame and time), whether the station's own that it shared or one pulled before, is
+    // not added again. Pulled receptions are never shared. Each station's receptions are one
+    // transaction.
+    PullOutcome addPulledReceptions(const std::string& server, const std::vector<PulledReception>& receptions);
+    // The newest reception time of a complete pull from server for noradId, which the next pull
+    // goes on from; nothing before the first. recordPulled raises it to newestMs (never lowers it):
+    // called once every reception up to newestMs is in, so that a pull stopped halfway (the server
+    // gives the newest first) leaves no gap behind it.
     std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) const;
+    void recordPulled(const std::string& server, std::int64_t noradId, std::int64_t newestMs);
 
     // Sharing the receptions of key's station with a telemetry server (archive/sharing.h). Each
     // of these is one transaction, committed to disk or to the server before it returns.

@@ -12,7 +12,8 @@ seed=1
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORVEX_BUILD_BENCH=ON -DORVEX_BUILD_TESTS=OFF \
     -DORVEX_BUILD_UI=OFF > /dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target orvex-bench orvex-bench-live orvex-bench-archive orvex-decode orvex-make-capture
+cmake --build "$build_dir" -j "$(nproc)" --target orvex-bench orvex-bench-live orvex-bench-archive orvex-bench-satnogs-pull orvex-decode \
+    orvex-make-capture
 
 capture=$cache_dir/capture-seed$seed-${megabytes}MB.kss
 if [ ! -s "$capture" ]; then
@@ -27,6 +28,8 @@ cat "$capture" > /dev/null
 "$build_dir/bench/orvex-bench" "$capture" --benchmark_repetitions=3 "$@"
 # Live reception needs no capture: its burst is made in memory.
 "$build_dir/bench/orvex-bench-live" --benchmark_repetitions=3 "$@"
+# The pull from the SatNOGS DB makes its rows and its local server itself.
+"$build_dir/bench/orvex-bench-satnogs-pull" --benchmark_repetitions=3 "$@"
 
 # The station archive: an archive of a million frames is made once (a ~200 MB capture imported),
 # then the imports and the archive's CSV are measured, PostgreSQL on a throw-away server.

@@ -81,11 +81,12 @@ std::string ArchiveConflict(const Options& options)
         if (!options.capturePaths.empty())
             return "a capture file cannot be given with --archive";
     }
-    if ((options.fromMs || options.toMs) && !options.fromArchive)
-        return "--from and --to go with --archive";
-    const bool usesArchive = options.import || options.forget || options.fromArchive || options.live() || options.share;
+    if ((options.fromMs || options.toMs) && !options.fromArchive && !options.importSatnogs)
+        return "--from and --to go with --archive or --import-satnogs";
+    const bool usesArchive = options.import || options.forget || options.fromArchive || options.live()
+        || options.share || options.importSatnogs;
     if (options.db && !usesArchive)
-        return "--db goes with --import, --forget, --archive, --share, --connect or --follow";
+        return "--db goes with --import, --forget, --archive, --share, --import-satnogs, --connect or --follow";
     if (options.station && !(options.import || options.live() || options.share))
         return "--station goes with --import, --share, --connect or --follow";
     if (options.noArchive && !options.live())
@@ -101,7 +102,9 @@ std::string ShareConflict(const Options& options)
     if (!options.share) {
         if (options.dryRun)
             return "--dry-run goes with --share";
-        if (options.server || options.noradId || options.location)
+        if (options.importSatnogs && options.location)
+            return "--location goes with --share";
+        if (!options.importSatnogs && (options.server || options.noradId || options.location))
             return "--server, --norad-id and --location go with --share";
         return {};
     }
@@ -115,6 +118,29 @@ std::string ShareConflict(const Options& options)
         return "--no-archive and --share cannot be used together: the frames are shared from the archive";
     if (options.dryRun && options.live())
         return "--dry-run cannot be used with --connect or --follow";
+    return {};
+}
+
+// Refuses what does not go together with pulling from the SatNOGS DB.
+std::string SatnogsConflict(const Options& options)
+{
+    if (!options.importSatnogs) {
+        if (options.tokenFile)
+            return "--token-file goes with --import-satnogs";
+        return {};
+    }
+    if (options.import || options.forget || options.share || options.live())
+        return "--import-satnogs cannot be used with --import, --forget, --share, --connect or --follow";
+    if (options.fromArchive || options.format != OutputFormat::Text)
+        return "--import-satnogs cannot be used with --csv, --json or --archive";
+    if (!options.capturePaths.empty())
+        return "a capture file cannot be given with --import-satnogs";
+    if (options.frame != 0 || options.writeHex)
+        return "--frame and --hex work on a capture file, not with --import-satnogs";
+    if (options.station)
+        return "--station goes with --import, --share, --connect or --follow";
+    if (options.noArchive)
+        return "--no-archive goes with --connect or --follow";
     return {};
 }
 
@@ -218,6 +244,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             options.noArchive = true;
         } else if (arg == "--share") {
             options.share = true;
+        } else if (arg == "--import-satnogs") {
+            options.importSatnogs = true;
+        } else if (IsOption(arg, "--token-file")) {
+            std::string value;
+            if (!TakeValue(args, i, "--token-file", value) || value.empty())
+                return {std::nullopt, "--token-file needs the file that holds the SatNOGS DB API token"};
+            options.tokenFile = value;
         } else if (arg == "--dry-run") {
             options.dryRun = true;
         } else if (IsOption(arg, "--server")) {
@@ -279,6 +312,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             return {std::nullopt, "unknown option '" + arg + "'"};
         }
     }
+    if (const std::string conflict = SatnogsConflict(options); !conflict.empty())
+        return {std::nullopt, conflict};
     if (const std::string conflict = ShareConflict(options); !conflict.empty())
         return {std::nullopt, conflict};
     if (const std::string conflict = ArchiveConflict(options); !conflict.empty())
@@ -292,7 +327,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         return {std::nullopt,
             "--from " + fromText + " is not before --to " + toText + ": the range between them is empty"};
     if (options.capturePaths.empty() && !options.live() && !options.fromArchive && !options.share && !options.help
-        && !options.version && !options.checkHttps)
+        && !options.version && !options.checkHttps && !options.importSatnogs)
         return {std::nullopt, "no capture file given"};
     return {options, {}};
 }

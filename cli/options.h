@@ -44,7 +44,8 @@ struct Options
     bool forget = false;
     // --archive: --csv or --json read the archive instead of capture files.
     bool fromArchive = false;
-    // --from / --to: the time range of --archive, ms since 1970 UTC (from inclusive, to exclusive).
+    // --from / --to: the time range of --archive and --import-satnogs, ms since 1970 UTC (from
+    // inclusive, to exclusive).
     std::optional<std::int64_t> fromMs;
     std::optional<std::int64_t> toMs;
     // --db: the archive (a path or a PostgreSQL URI); unset: the station settings' archive.
@@ -64,10 +65,18 @@ struct Options
     std::optional<std::uint32_t> noradId;
     std::optional<share::StationLocation> location;
 
+    // --import-satnogs: pull the satellite's frames from the SatNOGS DB into the archive.
+    bool importSatnogs = false;
+    // --token-file: the file holding the SatNOGS DB API token.
+    std::optional<std::string> tokenFile;
+
     bool live() const { return connect.has_value() || !followPath.empty(); }
-    // Live reception, the archive, sharing or the HTTPS check: the modes that need Qt, SQLite and
+    // Live reception, the archive, sharing, pulling or the HTTPS check: the modes that need Qt, SQLite and
     // libpq. Decoding and exporting captures needs none of them.
-    bool stationMode() const { return checkHttps || live() || share || import || forget || fromArchive; }
+    bool stationMode() const
+    {
+        return checkHttps || live() || share || import || forget || fromArchive || importSatnogs;
+    }
 };
 
 struct ParsedOptions
@@ -92,6 +101,8 @@ inline constexpr const char* kUsage
       "       orvex-decode --json --archive [--from TIME] [--to TIME] [--db DB]\n"
       "       orvex-decode --share [--dry-run] [--db DB] [--server URL] [--norad-id N] [--station CALL]\n"
       "                            [--location LAT,LON] [FILE.kss...]\n"
+      "       orvex-decode --import-satnogs [--db DB] [--norad-id N] [--server URL] [--token-file FILE]\n"
+      "                                    [--from TIME] [--to TIME]\n"
       "Decodes the ORVEX satellite's beacon frames in a KISS capture file.\n"
       "  --frame N            show frame N only (1 is the first satellite frame)\n"
       "  --hex                also write FILE.HEX, the unescaped frames as hex lines,\n"
@@ -113,9 +124,9 @@ inline constexpr const char* kUsage
       "                       importing them again files them anew; what was shared stays known\n"
       "  --archive            --csv and --json read the station archive: one row per frame,\n"
       "                       with the stations that received it\n"
-      "  --from TIME          --archive from this time on (2026-12-13, 2026-12-13T09:41:42Z or\n"
-      "                       2026-12-13T09:41:42.093Z, UTC)\n"
-      "  --to TIME            --archive up to this time, not included\n"
+      "  --from TIME          --archive and --import-satnogs from this time on (2026-12-13,\n"
+      "                       2026-12-13T09:41:42Z or 2026-12-13T09:41:42.093Z, UTC)\n"
+      "  --to TIME            --archive and --import-satnogs up to this time, not included\n"
       "  --db DB              the archive: an SQLite file or a postgresql:// URI (default: the\n"
       "                       station settings' archive, else ~/.local/share/orvex/archive.sqlite)\n"
       "  --station CALL       the call sign that --import and live reception file frames under,\n"
@@ -126,6 +137,12 @@ inline constexpr const char* kUsage
       "                       first, with their reception times: the FILEs are imported first;\n"
       "                       with --connect or --follow, each frame as it is received\n"
       "  --dry-run            --share prints the form of each frame it would send, sends nothing\n"
+      "  --import-satnogs     put the satellite's frames that every station sent to the SatNOGS DB\n"
+      "                       into the archive, merged with the station's own; a later run\n"
+      "                       goes on from two days before the newest frame it got\n"
+      "  --token-file FILE    the file holding your SatNOGS DB API token (default: the variable\n"
+      "                       SATNOGS_DB_TOKEN, else ~/.config/orvex/satnogs-db-token); the\n"
+      "                       token is on your SatNOGS DB profile page\n"
       "  --server URL         the SatNOGS DB's telemetry address (default: the station settings'\n"
       "                       server, else https://db.satnogs.org/api/telemetry/)\n"
       "  --norad-id N         the satellite's NORAD ID (default: the station settings' one)\n"

@@ -3,6 +3,7 @@
 #include "cli/archive_mode.h"
 #include "cli/https_check.h"
 #include "cli/live_mode.h"
+#include "cli/satnogs_mode.h"
 #include "cli/share_mode.h"
 
 namespace orvex::cli {
@@ -19,6 +20,8 @@ int RunStationMode(const Options& options, const std::vector<std::string>&, Chec
         return RunImport(options, err);
     if (options.forget)
         return RunForget(options, err);
+    if (options.importSatnogs)
+        return RunImportSatnogs(options, err);
     return ExportArchive(options, out, err);
 }
 

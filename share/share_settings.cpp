@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kWhereToSet = " or set it in the window's Station settings";
 
+} // namespace
+
 std::string ServerProblem(const std::string& server)
 {
     const QUrl url(QString::fromStdString(server), QUrl::StrictMode);
@@ -20,8 +22,6 @@ std::string ServerProblem(const std::string& server)
             + "' is not an https:// or http:// address";
     return {};
 }
-
-} // namespace
 
 std::vector<std::string> CheckShareSettings(const ShareSettings& settings)
 {

@@ -42,6 +42,10 @@ struct ShareSettings
 // none: it is where an unset location points.
 std::vector<std::string> CheckShareSettings(const ShareSettings& settings);
 
+// Says why a server address is none that sharing or pulling can use ("the server address 'X' is
+// not an https:// or http:// address"), or returns the empty text.
+std::string ServerProblem(const std::string& server);
+
 // Returns the target of settings that passed CheckShareSettings.
 ShareTarget TargetOf(const ShareSettings& settings);
 

@@ -198,7 +198,7 @@ TEST(ArchiveCliOptions, RefusesWhatDoesNotGoTogether)
         {{"--import", "--csv", "trx", "a.kss"}, "--import cannot be used with --csv, --json or --archive"},
         {{"--archive", "a.kss"}, "--archive goes with --csv or --json"},
         {{"--json", "--archive", "a.kss"}, "a capture file cannot be given with --archive"},
-        {{"--csv", "obc", "--from", "2026-12-13", "a.kss"}, "--from and --to go with --archive"},
+        {{"--csv", "obc", "--from", "2026-12-13", "a.kss"}, "--from and --to go with --archive or --import-satnogs"},
         {{"--json", "--archive", "--from", "2026-13-01"},
             "--from takes a date (2026-12-13) or a UTC time (2026-12-13T09:41:42Z or 2026-12-13T09:41:42.093Z), not "
             "'2026-13-01'"},
@@ -210,7 +210,8 @@ TEST(ArchiveCliOptions, RefusesWhatDoesNotGoTogether)
         // The same time: --to is not included, so nothing is.
         {{"--csv", "trx", "--archive", "--to", "2026-12-13T00:00:00Z", "--from=2026-12-13"},
             "--from 2026-12-13 is not before --to 2026-12-13T00:00:00Z: the range between them is empty"},
-        {{"--db", "x.sqlite", "a.kss"}, "--db goes with --import, --forget, --archive, --share, --connect or --follow"},
+        {{"--db", "x.sqlite", "a.kss"}, 
+            "--db goes with --import, --forget, --archive, --share, --import-satnogs, --connect or --follow"},
         {{"--station", "QA1AAA", "a.kss"}, "--station goes with --import, --share, --connect or --follow"},
         {{"--no-archive", "a.kss"}, "--no-archive goes with --connect or --follow"},
         {{"--follow", "a.kss", "--no-archive", "--db", "x"}, "--no-archive and --db cannot be used together"},

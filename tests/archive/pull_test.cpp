@@ -67,7 +67,7 @@ protected:
 TEST_P(PullTest, PulledReceptionsMergeAsTheSameCapturesWouldAndComeInOnce)
 {
     importAs("own.kss", kOwn.station, kOwn.capture());
-    const archive::PullOutcome first = archive().addPulledReceptions(kServer, kNorad, network());
+    const archive::PullOutcome first = archive().addPulledReceptions(kServer, network());
     EXPECT_EQ(first.newReceptions, 6u); // the 3 of QA1AAA's were there
     EXPECT_EQ(first.newFrames, 3u); // the later message and the two beacons only others heard
     EXPECT_EQ(archive().counts().receptions, 9u);
@@ -86,7 +86,7 @@ TEST_P(PullTest, PulledReceptionsMergeAsTheSameCapturesWouldAndComeInOnce)
         "2026-12-13T09:51:42.093Z|message|QB2BBB|Hello from ORVEX! 73\n");
 
     SCOPED_TRACE("a second pull, and the capture imported again under another name");
-    const archive::PullOutcome second = archive().addPulledReceptions(kServer, kNorad, network());
+    const archive::PullOutcome second = archive().addPulledReceptions(kServer, network());
     EXPECT_EQ(second.newFrames, 0u);
     EXPECT_EQ(second.newReceptions, 0u);
     EXPECT_EQ(importAs("copy.kss", kOwn.station, kOwn.capture()).newReceptions, 0u);
@@ -95,7 +95,8 @@ TEST_P(PullTest, PulledReceptionsMergeAsTheSameCapturesWouldAndComeInOnce)
 
 TEST_P(PullTest, APulledReceptionKeepsItsStationTimeAndServerWithoutAPassword)
 {
-    archive().addPulledReceptions("https://me:s3cret@db.example/api/telemetry/", kNorad, network());
+    archive().addPulledReceptions("https://me:s3cret@db.example/api/telemetry/", network());
+    archive().recordPulled("https://me:s3cret@db.example/api/telemetry/", kNorad, t0 + 600000);
     std::vector<archive::Reception> receptions;
     archive().forEachFrame({}, [&](const archive::ArchivedFrame& frame) {
         receptions = archive().receptions(frame.id);
@@ -120,7 +121,7 @@ TEST_P(PullTest, AnUntimedOwnReceptionMeetsThePulledOneAsACaptureWould)
     importAs("untimed.kss", kOwn.station, untimed);
     std::vector<PulledReception> rows;
     kOwn.appendPulled(rows);
-    archive().addPulledReceptions(kServer, kNorad, rows);
+    archive().addPulledReceptions(kServer, rows);
 
     ArchiveLocation captures(GetParam());
     Archive expected(captures.location());
@@ -134,7 +135,7 @@ TEST_P(PullTest, PulledReceptionsAreNeverSharedEvenUnderTheStationsOwnCallSign)
 {
     // QA1AAA's capture holds its first frame only; the server has all three, and the others'.
     importAs("own.kss", kOwn.station, Timed(kOwn.frames[0].first, kOwn.frames[0].second));
-    archive().addPulledReceptions(kServer, kNorad, network());
+    archive().addPulledReceptions(kServer, network());
     for (const std::string station : {"QA1AAA", "QB2BBB"}) {
         SCOPED_TRACE(station);
         const archive::ShareKey key{kServer, kNorad, station};
@@ -166,12 +167,12 @@ TEST_P(PullTest, PulledReceptionsAreNeverSharedEvenUnderTheStationsOwnCallSign)
 TEST_P(PullTest, TheNewestTimePulledIsKeptPerServerAndNoradIdAndNeverGoesBack)
 {
     EXPECT_EQ(archive().newestPulled(kServer, kNorad), std::nullopt);
-    archive().addPulledReceptions(kServer, kNorad, {{"QB2BBB", t0, SatelliteFrame(TrxPayload(1))}});
-    archive().addPulledReceptions(kServer, kNorad, {{"QB2BBB", t0 - 5000, SatelliteFrame(TrxPayload(2))}});
-    archive().addPulledReceptions(kServer, kNorad, {});
-    archive().addPulledReceptions(kServer, 12345, {{"QB2BBB", t0 + 7, SatelliteFrame(TrxPayload(3))}});
-    archive().addPulledReceptions(
-        "https://other.example/", kNorad, {{"QB2BBB", t0 + 9, SatelliteFrame(TrxPayload(4))}});
+    archive().addPulledReceptions(kServer, network());
+    EXPECT_EQ(archive().newestPulled(kServer, kNorad), std::nullopt);
+    archive().recordPulled(kServer, kNorad, t0);
+    archive().recordPulled(kServer, kNorad, t0 - 5000);
+    archive().recordPulled(kServer, 12345, t0 + 7);
+    archive().recordPulled("https://other.example/", kNorad, t0 + 9);
     EXPECT_EQ(archive().newestPulled(kServer, kNorad), t0);
     EXPECT_EQ(archive().newestPulled(kServer, 12345), t0 + 7);
     EXPECT_EQ(archive().newestPulled("https://other.example/", kNorad), t0 + 9);
@@ -181,7 +182,7 @@ TEST_P(PullTest, TheNewestTimePulledIsKeptPerServerAndNoradIdAndNeverGoesBack)
 TEST_P(PullTest, FramesAreReadByTheCallSignThatReceivedThem)
 {
     importAs("untimed.kss", "QA1AAA", Untimed("untimed message"));
-    archive().addPulledReceptions(kServer, kNorad, network());
+    archive().addPulledReceptions(kServer, network());
     const auto payloads = [this](archive::FrameQuery query) {
         std::string found;
         archive().forEachFrame(query, [&found](const archive::ArchivedFrame& frame) {
@@ -224,7 +225,7 @@ void PullInPages(Archive& archive, const std::vector<PulledReception>& rows)
 {
     for (std::size_t start = 0; start < rows.size(); start += 25) {
         const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), start + 25));
-        archive.addPulledReceptions(kServer, kNorad, {rows.begin() + static_cast<std::ptrdiff_t>(start), end});
+        archive.addPulledReceptions(kServer, {rows.begin() + static_cast<std::ptrdiff_t>(start), end});
     }
 }
 

@@ -268,10 +268,11 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion3IsUpgradedAndTakesPulledReceptions
     const archive::ShareKey key{server, 99999, "QA1AAA"};
     EXPECT_EQ(archive().pendingShares(key, std::nullopt, 10).size(), 1U);
     EXPECT_EQ(archive().newestPulled(server, 99999), std::nullopt);
-    const archive::PullOutcome pulled = archive().addPulledReceptions(server, 99999,
+    const archive::PullOutcome pulled = archive().addPulledReceptions(server,
         {{"QA1AAA", kPassStartMs, SatelliteFrame(TrxPayload(1))},
             {"QA1AAA", kPassStartMs + 9000, SatelliteFrame(TrxPayload(2))}});
     EXPECT_EQ(pulled.newReceptions, 1U);
+    archive().recordPulled(server, 99999, kPassStartMs + 9000);
     EXPECT_EQ(archive().newestPulled(server, 99999), kPassStartMs + 9000);
     EXPECT_EQ(archive().pendingShares(key, std::nullopt, 10).size(), 1U);
 }

@@ -103,8 +103,7 @@ void TelemetryServer::onReadyRead(QTcpSocket* client)
 
 void TelemetryServer::answer(QTcpSocket* client, const Request& request)
 {
-    Q_UNUSED(request);
-    const Answer& scripted = script_.at(std::min(requests_.size(), script_.size()) - 1);
+    const Answer scripted = responder_ ? responder_(request) : script_.at(std::min(requests_.size(), script_.size()) - 1);
     if (scripted.silent)
         return;
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(scripted.status) + ' ' + scripted.reason + "\r\n";
@@ -112,6 +111,8 @@ void TelemetryServer::answer(QTcpSocket* client, const Request& request)
     reply += "Content-Length: " + QByteArray::number(scripted.body.size()) + "\r\n";
     if (!scripted.location.isEmpty())
         reply += "Location: " + scripted.location + "\r\n";
+    for (const auto& [name, value] : scripted.headers)
+        reply += name + ": " + value + "\r\n";
     reply += "\r\n" + scripted.body;
     client->write(reply);
 }

@@ -34,6 +34,8 @@ public:
         QByteArray location;
         // Never answers: the connection stays open and silent.
         bool silent = false;
+        // More headers (Link, Retry-After).
+        QList<std::pair<QByteArray, QByteArray>> headers;
     };
 
     struct Request
@@ -57,6 +59,8 @@ public:
 
     // Request n gets answer n; the last answer goes on for every request after it.
     void setScript(QList<Answer> answers) { script_ = std::move(answers); }
+    // Answers every request in place of the script, when set.
+    void setResponder(std::function<Answer(const Request&)> responder) { responder_ = std::move(responder); }
     // Called as each request comes, before it is answered.
     void setOnRequest(std::function<void(const Request&)> onRequest) { onRequest_ = std::move(onRequest); }
 
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<QTcpServer> server_;
     bool tls_ = false;
     QList<Answer> script_{Answer{}};
+    std::function<Answer(const Request&)> responder_;
     std::function<void(const Request&)> onRequest_;
     QList<Request> requests_;
     QMap<QTcpSocket*, QByteArray> buffers_;
