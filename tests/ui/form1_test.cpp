@@ -144,7 +144,8 @@ void TestForm1::menuHasItsCaptionsAndStates()
             QStringLiteral("Stoplive1=&Stop live (disabled)"),
             QStringLiteral("Writehexfile1=&Write .HEX file (disabled)"), QStringLiteral("-"),
             QStringLiteral("Importcaptures1=&Import captures…"), QStringLiteral("Sharenow1=S&hare now…"),
-            QStringLiteral("Station1=S&tation…"), QStringLiteral("-"), QStringLiteral("Exit1=&Exit")}));
+            QStringLiteral("Getframes1=&Get frames from the SatNOGS DB…"), QStringLiteral("Station1=S&tation…"),
+            QStringLiteral("-"), QStringLiteral("Exit1=&Exit")}));
     QCOMPARE(menuBar->actions().at(1), program.control<QAction>(QStringLiteral("help")));
     QCOMPARE(menuBar->actions().at(2), program.control<QAction>(QStringLiteral("About1")));
 

@@ -2,6 +2,7 @@
 #include "tests/ui/station_test.h"
 
 #include "archive/archive.h"
+#include "share/satnogs_token.h"
 #include "station/station_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_under_test.h"
@@ -12,6 +13,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +24,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -27,11 +32,13 @@ using namespace orvex::test;
 void TestStation::initTestCase()
 {
     UseOwnSettings();
+    UseOwnTokenFolder();
 }
 
 void TestStation::init()
 {
     ClearSettings();
+    QFile::remove(QString::fromStdString(UseOwnTokenFolder()));
 }
 
 void TestStation::locatorNamesTheCentreOfItsSquare_data()
@@ -187,12 +194,16 @@ void TestStation::callSignsAreTakenAsTheCommandLineTakesThem_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("lower case") << "dl1abc" << "DL1ABC" << QString();
-    QTest::newRow("blanks around") << "  dl1abc/p  " << "DL1ABC/P" << QString();
-    QTest::newRow("empty: no call sign") << "" << "" << QString();
-    QTest::newRow("blanks only: no call sign") << "   " << "" << QString();
-    QTest::newRow("a blank inside")
-        << " dl1 abc" << QString() << "The call sign 'DL1 ABC' holds a blank: a call sign is one word.";
+    QTest::newRow("lower case") << "dl1abc"
+                                << "DL1ABC" << QString();
+    QTest::newRow("blanks around") << "  dl1abc/p  "
+                                   << "DL1ABC/P" << QString();
+    QTest::newRow("empty: no call sign") << ""
+                                         << "" << QString();
+    QTest::newRow("blanks only: no call sign") << "   "
+                                               << "" << QString();
+    QTest::newRow("a blank inside") << " dl1 abc" << QString()
+                                    << "The call sign 'DL1 ABC' holds a blank: a call sign is one word.";
 }
 
 // The rule of --station (see tests/share/share_cli_test.cpp): trimmed, in capitals, one word.
@@ -286,6 +297,75 @@ void TestStation::problemsAreNamedAndNothingIsStored()
         station.type(QStringLiteral("callSign"), QStringLiteral("DL1ABC"));
         QCOMPARE(station.problem(), QString());
     }
+}
+
+// The API token goes to its file (mode 0600) on OK, only when one was typed; the dialog says
+// whether one is set and never shows it again, and the settings never hold it.
+void TestStation::apiTokenIsWrittenOnOkAndNeverShownAgain()
+{
+    const std::string path = UseOwnTokenFolder();
+    const QString token = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    const auto state
+        = [](StationDialogUnderTest& station) { return station.control<QLabel>(QStringLiteral("tokenState"))->text(); };
+    {
+        StationDialogUnderTest station;
+        QCOMPARE(station.control<QLineEdit>(QStringLiteral("apiToken"))->echoMode(), QLineEdit::Password);
+        QCOMPARE(state(station), QStringLiteral("No token set: it is on your SatNOGS DB profile page."));
+        QVERIFY(!station.control<QPushButton>(QStringLiteral("removeToken"))->isEnabled());
+        station.type(QStringLiteral("apiToken"), QStringLiteral("  ") + token + QStringLiteral("\t"));
+        QCOMPARE(state(station), QStringLiteral("OK stores this token."));
+        station.pressOk();
+        QCOMPARE(station.problem(), QString());
+        QCOMPARE(station.dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(share::ReadTokenFile(path).token, std::optional<std::string>(token.toStdString()));
+    struct stat written
+    {
+    };
+    QCOMPARE(::stat(path.c_str(), &written), 0);
+    QCOMPARE(written.st_mode & 07777, mode_t{0600});
+    QVERIFY(!SettingsFileText().contains(token));
+    QVERIFY(!SettingsFileText().isEmpty());
+
+    {
+        // Opened again: the field is empty, the note says a token is set; OK keeps it as it was.
+        StationDialogUnderTest station;
+        QCOMPARE(station.text(QStringLiteral("apiToken")), QString());
+        QCOMPARE(state(station), QStringLiteral("A token is set; typing one replaces it."));
+        for (const QLabel* label : station.dialog.findChildren<QLabel*>())
+            QVERIFY(!label->text().contains(token));
+        station.pressOk();
+    }
+    QCOMPARE(share::ReadTokenFile(path).token, std::optional<std::string>(token.toStdString()));
+    {
+        // Typed and cancelled: nothing is written. A token of two words is refused.
+        StationDialogUnderTest station;
+        station.type(QStringLiteral("apiToken"), QStringLiteral("other"));
+        station.dialog.reject();
+    }
+    QCOMPARE(share::ReadTokenFile(path).token, std::optional<std::string>(token.toStdString()));
+    {
+        StationDialogUnderTest station;
+        station.type(QStringLiteral("apiToken"), QStringLiteral("0123 4567"));
+        station.pressOk();
+        QCOMPARE(station.problem(),
+            QStringLiteral(
+                "The API token is one word, without blanks: copy it again from your SatNOGS DB profile page."));
+        QVERIFY(station.dialog.isVisible());
+    }
+    QCOMPARE(share::ReadTokenFile(path).token, std::optional<std::string>(token.toStdString()));
+    {
+        // "Remove token" takes it away on OK.
+        StationDialogUnderTest station;
+        station.control<QPushButton>(QStringLiteral("removeToken"))->click();
+        QCOMPARE(state(station), QStringLiteral("The token is removed when OK is pressed."));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(path)));
+        station.pressOk();
+        QCOMPARE(station.problem(), QString());
+    }
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(path)));
+    StationDialogUnderTest station;
+    QCOMPARE(state(station), QStringLiteral("No token set: it is on your SatNOGS DB profile page."));
 }
 
 void TestStation::passwordIsTakenOutOfTheUri()

@@ -37,6 +37,13 @@ void UseOwnSettings()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(SettingsHome().path()));
 }
 
+std::string UseOwnTokenFolder()
+{
+    static TempDir config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+    return config.path() + "/orvex/satnogs-db-token";
+}
+
 void ClearSettings()
 {
     QSettings store = Store();
@@ -65,13 +72,18 @@ void StoreArchiveSettings(const std::string& archive, const QString& callSign)
     station::StoreStationSettings(settings);
 }
 
+std::string BeaconPayload(int beacon)
+{
+    return "OBC,12," + std::to_string(3600 + beacon * 60) + "," + std::to_string(4000 + beacon)
+        + ",2100,2200,2300,2400,2500,2600,300,1,2,3,86400,ABCD";
+}
+
 std::string BeaconCapture(std::uint64_t start, int count, int first, std::int64_t clockOffsetMs)
 {
     std::string capture;
     for (int i = 0; i < count; ++i) {
         const int beacon = first + i;
-        const std::string payload = "OBC,12," + std::to_string(3600 + beacon * 60) + "," + std::to_string(4000 + beacon)
-            + ",2100,2200,2300,2400,2500,2600,300,1,2,3,86400,ABCD";
+        const std::string payload = BeaconPayload(beacon);
         const std::uint64_t time = start + static_cast<std::uint64_t>(i) * 60000;
         capture += kiss::RawTimeRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(time) + clockOffsetMs));
         capture += SatelliteRecord(payload);

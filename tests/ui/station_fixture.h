@@ -16,12 +16,19 @@ namespace orvex::test {
 // shares them with no other test running at the same time.
 void UseOwnSettings();
 void ClearSettings();
+// Points $XDG_CONFIG_HOME, where the SatNOGS DB API token is kept, at a folder of this test
+// program's own; returns the token file's path there.
+std::string UseOwnTokenFolder();
 // Whether any station setting has been stored since the last ClearSettings.
 bool StoredSettingsExist();
 // The settings file as it lies on disk.
 QString SettingsFileText();
 // Stores the station settings the window reads: the archive and the call sign.
 void StoreArchiveSettings(const std::string& archive, const QString& callSign = QStringLiteral("DL1ABC"));
+
+// The payload of beacon n of BeaconCapture: its uptime counts from 3600 s a minute a beacon,
+// its battery voltage from 4000 mV a millivolt a beacon.
+std::string BeaconPayload(int beacon);
 
 // A capture of a station's day: count OBC beacons a minute apart from start (ms since 1970
 // UTC), whose uptime counts from first, each after a reception-time record; a station whose

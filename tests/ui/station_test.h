@@ -4,7 +4,8 @@
 
 // The station's settings and its archive in the window: the "Station…" dialog with its checks
 // and the Maidenhead locator, "Import captures…" with its progress, Cancel and summary, and
-// "Share now…" against a telemetry server on a loopback port.
+// "Share now…" against a telemetry server on a loopback port, and "Get frames from the SatNOGS
+// DB…" against a stand-in for the DB on another.
 class TestStation : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ private slots:
     void callSignsAreTakenAsTheCommandLineTakesThem();
     void problemsAreNamedAndNothingIsStored_data();
     void problemsAreNamedAndNothingIsStored();
+    void apiTokenIsWrittenOnOkAndNeverShownAgain();
     void passwordIsTakenOutOfTheUri();
     void menuOpensTheDialogAndBrowseChoosesAFile();
 
@@ -47,4 +49,14 @@ private slots:
     void serverAddressIsNeverBrokenMidWord();
     void shareNowNamesAnArchiveThatCannotBeOpened();
     void menuAndStationDialogShareNow();
+
+    // "Get frames from the SatNOGS DB…" (pull_dialog_test.cpp).
+    void pullBringsTheNetworksFramesOnce_data();
+    void pullBringsTheNetworksFramesOnce();
+    void cancelClosesAtOnceAndKeepsThePagesIn();
+    void refusedTokenIsNamedButNeverShown();
+    void incompleteSettingsAskNothing_data();
+    void incompleteSettingsAskNothing();
+    void pullDoesNotWaitForASilentArchiveServer();
+    void menuPullsAndTheTelemetryWindowShowsTheNetwork();
 };

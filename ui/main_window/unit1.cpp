@@ -13,6 +13,7 @@
 #include "ui/main_window/reception_time_room.h"
 #include "ui/main_window/slot_text.h"
 #include "ui/station/import_dialog.h"
+#include "ui/station/pull_dialog.h"
 #include "ui/station/share_dialog.h"
 #include "ui/station/station_dialog.h"
 #include "ui/telemetry/telemetry_window.h"
@@ -140,6 +141,7 @@ void TForm1::connectHandlers()
     connect(m_ui->Station1, &QAction::triggered, this, &TForm1::Station1Click);
     connect(m_ui->Importcaptures1, &QAction::triggered, this, &TForm1::Importcaptures1Click);
     connect(m_ui->Sharenow1, &QAction::triggered, this, &TForm1::Sharenow1Click);
+    connect(m_ui->Getframes1, &QAction::triggered, this, &TForm1::Getframes1Click);
     connect(m_live, &LiveController::displayChanged, this, &TForm1::showState);
     connect(m_live, &LiveController::activeChanged, m_ui->Stoplive1, &QAction::setEnabled);
     connect(m_live, &LiveController::captureReplaced, this, &TForm1::captureReplaced);
@@ -362,6 +364,15 @@ void TForm1::Sharenow1Click()
 {
     auto* dialog = new ShareDialog(station::LoadStationSettings(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    dialog->start();
+}
+
+void TForm1::Getframes1Click()
+{
+    auto* dialog = new PullDialog(station::LoadStationSettings(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &PullDialog::archiveChanged, this, &TForm1::archiveChanged);
     dialog->open();
     dialog->start();
 }

@@ -68,6 +68,8 @@ public:
     void Importcaptures1Click();
     // "Share now…": the station's pending receptions to the SatNOGS DB, with progress and a summary.
     void Sharenow1Click();
+    // "Get frames from the SatNOGS DB…": the network's receptions into the station archive.
+    void Getframes1Click();
 
     // Shows frame (1-based) as if the selector had been moved there; a frame the loaded
     // capture does not hold is ignored.
@@ -84,7 +86,7 @@ signals:
     void captureReplaced(const QString& shownPath);
     // The capture grew while received live: FrameCount is now frameCount.
     void framesAdded(std::size_t frameCount);
-    // Captures went into the station archive.
+    // Captures or pulled receptions went into the station archive.
     void archiveChanged();
 
 protected:

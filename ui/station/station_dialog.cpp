@@ -1,6 +1,7 @@
 #include "ui/station/station_dialog.h"
 
 #include "archive/archive.h"
+#include "share/satnogs_token.h"
 #include "ui/dialog_seams.h"
 #include "ui/station/maidenhead.h"
 #include "ui/station/station_fields.h"
@@ -184,7 +185,63 @@ QWidget* StationDialog::createSharingGroup(const station::StationSettings& initi
     form->addRow(m_sharing);
     form->addRow(QStringLiteral("Se&rver:"), m_server);
     form->addRow(m_shareActions);
+    QLayout* tokenRow = createTokenRow(group);
+    // A row of a layout gets no buddy by itself: without one the label would show its '&'.
+    auto* tokenLabel = new QLabel(QStringLiteral("API &token:"), group);
+    tokenLabel->setBuddy(m_token);
+    form->addRow(tokenLabel, tokenRow);
+    form->addRow(QString(), m_tokenState);
     return group;
+}
+
+// The token field starts empty whatever is set: the token is written, never shown again.
+QLayout* StationDialog::createTokenRow(QWidget* group)
+{
+    m_token = NamedEdit(QStringLiteral("apiToken"), QString(), group);
+    m_token->setEchoMode(QLineEdit::Password);
+    m_token->setPlaceholderText(QStringLiteral("from your SatNOGS DB profile page"));
+    m_token->setToolTip(QStringLiteral("Getting frames from the SatNOGS DB needs your account's API token; it is kept "
+                                       "in a file only you can read, never in the settings"));
+    m_removeToken = new QPushButton(QStringLiteral("Remo&ve token"), group);
+    m_removeToken->setObjectName(QStringLiteral("removeToken"));
+    m_removeToken->setAutoDefault(false);
+    m_tokenState = new QLabel(group);
+    m_tokenState->setObjectName(QStringLiteral("tokenState"));
+    const share::TokenRead stored = share::ReadTokenFile(share::DefaultTokenPath());
+    m_tokenSet = stored.token.has_value();
+    m_tokenError = QString::fromStdString(stored.error);
+    connect(m_token, &QLineEdit::textEdited, this, [this] {
+        if (!m_token->text().isEmpty())
+            m_removingToken = false;
+        showTokenState();
+    });
+    connect(m_removeToken, &QPushButton::clicked, this, [this] {
+        m_token->clear();
+        m_removingToken = true;
+        showTokenState();
+    });
+    showTokenState();
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_token, 1);
+    row->addWidget(m_removeToken);
+    return row;
+}
+
+void StationDialog::showTokenState()
+{
+    QString text;
+    if (m_removingToken)
+        text = QStringLiteral("The token is removed when OK is pressed.");
+    else if (!m_token->text().trimmed().isEmpty())
+        text = m_tokenSet ? QStringLiteral("OK replaces the token set with this one.")
+                          : QStringLiteral("OK stores this token.");
+    else if (!m_tokenError.isEmpty())
+        text = m_tokenError;
+    else
+        text = m_tokenSet ? QStringLiteral("A token is set; typing one replaces it.")
+                          : QStringLiteral("No token set: it is on your SatNOGS DB profile page.");
+    m_tokenState->setText(text);
+    m_removeToken->setEnabled((m_tokenSet || !m_tokenError.isEmpty()) && !m_removingToken);
 }
 
 void StationDialog::locatorEdited()
@@ -279,7 +336,9 @@ QString StationDialog::problem() const
         return QStringLiteral("Give the longitude as well as the latitude, or neither.");
     if (const QString found = archiveProblem(); !found.isEmpty())
         return found;
-    return sharingProblem();
+    if (const QString found = sharingProblem(); !found.isEmpty())
+        return found;
+    return tokenProblem();
 }
 
 QString StationDialog::archiveProblem() const
@@ -320,6 +379,37 @@ QString StationDialog::sharingProblem() const
     return {};
 }
 
+QString StationDialog::tokenProblem() const
+{
+    const QString token = m_token->text().trimmed();
+    const bool oneWord = std::all_of(token.begin(), token.end(), [](QChar c) { return c.isPrint() && !c.isSpace(); });
+    if (!oneWord)
+        return QStringLiteral("The API token is one word, without blanks: copy it again from your SatNOGS DB profile "
+                              "page.");
+    return {};
+}
+
+QString StationDialog::storeToken()
+{
+    const std::string path = share::DefaultTokenPath();
+    const QString token = m_token->text().trimmed();
+    std::string failure;
+    if (!token.isEmpty())
+        failure = share::WriteTokenFile(path, token.toStdString());
+    else if (m_removingToken)
+        failure = share::RemoveTokenFile(path);
+    else
+        return {};
+    if (!failure.empty())
+        return QString::fromStdString(failure);
+    m_tokenSet = !token.isEmpty();
+    m_tokenError.clear();
+    m_removingToken = false;
+    m_token->clear();
+    showTokenState();
+    return {};
+}
+
 void StationDialog::updateState()
 {
     m_archivePath->setEnabled(m_archiveFile->isChecked());
@@ -345,6 +435,11 @@ void StationDialog::accept()
     showProblem();
     if (!m_problem->text().isEmpty())
         return;
+    if (const QString failure = storeToken(); !failure.isEmpty()) {
+        m_problem->setText(failure);
+        m_problem->show();
+        return;
+    }
     station::StoreStationSettings(settings());
     QDialog::accept();
 }

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QDialogButtonBox;
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,9 +18,12 @@ namespace orvex::ui {
 class ArchiveFileDialog;
 
 // "Station…": the station's call sign and place (latitude and longitude, or a Maidenhead locator
-// turned into them), the archive its frames go to, whether live reception keeps them, and how
-// they are shared with a telemetry server. OK checks what is typed and writes the station
-// settings, which the command line reads too; a problem is shown above the buttons instead.
+// turned into them), the archive its frames go to, whether live reception keeps them, how they
+// are shared with a telemetry server, and the SatNOGS DB API token that getting the network's
+// frames needs. OK checks what is typed and writes the station settings, which the command line
+// reads too; a problem is shown above the buttons instead. The token goes to a file of its own
+// (share/satnogs_token.h), never to the settings, and is never read back into the dialog: it
+// only says whether one is set.
 class StationDialog : public QDialog
 {
     Q_OBJECT
@@ -47,9 +51,14 @@ private:
     QWidget* createStationGroup(const station::StationSettings& initial);
     QWidget* createArchiveGroup(const station::StationSettings& initial);
     QWidget* createSharingGroup(const station::StationSettings& initial);
+    QLayout* createTokenRow(QWidget* group);
     QString archiveLocation() const;
     QString archiveProblem() const;
     QString sharingProblem() const;
+    QString tokenProblem() const;
+    // Writes the typed token, or removes the one set when asked to; returns why it failed.
+    QString storeToken();
+    void showTokenState();
     void locatorEdited();
     void positionEdited();
     // Takes a password out of the URI; one still being typed as a parameter stays until finished.
@@ -74,6 +83,14 @@ private:
     QLineEdit* m_noradId;
     QCheckBox* m_sharing;
     QLineEdit* m_server;
+    QLineEdit* m_token;
+    QPushButton* m_removeToken;
+    QLabel* m_tokenState;
+    // Whether the token file held a token when the dialog opened, or why it could not be read.
+    bool m_tokenSet = false;
+    QString m_tokenError;
+    // "Remove token" was pressed and nothing typed since: OK removes it.
+    bool m_removingToken = false;
     QHBoxLayout* m_shareActions = nullptr;
     QLabel* m_problem;
     QDialogButtonBox* m_buttons;

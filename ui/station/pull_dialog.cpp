@@ -1,0 +1,181 @@
+#include "ui/station/pull_dialog.h"
+
+#include "archive/archive.h"
+#include "ui/station/pull_run.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvex::ui {
+
+namespace {
+
+QString ArchiveName(const QString& archive)
+{
+    if (archive.isEmpty())
+        return QStringLiteral("the default archive");
+    return QDir::toNativeSeparators(QString::fromStdString(archive::MaskPassword(archive.toStdString())));
+}
+
+// "From https://…, NORAD ID 99999, into the default archive".
+QString TargetText(const PullNowSettings& now)
+{
+    QString text = QStringLiteral("From %1").arg(QString::fromStdString(now.settings.server));
+    if (now.settings.noradId != 0)
+        text += QStringLiteral(", NORAD ID %1").arg(now.settings.noradId);
+    return text + QStringLiteral(", into %1").arg(ArchiveName(now.archive));
+}
+
+QString Plural(std::uint64_t count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+} // namespace
+
+PullDialog::PullDialog(const station::StationSettings& station, QWidget* parent)
+    : QDialog(parent)
+    , m_target(new QLabel(this))
+    , m_current(new QLabel(this))
+    , m_progress(new QProgressBar(this))
+    , m_summary(new QLabel(this))
+    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
+{
+    setObjectName(QStringLiteral("pullDialog"));
+    setWindowTitle(QStringLiteral("Get frames from the SatNOGS DB"));
+    const PullNowSettings now = PullNowSettingsOf(station);
+    m_missing = now.missing;
+    // Nothing that could ask is made before the settings are whole.
+    if (m_missing.isEmpty()) {
+        m_run = new PullRun(now.archive, now.settings, this);
+        connect(m_run, &PullRun::progress, this, &PullDialog::showProgress);
+        connect(m_run, &PullRun::waiting, this, &PullDialog::showWaiting);
+        connect(m_run, &PullRun::finished, this, &PullDialog::pullFinished);
+        connect(m_run, &PullRun::failed, this, [this](const QString& reason) {
+            m_progress->hide();
+            end(QStringLiteral("Stopped."), reason + QStringLiteral("\nNothing was asked."));
+            if (m_cancelled)
+                QDialog::reject();
+        });
+    }
+    m_target->setObjectName(QStringLiteral("target"));
+    m_target->setText(TargetText(now));
+    m_target->setWordWrap(true);
+    m_current->setObjectName(QStringLiteral("current"));
+    m_current->setWordWrap(true);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    // The DB does not say how many pages there are: the bar is busy until the last.
+    m_progress->setRange(0, 0);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary->setMinimumWidth(520);
+    m_buttons->setObjectName(QStringLiteral("buttons"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_target);
+    layout->addWidget(m_current);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_summary, 1);
+    layout->addWidget(m_buttons);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &PullDialog::reject);
+}
+
+PullDialog::~PullDialog() = default;
+
+void PullDialog::start()
+{
+    if (m_running || m_buttons->button(QDialogButtonBox::Close) != nullptr)
+        return;
+    if (!m_missing.isEmpty()) {
+        m_progress->hide();
+        end(QStringLiteral("Nothing was asked: the station settings are incomplete."),
+            m_missing.join(QLatin1Char('\n')));
+        return;
+    }
+    m_running = true;
+    m_current->setText(QStringLiteral("Asking for the first page…"));
+    m_run->start();
+}
+
+QString PullDialog::summary() const
+{
+    return m_running ? QString() : m_summary->text();
+}
+
+void PullDialog::reject()
+{
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    // Out of sight at once; the dialog goes when the pull has written what it had.
+    m_cancelled = true;
+    m_run->cancel();
+    hide();
+}
+
+void PullDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_running) {
+        reject();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void PullDialog::showProgress(std::uint64_t pages, std::uint64_t frames)
+{
+    m_progress->setFormat(Plural(pages, "page", "pages"));
+    m_current->setText(
+        QStringLiteral("%1 in: %2 so far").arg(Plural(pages, "page", "pages"), Plural(frames, "frame", "frames")));
+}
+
+void PullDialog::showWaiting(const QString& reason)
+{
+    m_current->setText(reason);
+}
+
+void PullDialog::pullFinished(const share::PullSummary& summary)
+{
+    QString state = QStringLiteral("Done.");
+    if (summary.stop == share::PullStop::Cancelled)
+        state = QStringLiteral("Cancelled.");
+    else if (summary.stop != share::PullStop::None)
+        state = QStringLiteral("Stopped.");
+    m_progress->setRange(0, 1);
+    m_progress->setValue(summary.stop == share::PullStop::None ? 1 : 0);
+    m_progress->setFormat(Plural(summary.pages, "page", "pages"));
+    QStringList lines;
+    // Why it stopped, as the command line says it, then its end lines.
+    if (!summary.reason.empty()) {
+        QString reason = QString::fromStdString(summary.reason);
+        reason[0] = reason[0].toUpper();
+        lines.append(reason);
+    }
+    for (const std::string& line : share::PullSummaryLines(summary))
+        lines.append(QString::fromStdString(line));
+    end(state, lines.join(QLatin1Char('\n')));
+    if (summary.newReceptions > 0)
+        emit archiveChanged();
+    if (m_cancelled)
+        QDialog::reject();
+}
+
+void PullDialog::end(const QString& state, const QString& summary)
+{
+    m_running = false;
+    m_current->setText(state);
+    m_summary->setText(summary);
+    m_buttons->setStandardButtons(QDialogButtonBox::Close);
+    m_buttons->setObjectName(QStringLiteral("buttons"));
+    // The end's lines, the reason it stopped among them, are shown whole.
+    adjustSize();
+}
+
+} // namespace orvex::ui

@@ -1,0 +1,160 @@
+#include "ui/station/pull_run.h"
+
+#include "archive/archive.h"
+#include "share/satnogs_token.h"
+#include "station/stored_share_settings.h"
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+namespace orvex::ui {
+
+namespace {
+
+// A wait shorter than this is a look again soon, not a wait worth saying.
+constexpr std::chrono::milliseconds kWaitWorthSaying{500};
+
+} // namespace
+
+PullNowSettings PullNowSettingsOf(const station::StationSettings& station)
+{
+    const station::StoredShareSettings stored = station::ShareSettingsOf(station);
+    PullNowSettings now;
+    now.archive = station.archive;
+    now.settings.server = stored.settings.server;
+    if (stored.settings.noradId)
+        now.settings.noradId = *stored.settings.noradId;
+    else if (!stored.noradIdProblem.empty())
+        now.missing.append(QString::fromStdString(stored.noradIdProblem) + QStringLiteral(": correct it in Station…"));
+    else
+        now.missing.append(QStringLiteral("no NORAD ID: set the NORAD ID in Station…"));
+    // The window's token is the one its Station dialog writes.
+    const std::string tokenPath = share::DefaultTokenPath();
+    const share::TokenRead token = share::ReadTokenFile(tokenPath);
+    if (token.token)
+        now.settings.token = *token.token;
+    else if (!token.error.empty())
+        now.missing.append(QString::fromStdString(token.error));
+    else
+        now.missing.append(QStringLiteral("no SatNOGS DB API token: set the API token in Station… (it is on your "
+                                          "SatNOGS DB profile page)"));
+    return now;
+}
+
+// Lives on the run's thread: the archive and the pull on it are made, used and ended there.
+class PullRun::Worker : public QObject
+{
+public:
+    Worker(PullRun* owner, std::string archive, share::PullSettings settings,
+        std::shared_ptr<archive::ArchiveInterrupt> interrupt)
+        : m_owner(owner)
+        , m_archive(std::move(archive))
+        , m_settings(std::move(settings))
+        , m_interrupt(std::move(interrupt))
+    {
+    }
+
+    // Whether the pull has been made: from then on a cancel keeps what it received.
+    bool pulling() const { return m_pulling; }
+
+    void start()
+    {
+        try {
+            m_archiveConnection = std::make_unique<archive::Archive>(m_archive, m_interrupt);
+        } catch (const archive::ArchiveError& error) {
+            tell([reason = QString::fromUtf8(error.what())](PullRun* owner) { emit owner->failed(reason); });
+            return;
+        }
+        m_pull = std::make_unique<share::SatnogsPull>(*m_archiveConnection);
+        m_pulling = true;
+        connect(m_pull.get(), &share::SatnogsPull::progress, this, [this](std::uint64_t pages, std::uint64_t frames) {
+            tell([=](PullRun* owner) { emit owner->progress(pages, frames); });
+        });
+        connect(m_pull.get(), &share::SatnogsPull::waiting, this,
+            [this](const QString& reason, std::chrono::milliseconds delay) {
+                const QString text = delay < kWaitWorthSaying
+                    ? reason
+                    : QStringLiteral("%1; asking again in %2 s").arg(reason).arg((delay.count() + 999) / 1000);
+                tell([text](PullRun* owner) { emit owner->waiting(text); });
+            });
+        connect(m_pull.get(), &share::SatnogsPull::finished, this, [this](const share::PullSummary& summary) {
+            tell([summary](PullRun* owner) { emit owner->finished(summary); });
+        });
+        m_pull->start(m_settings);
+    }
+
+    void cancel()
+    {
+        if (m_pull)
+            m_pull->cancel();
+    }
+
+    // Ends everything made on this thread, before the thread ends; a pull still running is
+    // cancelled, so that the rows received are written.
+    void end()
+    {
+        if (m_pull) {
+            m_pull->disconnect(this);
+            m_pull->cancel();
+        }
+        m_pull.reset();
+        m_archiveConnection.reset();
+        QThread::currentThread()->quit();
+    }
+
+private:
+    template <typename Emit> void tell(Emit emitIt)
+    {
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, emitIt] { emitIt(owner); }, Qt::QueuedConnection);
+    }
+
+    PullRun* m_owner;
+    const std::string m_archive;
+    const share::PullSettings m_settings;
+    const std::shared_ptr<archive::ArchiveInterrupt> m_interrupt;
+    std::atomic<bool> m_pulling{false};
+    // Ended in this order (the pull uses the archive).
+    std::unique_ptr<archive::Archive> m_archiveConnection;
+    std::unique_ptr<share::SatnogsPull> m_pull;
+};
+
+PullRun::PullRun(const QString& archive, const share::PullSettings& settings, QObject* parent)
+    : QObject(parent)
+    , m_interrupt(std::make_shared<archive::ArchiveInterrupt>())
+    , m_worker(new Worker(this, archive.toStdString(), settings, m_interrupt))
+{
+    m_thread.setObjectName(QStringLiteral("SatNOGS DB pull"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+PullRun::~PullRun()
+{
+    // end() quits the thread once everything made there is gone.
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->end(); }, Qt::QueuedConnection);
+    if (!m_thread.wait(QDeadlineTimer(kEndGrace))) {
+        m_interrupt->trigger();
+        m_thread.wait();
+    }
+    delete m_worker;
+}
+
+void PullRun::start()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->start(); }, Qt::QueuedConnection);
+}
+
+void PullRun::cancel()
+{
+    // Nothing received yet: the archive's opening need not be waited for.
+    if (!m_worker->pulling())
+        m_interrupt->trigger();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->cancel(); }, Qt::QueuedConnection);
+}
+
+} // namespace orvex::ui
