@@ -7,6 +7,7 @@
 #include "cli/share_mode.h"
 #include "station/station_settings.h"
 #include "tests/share/telemetry_server.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
@@ -325,6 +326,34 @@ void TestStation::shareNowNamesAnArchiveThatCannotBeOpened()
     QCOMPARE(ShareNow(dialog), reason + QStringLiteral("\nNothing was sent."));
     QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Stopped."));
     QVERIFY(dialog.findChild<QProgressBar*>()->isHidden());
+    QCOMPARE(server.requests().size(), 0);
+}
+
+// An archive on a server that takes the connection and never answers, with far more time to
+// answer than the test waits: Cancel, and the dialog's end, give it up at once.
+void TestStation::shareNowGivesUpASilentArchiveServer()
+{
+    TelemetryServer server;
+    QVERIFY(server.listen());
+    const SilentServer silent;
+    const ScopedEnvironment timeout("ORVEX_ARCHIVE_CONNECT_TIMEOUT", "120");
+    const std::string archive = "postgresql://station@" + silent.address() + "/archive";
+    constexpr int kAtOnceMs = 10000;
+
+    ui::ShareDialog dialog(SharingStation(archive, server.url()));
+    dialog.show();
+    dialog.start();
+    dialog.reject();
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isRunning(); }, kAtOnceMs));
+    QCOMPARE(dialog.summary(),
+        QStringLiteral("archive '%1': stopped while waiting for the server %2\nNothing was sent.")
+            .arg(QString::fromStdString(archive), QString::fromStdString(silent.address())));
+    QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Stopped."));
+
+    auto* closed = new ui::ShareDialog(SharingStation(archive, server.url()));
+    closed->show();
+    closed->start();
+    delete closed;
     QCOMPARE(server.requests().size(), 0);
 }
 

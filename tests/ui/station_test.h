@@ -48,6 +48,7 @@ private slots:
     void incompleteSettingsSendNothing();
     void serverAddressIsNeverBrokenMidWord();
     void shareNowNamesAnArchiveThatCannotBeOpened();
+    void shareNowGivesUpASilentArchiveServer();
     void menuAndStationDialogShareNow();
 
     // "Get frames from the SatNOGS DB…" (pull_dialog_test.cpp).

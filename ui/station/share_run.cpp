@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace orvex::ui {
@@ -80,7 +81,13 @@ public:
     void start()
     {
         try {
-            m_archiveConnection = std::make_unique<archive::Archive>(m_archive);
+            auto opened = std::make_unique<archive::Archive>(m_archive, m_opening);
+            const std::lock_guard lock(m_openingMutex);
+            // Stopped as it opened: its connection may already be closed.
+            if (m_opening->triggered())
+                throw archive::ArchiveError("archive '" + opened->name() + "': stopped while it was opened");
+            m_archiveConnection = std::move(opened);
+            m_opened = true;
         } catch (const archive::ArchiveError& error) {
             tell([reason = QString::fromUtf8(error.what())](ShareRun* owner) { emit owner->failed(reason); });
             return;
@@ -110,6 +117,15 @@ public:
             m_sender->cancelAfterAnswer();
     }
 
+    // Called from any thread: a wait on the archive's server while it is opened ends at once.
+    // Once open, the archive is left alone, so that every answer the server gave is recorded.
+    void stopOpening()
+    {
+        const std::lock_guard lock(m_openingMutex);
+        if (!m_opened)
+            m_opening->trigger();
+    }
+
     // Ends everything made on this thread, before the thread ends.
     void end()
     {
@@ -131,6 +147,9 @@ private:
 
     ShareRun* m_owner;
     const std::string m_archive;
+    const std::shared_ptr<archive::ArchiveInterrupt> m_opening = std::make_shared<archive::ArchiveInterrupt>();
+    std::mutex m_openingMutex;
+    bool m_opened = false;
     const share::ShareSettings m_settings;
     // Ended in this order (the sender uses the outbox, the outbox the archive).
     std::unique_ptr<archive::Archive> m_archiveConnection;
@@ -149,6 +168,7 @@ ShareRun::ShareRun(const QString& archive, const share::ShareSettings& settings,
 
 ShareRun::~ShareRun()
 {
+    m_worker->stopOpening();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { worker->end(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
@@ -164,6 +184,7 @@ void ShareRun::start()
 
 void ShareRun::cancel()
 {
+    m_worker->stopOpening();
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { worker->cancel(); }, Qt::QueuedConnection);
 }

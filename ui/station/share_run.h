@@ -40,7 +40,8 @@ public:
 
     void start();
     // Stops after the answer to the POST in flight, which is recorded: the next run goes on from
-    // there and repeats nothing.
+    // there and repeats nothing. An archive still being opened (a silent server) is given up at
+    // once, as it is by the destructor.
     void cancel();
 
 signals:
