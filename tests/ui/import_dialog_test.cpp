@@ -121,7 +121,8 @@ void TestStation::importingAgainAddsNothing()
     // The same capture under another call sign adds nothing, and says where it is.
     ui::ImportDialog again(archive, QStringLiteral("OK2XYZ"), {path, path});
     ImportAndWait(again);
-    const QString filed = QStringLiteral("%1: 4 satellite frames, 0 new (in the archive already, filed under the call sign DL1ABC)");
+    const QString filed
+        = QStringLiteral("%1: 4 satellite frames, 0 new (in the archive already, filed under the call sign DL1ABC)");
     QCOMPARE(Lines(again), (QStringList{filed.arg(path), filed.arg(path)}));
     QCOMPARE(Summary(again), QStringLiteral("2 files imported: 8 satellite frames, 0 new."));
     QCOMPARE(FramesIn(archive.toStdString()), std::uint64_t{4});
@@ -209,6 +210,9 @@ void TestStation::cancelAndCloseDoNotWaitForASilentServer()
     QVERIFY(!DialogText(cancelled).contains(QStringLiteral("S3cretPW")));
     cancelled.show();
     cancelled.start();
+    QTest::qWait(100);
+    QCOMPARE(
+        cancelled.findChild<QLabel*>(QStringLiteral("currentFile"))->text(), QStringLiteral("Opening the archive…"));
     auto* buttons = cancelled.findChild<QDialogButtonBox*>();
     QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     QVERIFY(cancelled.isVisible());

@@ -41,10 +41,9 @@ QString OutcomeText(const CaptureImportOutcome& outcome)
                        .arg(result.satelliteFrames)
                        .arg(result.newFrames);
     if (result.filedUnder) {
-        text += result.filedUnder->empty()
-            ? QStringLiteral(" (in the archive already, filed under no call sign)")
-            : QStringLiteral(" (in the archive already, filed under the call sign %1)")
-                  .arg(QString::fromStdString(*result.filedUnder));
+        text += result.filedUnder->empty() ? QStringLiteral(" (in the archive already, filed under no call sign)")
+                                           : QStringLiteral(" (in the archive already, filed under the call sign %1)")
+                                                 .arg(QString::fromStdString(*result.filedUnder));
     }
     if (result.cancelled)
         text += QStringLiteral(" (stopped part-way: importing it again goes on from there)");
@@ -103,6 +102,8 @@ void ImportDialog::start()
     if (m_running)
         return;
     m_running = true;
+    // Until the first file begins: a server may take its time to answer.
+    m_current->setText(QStringLiteral("Opening the archive…"));
     m_import->start();
 }
 
