@@ -25,10 +25,11 @@ void MakeParentFolder(const std::string& path)
         throw ArchiveError("archive '" + path + "': cannot make its folder: " + error.message());
 }
 
-std::unique_ptr<ArchiveBackend> OpenBackend(const std::string& location, std::shared_ptr<ArchiveInterrupt> interrupt)
+std::unique_ptr<ArchiveBackend> OpenBackend(
+    const std::string& location, ArchiveAccess access, std::shared_ptr<ArchiveInterrupt> interrupt)
 {
     if (IsPostgresUri(location))
-        return OpenPostgresArchive(location, std::move(interrupt));
+        return OpenPostgresArchive(location, access, std::move(interrupt));
     if (const std::string_view scheme = SchemeOf(location); !scheme.empty()) {
         throw ArchiveError("archive '" + MaskPassword(location) + "': " + std::string(scheme)
             + ":// is no kind of archive this program knows: an archive is an SQLite file, named by its path, "
@@ -36,10 +37,11 @@ std::unique_ptr<ArchiveBackend> OpenBackend(const std::string& location, std::sh
     }
     if (location.empty()) {
         const std::string path = DefaultArchivePath();
-        MakeParentFolder(path);
-        return OpenSqliteArchive(path);
+        if (access == ArchiveAccess::Write)
+            MakeParentFolder(path);
+        return OpenSqliteArchive(path, access);
     }
-    return OpenSqliteArchive(location);
+    return OpenSqliteArchive(location, access);
 }
 
 // A reception of a frame not read from a capture (live, or pulled from a server).
@@ -57,7 +59,12 @@ NewReception NewReceptionOf(std::string_view bytes, std::int64_t timeMs)
 } // namespace
 
 Archive::Archive(const std::string& location, std::shared_ptr<ArchiveInterrupt> interrupt)
-    : backend_(OpenBackend(location, std::move(interrupt)))
+    : Archive(location, ArchiveAccess::Write, std::move(interrupt))
+{
+}
+
+Archive::Archive(const std::string& location, ArchiveAccess access, std::shared_ptr<ArchiveInterrupt> interrupt)
+    : backend_(OpenBackend(location, access, std::move(interrupt)))
 {
 }
 

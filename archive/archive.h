@@ -171,12 +171,22 @@ private:
     int descriptor_;
 };
 
+// What an Archive is opened for.
+enum class ArchiveAccess {
+    // Importing, live reception, sharing: an archive that is not there is made. One that this user
+    // cannot write (the file or its folder) is refused at once, saying it is read-only.
+    Write,
+    // Reading only: an archive that is not there, or a PostgreSQL database without its tables, is
+    // refused ("no station archive at …") and nothing is made. One that cannot be written is read.
+    Read,
+};
+
 // One open archive. Not thread-safe: use one object per thread. Every method throws ArchiveError
 // when the archive fails; importCapture also throws orvex::CaptureError for an unreadable capture.
 class Archive
 {
 public:
-    // Opens the archive at location, creating it on first use: a PostgreSQL URI
+    // Opens the archive at location, creating it on first use unless it is opened to Read: a PostgreSQL URI
     // ("postgresql://…" or "postgres://…", libpq's parameters such as sslmode honoured) or the
     // path of an SQLite file; empty for DefaultArchivePath(). A file that is not an archive, or
     // is corrupt, is refused and left as it is; a URI of any other scheme is refused.
@@ -185,6 +195,8 @@ public:
     // (else 600 s) for each statement; TCP keepalives find a server that is gone. interrupt,
     // when given, stops any of these waits.
     explicit Archive(const std::string& location, std::shared_ptr<ArchiveInterrupt> interrupt = {});
+    // access: Write unless given; see ArchiveAccess.
+    Archive(const std::string& location, ArchiveAccess access, std::shared_ptr<ArchiveInterrupt> interrupt = {});
     ~Archive();
     Archive(Archive&&) noexcept;
     Archive& operator=(Archive&&) noexcept;

@@ -161,9 +161,15 @@ public:
     virtual void recordPulled(const std::string& server, std::int64_t noradId, std::int64_t newestMs) = 0;
 };
 
-std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path);
+std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, ArchiveAccess access);
 std::unique_ptr<ArchiveBackend> OpenPostgresArchive(
-    const std::string& uri, std::shared_ptr<ArchiveInterrupt> interrupt);
+    const std::string& uri, ArchiveAccess access, std::shared_ptr<ArchiveInterrupt> interrupt);
+
+// What opening an archive for reading says of one that is not there.
+inline std::string NoArchiveAt(const std::string& name)
+{
+    return "no station archive at " + name;
+}
 
 // Imports a capture through backend (see Archive::importCapture).
 ImportResult ImportCapture(

@@ -53,8 +53,9 @@ bool IsRetryable(const std::string& state)
 class PostgresBackend : public ArchiveBackend
 {
 public:
-    PostgresBackend(const std::string& uri, std::shared_ptr<ArchiveInterrupt> interrupt)
+    PostgresBackend(const std::string& uri, ArchiveAccess access, std::shared_ptr<ArchiveInterrupt> interrupt)
         : db_(uri, MaskPassword(uri), std::move(interrupt))
+        , access_(access)
     {
         prepareSchema();
     }
@@ -290,6 +291,7 @@ private:
     }
 
     Connection db_;
+    ArchiveAccess access_;
     postgres::PostgresSharing sharing_{db_};
     std::unique_ptr<postgres::BatchWriter> writer_;
 };
@@ -305,6 +307,9 @@ void PostgresBackend::prepareSchema()
                 throw ArchiveError("archive '" + db_.name()
                     + "': this database holds tables of something else (frames, receptions); it was left as it is");
             }
+            // Reading makes no tables.
+            if (access_ == ArchiveAccess::Read)
+                throw ArchiveError(NoArchiveAt(db_.name()));
             db_.execute("BEGIN");
             db_.executeScript(postgres::kSchema);
             db_.execute("INSERT INTO archive_info (key, value) VALUES ('format', $1), ('schema_version', $2)",
@@ -335,9 +340,10 @@ void PostgresBackend::prepareSchema()
 
 } // namespace
 
-std::unique_ptr<ArchiveBackend> OpenPostgresArchive(const std::string& uri, std::shared_ptr<ArchiveInterrupt> interrupt)
+std::unique_ptr<ArchiveBackend> OpenPostgresArchive(
+    const std::string& uri, ArchiveAccess access, std::shared_ptr<ArchiveInterrupt> interrupt)
 {
-    return std::make_unique<PostgresBackend>(uri, std::move(interrupt));
+    return std::make_unique<PostgresBackend>(uri, access, std::move(interrupt));
 }
 
 } // namespace orvex::archive

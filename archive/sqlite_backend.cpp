@@ -4,12 +4,54 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace orvex::archive {
 
 namespace sqlite {
+
+namespace {
+
+// Whether this user may write the file and the folder it is in, where SQLite keeps its log.
+bool MayWrite(const std::string& path)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+} // namespace
+
+OpenAs OpenAsFor(const std::string& path, ArchiveAccess access)
+{
+    if (access == ArchiveAccess::Write) {
+        if (!Exists(path))
+            return OpenAs::Create;
+        if (!MayWrite(path)) {
+            throw ArchiveError("archive '" + path
+                + "': the archive is read-only (this user may not write the file or its folder); nothing was written");
+        }
+        return IsNewFile(path) ? OpenAs::Create : OpenAs::Existing;
+    }
+    if (IsNewFile(path))
+        throw ArchiveError(NoArchiveAt(path));
+    if (MayWrite(path))
+        return OpenAs::Existing;
+    // Reading makes no file beside the archive: with a writer's log there, SQLite reads it through
+    // the files the writer made; without one no one writes, and the file is read as it is.
+    return Exists(path + "-wal") ? OpenAs::ReadOnly : OpenAs::Immutable;
+}
 
 // Two connections opening a new archive at the same moment (live reception's archiver and sharer,
 // two imports started together) meet in the switch to WAL or in each other's first reads, where
@@ -43,6 +85,8 @@ void SqliteBackend::prepareSchema()
         checkArchive(userVersion);
         return;
     }
+    if (access_ == ArchiveAccess::Read)
+        throw ArchiveError(NoArchiveAt(db_.name()));
     // Pages of 16 KiB: a batch's pages go to the log and into the file in a quarter of the
     // system calls that SQLite's 4 KiB take. Set before the first table, and before WAL.
     db_.execute("PRAGMA page_size = 16384");
@@ -84,15 +128,20 @@ void SqliteBackend::checkArchive(std::int64_t userVersion)
         throw ArchiveError("archive '" + db_.name() + "': made by a newer version of the decoder (schema version "
             + std::to_string(userVersion) + "; this one knows " + std::to_string(kSqliteSchemaVersion) + ")");
     }
+    if (userVersion < kSqliteSchemaVersion && db_.readOnly()) {
+        throw ArchiveError("archive '" + db_.name() + "': made by an older version of the decoder (schema version "
+            + std::to_string(userVersion) + "), and read-only: it is brought up to version "
+            + std::to_string(kSqliteSchemaVersion) + " once it is opened where it can be written");
+    }
     if (userVersion < kSqliteSchemaVersion)
         UpgradeSchema(db_, userVersion);
 }
 
 } // namespace sqlite
 
-std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path)
+std::unique_ptr<ArchiveBackend> OpenSqliteArchive(const std::string& path, ArchiveAccess access)
 {
-    return std::make_unique<sqlite::SqliteBackend>(path);
+    return std::make_unique<sqlite::SqliteBackend>(path, access);
 }
 
 } // namespace orvex::archive

@@ -35,11 +35,15 @@ inline bool IsNewFile(const std::string& path)
     return ::stat(path.c_str(), &status) != 0 || (S_ISREG(status.st_mode) && status.st_size == 0);
 }
 
+// How the archive at path is opened for access; throws ArchiveError when it cannot be.
+OpenAs OpenAsFor(const std::string& path, ArchiveAccess access);
+
 class SqliteBackend : public ArchiveBackend
 {
 public:
-    explicit SqliteBackend(const std::string& path)
-        : db_(path, IsNewFile(path))
+    SqliteBackend(const std::string& path, ArchiveAccess access)
+        : db_(path, OpenAsFor(path, access))
+        , access_(access)
     {
         sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
         db_.execute("PRAGMA foreign_keys = ON");
@@ -241,6 +245,7 @@ private:
     }
 
     Connection db_;
+    ArchiveAccess access_;
     SqliteSharing sharing_{db_};
     std::unique_ptr<Statement> selectCheckpoints_, selectFrame_, selectReceptions_, selectCounts_, selectPulled_,
         recordPulled_;

@@ -16,6 +16,26 @@ namespace {
     throw ArchiveError("archive '" + name + "': " + reason);
 }
 
+// The path as a file: URI takes it: every byte but letters, digits, '/' and "-._~" written as %XX,
+// so that none is read as the URI's own.
+std::string UriPath(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || c == '/'
+            || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri.push_back(c);
+        } else {
+            uri.push_back('%');
+            uri.push_back(kHex[byte >> 4]);
+            uri.push_back(kHex[byte & 0xF]);
+        }
+    }
+    return uri;
+}
+
 } // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql, const std::string& name)
@@ -124,11 +144,27 @@ void Statement::fail(int code) const
     Fail(db_, code, name_);
 }
 
-Connection::Connection(const std::string& path, bool create)
+Connection::Connection(const std::string& path, OpenAs how)
     : name_(path)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    int flags = SQLITE_OPEN_NOMUTEX;
+    std::string file = path;
+    switch (how) {
+    case OpenAs::Create:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case OpenAs::Existing:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenAs::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case OpenAs::Immutable:
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        file = "file:" + UriPath(path) + "?immutable=1";
+        break;
+    }
+    const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (code != SQLITE_OK) {
         const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         sqlite3_close(db_);
@@ -148,6 +184,11 @@ void Connection::execute(std::string_view sql)
     const std::string text(sql);
     if (const int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr); code != SQLITE_OK)
         fail(code);
+}
+
+bool Connection::readOnly() const
+{
+    return sqlite3_db_readonly(db_, "main") == 1;
 }
 
 std::int64_t Connection::lastInsertId() const

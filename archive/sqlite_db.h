@@ -56,12 +56,21 @@ public:
     using ArchiveError::ArchiveError;
 };
 
+// How a Connection opens its file.
+enum class OpenAs {
+    Create, // for reading and writing, made when it is not there
+    Existing, // for reading and writing
+    ReadOnly, // for reading; SQLite reads the log of a writer through its shared-memory file
+    // For reading a file that no one writes meanwhile, without a log or a shared-memory file: what
+    // lets a user read an archive whose folder it cannot write, where SQLite could make neither.
+    Immutable,
+};
+
 // An open SQLite file. Errors throw ArchiveError: "archive 'PATH': <SQLite's reason>".
 class Connection
 {
 public:
-    // Opens path for reading and writing; creates it when create is true and it is not there.
-    Connection(const std::string& path, bool create);
+    Connection(const std::string& path, OpenAs how);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -71,6 +80,8 @@ public:
 
     void execute(std::string_view sql);
     std::int64_t lastInsertId() const;
+    // Whether the file was opened for reading only.
+    bool readOnly() const;
     [[noreturn]] void fail(int code) const;
 
 private:

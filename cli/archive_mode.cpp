@@ -132,7 +132,7 @@ int ExportArchive(const Options& options, CheckedOutput& out, std::ostream& err)
     query.toMs = options.toMs;
     std::string piece = exporter.header();
     try {
-        const archive::Archive archive(ArchiveLocationOf(options));
+        const archive::Archive archive(ArchiveLocationOf(options), archive::ArchiveAccess::Read);
         archive.forEachFrame(query, [&](const archive::ArchivedFrame& frame) {
             exporter.add(frame, piece);
             if (piece.size() >= kWriteSize) {

@@ -40,7 +40,7 @@ bool ImportCaptures(
 int RunForget(const Options& options, std::ostream& err);
 
 // --csv KIND --archive / --json --archive: writes the archive's frames. Returns 0, or 1 when the
-// archive cannot be read; a failed write throws OutputError.
+// archive cannot be read or is not there (nothing is made); a failed write throws OutputError.
 int ExportArchive(const Options& options, CheckedOutput& out, std::ostream& err);
 
 } // namespace orvex::cli

@@ -90,6 +90,33 @@ TEST_P(ArchiveCliTest, ACaptureFiledUnderAnotherCallSignIsNamedAndCanBeTakenOut)
     EXPECT_EQ(never.err, b_ + ": 0 receptions taken out\n");
 }
 
+// Reading an archive that is not there says so and makes none, a file or a PostgreSQL database's
+// tables alike; an import makes it.
+TEST_P(ArchiveCliTest, ReadingAnArchiveThatIsNotThereMakesNone)
+{
+    const ArchiveLocation empty(GetParam());
+    const std::string location
+        = GetParam() == ArchiveBackendKind::Sqlite ? empty.dir().file("archive.sqlite") : empty.location();
+    for (int again = 0; again < 2; ++again) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--csv", "trx", "--archive"},
+                 std::vector<std::string>{"--json", "--archive"}}) {
+            std::vector<std::string> withDb = args;
+            withDb.insert(withDb.end(), {"--db", location});
+            const CliRun read = RunWith(withDb);
+            EXPECT_EQ(read.status, 1);
+            EXPECT_EQ(read.out, "");
+            EXPECT_EQ(read.err, "orvex-decode: no station archive at " + location + "\n");
+        }
+    }
+    if (GetParam() == ArchiveBackendKind::Sqlite) {
+        EXPECT_TRUE(std::filesystem::is_empty(empty.dir().path()));
+    }
+    ASSERT_EQ(RunWith({"--import", "--station", "QA1AAA", "--db", location, a_}).status, 0);
+    const CliRun read = RunWith({"--json", "--archive", "--db", location});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_NE(read.out.find("\"QA1AAA\""), std::string::npos);
+}
+
 // Stored absolute: the archive names the capture whatever folder it is read from.
 TEST_P(ArchiveCliTest, ACapturesPathIsStoredAbsolute)
 {

@@ -3,6 +3,7 @@
 // stops during one.
 #include "tests/archive/archive_fixture.h"
 
+#include "tests/cli/cli_run.h"
 #include "tests/support/child_process.h"
 #include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,10 +25,10 @@ namespace {
 using archive::Archive;
 using archive::ArchiveError;
 
-std::string OpenError(const std::string& location)
+std::string OpenError(const std::string& location, archive::ArchiveAccess access = archive::ArchiveAccess::Write)
 {
     try {
-        Archive archive(location);
+        Archive archive(location, access);
     } catch (const ArchiveError& error) {
         return error.what();
     }
@@ -79,12 +82,62 @@ TEST(ArchiveFiles, TheDefaultArchiveIsMadeUnderXdgDataHome)
     const std::string saved = old ? old : "";
     ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     EXPECT_EQ(archive::DefaultArchivePath(), dir.path() + "/orvex/archive.sqlite");
+    // Reading makes neither the archive nor its folder.
+    EXPECT_EQ(OpenError("", archive::ArchiveAccess::Read), "no station archive at " + dir.path() + "/orvex/archive.sqlite");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/orvex"));
     {
         Archive archive("");
         EXPECT_EQ(archive.name(), dir.path() + "/orvex/archive.sqlite");
     }
     EXPECT_EQ(ReadFile(dir.path() + "/orvex/archive.sqlite").substr(0, 15), "SQLite format 3");
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// Files in a folder, by name.
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Another user's archive, or one whose file and folder are read-only: it is read, and nothing is
+// made beside it; an import says that it is read-only. The child gives up root where the suite runs
+// as root, to whom no mode applies.
+TEST(ArchiveFiles, AReadOnlyArchiveIsReadAndAWriteSaysItIsReadOnly)
+{
+    const TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir.file("station");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/archive.sqlite";
+    const std::string capture = dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1)));
+    const std::string more = dir.write("more.kss", Timed(kPassStartMs + 60000, TrxPayload(61)));
+    Archive(path).importCapture(capture, "QA1AAA");
+    ::chmod(path.c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
+    const std::vector<std::string> before = FilesIn(folder);
+    ASSERT_EQ(before, std::vector<std::string>{"archive.sqlite"});
+
+    const auto runAsOther = [](const std::vector<std::string>& args) {
+        return RunInChild([&] {
+            if (!DropRootPrivileges())
+                return std::string("cannot give up root");
+            const CliRun run = RunWith(args);
+            return std::to_string(run.status) + "\n" + run.out + run.err;
+        });
+    };
+    EXPECT_EQ(runAsOther({"--csv", "trx", "--archive", "--db", path}).substr(0, 20), "0\ntime_utc,stations,");
+    EXPECT_NE(runAsOther({"--json", "--archive", "--db", path}).find("\"QA1AAA\""), std::string::npos);
+    EXPECT_EQ(runAsOther({"--import", "--station", "QA1AAA", "--db", path, more}),
+        "1\norvex-decode: archive '" + path
+            + "': the archive is read-only (this user may not write the file or its folder); nothing was written\n");
+    EXPECT_EQ(runAsOther({"--forget", "--db", path, capture}).substr(0, 2), "1\n");
+    EXPECT_EQ(FilesIn(folder), before);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(Archive(path, archive::ArchiveAccess::Read).counts().receptions, 1U);
 }
 
 // Live reception opens its archive twice at once, for the archiver and the sharer: on a new file

@@ -7,6 +7,7 @@
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
 #include "tests/ui/station_fixture.h"
+#include "ui/elided_label.h"
 #include "ui/station/capture_import.h"
 #include "ui/station/import_dialog.h"
 #include "ui/telemetry/archive_snapshot.h"
@@ -14,6 +15,7 @@
 #include "ui/telemetry/telemetry_window.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -254,12 +256,16 @@ void TestStation::menuImportsIntoTheStationArchive()
     StoreArchiveSettings(archive, QStringLiteral("DL1ABC"));
     const QString path = QString::fromStdString(dir.write("pass.kss", BeaconCapture(kReceptionTime, 3)));
     ProgramUnderTest program(dir.path());
-    // The Telemetry window shows the archive, still empty.
+    // The Telemetry window says there is no archive yet, and reading makes none.
     program.choose(QStringLiteral("Telemetry1"));
     ui::TelemetryWindow* telemetry = program.form1().telemetryWindow();
     telemetry->sourceBar().setSource(ui::SourceBar::Source::Archive);
-    QTRY_VERIFY_WITH_TIMEOUT(telemetry->archiveSnapshot() != nullptr, kWaitMs);
-    QCOMPARE(telemetry->archiveSnapshot()->frameCount(), std::size_t{0});
+    auto* state = telemetry->findChild<ui::ElidedLabel*>(QStringLiteral("archiveState"));
+    QVERIFY(state != nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        state->text(), QStringLiteral("no station archive at %1").arg(QString::fromStdString(archive)), kWaitMs);
+    QVERIFY(telemetry->archiveSnapshot() == nullptr);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(archive)));
 
     // Cancelling the file dialog imports nothing.
     auto* files = program.form1().findChild<ui::CaptureFilesDialog*>();

@@ -49,7 +49,7 @@ void ArchiveLoader::load(const QString& location, const archive::FrameQuery& que
         std::shared_ptr<ArchiveSnapshot> snapshot;
         QString failure;
         try {
-            const archive::Archive archive(location, read->interrupt);
+            const archive::Archive archive(location, archive::ArchiveAccess::Read, read->interrupt);
             if (std::optional<ArchiveSnapshot> got = ReadArchiveSnapshot(archive, query, read->cancelled))
                 snapshot = std::make_shared<ArchiveSnapshot>(std::move(*got));
         } catch (const std::exception& error) {

@@ -113,7 +113,7 @@ void TelemetryWindow::showArchivedFrame(std::size_t frame)
     QString failure;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const archive::Archive reader(m_archiveLocation.toStdString());
+        const archive::Archive reader(m_archiveLocation.toStdString(), archive::ArchiveAccess::Read);
         const bool found = reader.frame(m_archive->ids[frame - 1], [&](const archive::ArchivedFrame& read) {
             archived = read;
             bytes = read.bytes;

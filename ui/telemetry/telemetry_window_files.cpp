@@ -44,7 +44,8 @@ void TelemetryWindow::saveCsv()
         // Read again from the archive, with the same days: the snapshot keeps values, not bytes.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            csv = ArchiveCsv(archive::Archive(m_archiveLocation.toStdString()), m_archive->query, kind);
+            csv = ArchiveCsv(
+                archive::Archive(m_archiveLocation.toStdString(), archive::ArchiveAccess::Read), m_archive->query, kind);
         } catch (const std::exception& error) {
             QApplication::restoreOverrideCursor();
             m_messages.showError(this, QString::fromUtf8(error.what()));
