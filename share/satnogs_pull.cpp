@@ -65,10 +65,15 @@ std::string Excerpt(const QByteArray& body, const std::string& token)
     return HideToken(text.trimmed().toStdString(), token);
 }
 
+int PortOf(const QUrl& url)
+{
+    return url.port(url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
 bool SameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && PortOf(a) == PortOf(b);
 }
 
 std::string Shown(const QUrl& url)
@@ -357,6 +362,10 @@ void SatnogsPull::onPage(const QByteArray& body, const QByteArray& link)
             "stopped: the next page is on another server (" + Shown(*page.next) + "), where the API token is not sent");
         return;
     }
+    if (*page.next == pageUrl_) {
+        stop(PullStop::ServerAnswer, "stopped: the server gives " + Shown(pageUrl_) + " as its own next page");
+        return;
+    }
     pageUrl_ = *page.next;
     request();
 }
@@ -380,7 +389,7 @@ void SatnogsPull::retry(const std::string& reason, std::optional<std::chrono::mi
         nextRetryDelay_ = std::min(nextRetryDelay_ * 2, kLongestRetryDelay);
     }
     waiting_ = true;
-    emit waiting(QString::fromStdString(reason), delay);
+    emit waiting(QString::fromStdString(HideToken(reason, settings_.token)), delay);
     clock_->wait(delay);
 }
 
@@ -405,7 +414,8 @@ void SatnogsPull::stop(PullStop kind, const std::string& reason)
     running_ = false;
     waiting_ = false;
     summary_.stop = kind;
-    summary_.reason = reason;
+    // A server may echo the token anywhere, even in the addresses it gives.
+    summary_.reason = HideToken(reason, settings_.token);
     // What came in is kept, however the pull ended.
     if (const std::string error = writeRows(); !error.empty()) {
         summary_.stop = PullStop::Archive;

@@ -156,7 +156,8 @@ private slots:
     void aRefusedTokenStopsWithoutShowingIt();
     void stopsAtAnAnswerThatIsNoPage_data();
     void stopsAtAnAnswerThatIsNoPage();
-    void aNextPageOnAnotherServerIsNotFollowed();
+    void aNextPageElsewhereOrTheSameIsNotFollowed_data();
+    void aNextPageElsewhereOrTheSameIsNotFollowed();
     void cancelKeepsThePagesIn();
     void nothingIsAskedWithoutTheSettings();
 };
@@ -408,12 +409,27 @@ void SatnogsPullTest::stopsAtAnAnswerThatIsNoPage()
     QCOMPARE(server.requests().size(), 1);
 }
 
-void SatnogsPullTest::aNextPageOnAnotherServerIsNotFollowed()
+void SatnogsPullTest::aNextPageElsewhereOrTheSameIsNotFollowed_data()
 {
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another server") << "http://127.0.0.2:9/api/telemetry/?page=2"
+                                    << "stopped: the next page is on another server "
+                                       "(http://127.0.0.2:9/api/telemetry/?page=2), where the API token is not sent";
+    QTest::newRow("the token in it") << "http://127.0.0.2:9/?key=" + QString::fromLatin1(kToken)
+                                     << "stopped: the next page is on another server (http://127.0.0.2:9/?key=***), "
+                                        "where the API token is not sent";
+    QTest::newRow("the same page") << "?satellite=99999"
+                                   << "stopped: the server gives %1 as its own next page";
+}
+
+void SatnogsPullTest::aNextPageElsewhereOrTheSameIsNotFollowed()
+{
+    QFETCH(QString, next);
+    QFETCH(QString, reason);
     TelemetryServer server;
     Answer page = SatnogsDbServer::Reply(200, "OK", "[]");
-    page.headers.append(
-        std::pair<QByteArray, QByteArray>("Link", "<http://127.0.0.2:9/api/telemetry/?page=2>; rel=\"next\""));
+    page.headers.append(std::pair<QByteArray, QByteArray>("Link", "<" + next.toLatin1() + ">; rel=\"next\""));
     server.setScript({page});
     QVERIFY(server.listen());
     ArchiveLocation place(ArchiveBackendKind::Sqlite);
@@ -421,9 +437,8 @@ void SatnogsPullTest::aNextPageOnAnotherServerIsNotFollowed()
     Run run(archive);
     QVERIFY(run.go(Settings(server.url())));
     QCOMPARE(run.pull.summary().stop, PullStop::ServerAnswer);
-    QCOMPARE(run.pull.summary().reason,
-        std::string("stopped: the next page is on another server (http://127.0.0.2:9/api/telemetry/?page=2), where "
-                    "the API token is not sent"));
+    QCOMPARE(QString::fromStdString(run.pull.summary().reason),
+        reason.arg(QString::fromStdString(server.url()) + "?satellite=99999"));
     QCOMPARE(server.requests().size(), 1);
 }
 
