@@ -4,6 +4,7 @@
 #include "archive/archive.h"
 #include "share/satnogs_token.h"
 #include "station/station_settings.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_under_test.h"
 #include "tests/ui/station_fixture.h"
@@ -364,8 +365,28 @@ void TestStation::apiTokenIsWrittenOnOkAndNeverShownAgain()
         QCOMPARE(station.problem(), QString());
     }
     QVERIFY(!QFileInfo::exists(QString::fromStdString(path)));
+    {
+        StationDialogUnderTest station;
+        QCOMPARE(state(station), QStringLiteral("No token set: it is on your SatNOGS DB profile page."));
+    }
+
+    // A token that cannot be written is said so; the dialog stays open and stores nothing.
+    const TempDir dir;
+    const std::string notFolder = dir.write("config", "a file");
+    const ScopedEnvironment config("XDG_CONFIG_HOME", notFolder);
+    ClearSettings();
     StationDialogUnderTest station;
-    QCOMPARE(state(station), QStringLiteral("No token set: it is on your SatNOGS DB profile page."));
+    QCOMPARE(state(station),
+        QStringLiteral("cannot read the token file '%1/orvex/satnogs-db-token': Not a directory")
+            .arg(QString::fromStdString(notFolder)));
+    station.type(QStringLiteral("apiToken"), token);
+    station.pressOk();
+    QCOMPARE(station.problem(),
+        QStringLiteral("The API token was not stored: cannot make the folder of the token file "
+                       "'%1/orvex/satnogs-db-token': Not a directory.")
+            .arg(QString::fromStdString(notFolder)));
+    QVERIFY(station.dialog.isVisible());
+    QVERIFY(!StoredSettingsExist());
 }
 
 void TestStation::passwordIsTakenOutOfTheUri()

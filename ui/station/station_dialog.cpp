@@ -401,7 +401,7 @@ QString StationDialog::storeToken()
     else
         return {};
     if (!failure.empty())
-        return QString::fromStdString(failure);
+        return QStringLiteral("The API token was not stored: %1.").arg(QString::fromStdString(failure));
     m_tokenSet = !token.isEmpty();
     m_tokenError.clear();
     m_removingToken = false;
