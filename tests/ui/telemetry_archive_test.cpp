@@ -193,6 +193,17 @@ void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
     QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("message"))->model()),
         QStringList{QStringLiteral("2026-12-13T09:43:06.499Z|DL1ABC OK2XYZ|hello")});
     QCOMPARE(TableOf(window, QStringLiteral("trx"))->model()->rowCount(), 0);
+    // "Save as CSV…" writes what is shown: the command line's rows of those frames.
+    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    const std::string path = telemetry.dir().file("own.csv");
+    window.saveDialog().setNextAnswer(QString::fromStdString(path));
+    window.saveCsv();
+    const std::string whole = RunWith({"--csv", "obc", "--archive", "--db", archive.archive}).out;
+    QStringList lines = QString::fromStdString(whole).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 1 + 4 + 1);
+    lines.removeAt(3);
+    lines.removeAt(1);
+    QCOMPARE(QString::fromStdString(ReadFile(path)), lines.join(QLatin1Char('\n')));
 
     // With the range too, both limit; a day the station heard nothing says so.
     window.sourceBar().setRange(QDate(2026, 12, 14), QDate(2026, 12, 14));
