@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -128,6 +129,53 @@ void TestStation::importingAgainAddsNothing()
     QCOMPARE(Lines(again), (QStringList{filed.arg(path), filed.arg(path)}));
     QCOMPARE(Summary(again), QStringLiteral("2 files imported: 8 satellite frames, 0 new."));
     QCOMPARE(FramesIn(archive.toStdString()), std::uint64_t{4});
+}
+
+// Imported under the wrong call sign, the captures are taken out from the same dialog, after a
+// question that a Cancel answers with nothing done; imported again they go in under the right one.
+void TestStation::wronglyFiledCapturesAreTakenOutAndFiledAnew()
+{
+    const TempDir dir;
+    const QString path = QString::fromStdString(dir.write("pass.kss", BeaconCapture(kReceptionTime, 4)));
+    const QString other = QString::fromStdString(dir.write("other.kss", BeaconCapture(kReceptionTime + kDay, 2, 10)));
+    const QString archive = QString::fromStdString(dir.file("archive.sqlite"));
+    ui::ImportDialog wrong(archive, QStringLiteral("QX0XXX"), {path, other});
+    QSignalSpy changed(&wrong, &ui::ImportDialog::archiveChanged);
+    ImportAndWait(wrong);
+    QCOMPARE(changed.size(), 1);
+    auto* takeOut = wrong.findChild<QPushButton*>(QStringLiteral("takeOut"));
+    QVERIFY(takeOut != nullptr);
+    QCOMPARE(takeOut->text(), QStringLiteral("Take out of the archive…"));
+
+    for (const bool answer : {false, true}) {
+        QTest::mouseClick(takeOut, Qt::LeftButton);
+        auto* question = wrong.findChild<QMessageBox*>(QStringLiteral("takeOutQuestion"));
+        QVERIFY(question != nullptr);
+        QVERIFY(question->text().contains(QStringLiteral("these 2 captures")));
+        if (answer)
+            QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("takeOutYes")), Qt::LeftButton);
+        else
+            QTest::mouseClick(question->button(QMessageBox::Cancel), Qt::LeftButton);
+        QTRY_VERIFY(wrong.findChild<QMessageBox*>(QStringLiteral("takeOutQuestion")) == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!wrong.isRunning(), kWaitMs);
+        QCOMPARE(FramesIn(archive.toStdString()), answer ? std::uint64_t{0} : std::uint64_t{6});
+    }
+    QCOMPARE(Lines(wrong),
+        (QStringList{QStringLiteral("%1: 4 receptions taken out").arg(path),
+            QStringLiteral("%1: 2 receptions taken out").arg(other)}));
+    QCOMPARE(Summary(wrong), QStringLiteral("2 files taken out: 6 receptions."));
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(wrong.findChild<QPushButton*>(QStringLiteral("takeOut")) == nullptr);
+
+    ui::ImportDialog right(archive, QStringLiteral("DL1ABC"), {path});
+    ImportAndWait(right);
+    QCOMPARE(Lines(right), QStringList{QStringLiteral("%1: 4 satellite frames, 4 new").arg(path)});
+    std::string stations;
+    archive::Archive(archive.toStdString()).forEachFrame({}, [&stations](const archive::ArchivedFrame& frame) {
+        stations += std::string(frame.stations) + ";";
+        return true;
+    });
+    QCOMPARE(stations, std::string("DL1ABC;DL1ABC;DL1ABC;DL1ABC;"));
 }
 
 void TestStation::cancelStopsAndTheNextImportCompletes()

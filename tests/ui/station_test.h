@@ -33,6 +33,7 @@ private slots:
     // Importing captures (import_dialog_test.cpp).
     void importShowsEachFileAndASummary();
     void importingAgainAddsNothing();
+    void wronglyFiledCapturesAreTakenOutAndFiledAnew();
     void cancelStopsAndTheNextImportCompletes();
     void archiveThatCannotBeOpenedIsNamed();
     void cancelAndCloseDoNotWaitForASilentServer();

@@ -35,8 +35,9 @@ void CaptureImport::start()
 {
     if (!m_thread.joinable()) {
         m_thread = std::thread(
-            [shared = m_shared, archive = m_archive, station = m_station, paths = m_paths, afterFile = afterFile] {
-                run(shared, archive, station, paths, afterFile);
+            [shared = m_shared, archive = m_archive, station = m_station, paths = m_paths, afterFile = afterFile,
+                takeOut = takeOut] {
+                run(shared, archive, station, paths, afterFile, takeOut);
                 shared->ended = true;
             });
     }
@@ -58,7 +59,7 @@ template <class F> void CaptureImport::post(Shared& shared, F f)
 }
 
 void CaptureImport::run(const std::shared_ptr<Shared>& shared, const std::string& archivePath,
-    const std::string& station, const QStringList& paths, const std::function<void(int)>& afterFile)
+    const std::string& station, const QStringList& paths, const std::function<void(int)>& afterFile, bool takeOut)
 {
     std::uint64_t totalBytes = 0;
     for (const QString& path : paths)
@@ -67,7 +68,7 @@ void CaptureImport::run(const std::shared_ptr<Shared>& shared, const std::string
     try {
         archive::Archive archive(archivePath, shared->interrupt);
         for (int i = 0; i < paths.size() && !shared->cancelled; ++i) {
-            importFile(shared, archive, station, paths[i], i, doneBytes, totalBytes);
+            importFile(shared, archive, station, paths[i], i, doneBytes, totalBytes, takeOut);
             if (afterFile)
                 afterFile(i);
         }
@@ -85,7 +86,8 @@ void CaptureImport::run(const std::shared_ptr<Shared>& shared, const std::string
 }
 
 void CaptureImport::importFile(const std::shared_ptr<Shared>& shared, archive::Archive& archive,
-    const std::string& station, const QString& path, int index, std::uint64_t& doneBytes, std::uint64_t totalBytes)
+    const std::string& station, const QString& path, int index, std::uint64_t& doneBytes, std::uint64_t totalBytes,
+    bool takeOut)
 {
     const std::uint64_t before = doneBytes;
     post(*shared,
@@ -100,7 +102,13 @@ void CaptureImport::importFile(const std::shared_ptr<Shared>& shared, archive::A
         return done >= size || !shared->cancelled;
     };
     try {
-        outcome.result = archive.importCapture(QFile::encodeName(path).toStdString(), station, batchDone);
+        const std::string file = QFile::encodeName(path).toStdString();
+        if (takeOut) {
+            outcome.takenOut = archive.forgetCapture(file);
+            outcome.result.notCapture = outcome.takenOut->notCapture;
+        } else {
+            outcome.result = archive.importCapture(file, station, batchDone);
+        }
         if (outcome.result.notCapture)
             outcome.error = QDir::toNativeSeparators(path) + QStringLiteral(": not a KISS capture");
     } catch (const CaptureError& error) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace orvex::ui {
@@ -20,6 +21,8 @@ struct CaptureImportOutcome
 {
     QString path;
     archive::ImportResult result;
+    // What taking it out did, when the captures were taken out instead of imported.
+    std::optional<archive::ForgetResult> takenOut;
     QString error; // empty when the file was imported
 };
 
@@ -49,6 +52,9 @@ public:
     // Runs on the import's own thread after each file (0-based), before the next begins: a point
     // in the import that tests can name. Set before start().
     std::function<void(int file)> afterFile;
+    // Takes the captures out of the archive (Archive::forgetCapture) instead of importing them.
+    // Set before start().
+    bool takeOut = false;
 
 signals:
     // doneBytes of all the files' totalBytes are imported; file (0-based) is under way.
@@ -70,9 +76,9 @@ private:
     };
 
     static void run(const std::shared_ptr<Shared>& shared, const std::string& archive, const std::string& station,
-        const QStringList& paths, const std::function<void(int)>& afterFile);
+        const QStringList& paths, const std::function<void(int)>& afterFile, bool takeOut);
     static void importFile(const std::shared_ptr<Shared>& shared, archive::Archive& archive, const std::string& station,
-        const QString& path, int index, std::uint64_t& doneBytes, std::uint64_t totalBytes);
+        const QString& path, int index, std::uint64_t& doneBytes, std::uint64_t totalBytes, bool takeOut);
     // Runs f in the object's thread, unless the object is gone.
     template <class F> static void post(Shared& shared, F f);
 

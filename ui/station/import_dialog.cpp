@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,6 +36,11 @@ QString OutcomeText(const CaptureImportOutcome& outcome)
 {
     if (!outcome.error.isEmpty())
         return outcome.error;
+    if (outcome.takenOut) {
+        return QStringLiteral("%1: %2 receptions taken out")
+            .arg(QDir::toNativeSeparators(outcome.path))
+            .arg(outcome.takenOut->receptions);
+    }
     const archive::ImportResult& result = outcome.result;
     QString text = QStringLiteral("%1: %2 satellite frames, %3 new")
                        .arg(QDir::toNativeSeparators(outcome.path))
@@ -58,6 +64,8 @@ QString OutcomeText(const CaptureImportOutcome& outcome)
 ImportDialog::ImportDialog(const QString& archive, const QString& station, const QStringList& paths, QWidget* parent)
     : QDialog(parent)
     , m_paths(paths)
+    , m_archive(archive)
+    , m_station(station)
     , m_import(new CaptureImport(archive, station, paths, this))
     , m_target(new QLabel(this))
     , m_current(new QLabel(this))
@@ -90,6 +98,11 @@ ImportDialog::ImportDialog(const QString& archive, const QString& station, const
     layout->addWidget(m_summary);
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &ImportDialog::reject);
+    connectImport();
+}
+
+void ImportDialog::connectImport()
+{
     connect(m_import, &CaptureImport::progress, this, &ImportDialog::showProgress);
     connect(m_import, &CaptureImport::fileImported, this, &ImportDialog::fileImported);
     connect(m_import, &CaptureImport::finished, this, &ImportDialog::importFinished);
@@ -142,7 +155,7 @@ void ImportDialog::showProgress(std::uint64_t doneBytes, std::uint64_t totalByte
     const double share = totalBytes == 0 ? 1.0 : static_cast<double>(doneBytes) / static_cast<double>(totalBytes);
     m_progress->setValue(static_cast<int>(std::min(1.0, share) * kProgressSteps));
     if (!m_stopping) {
-        m_current->setText(QStringLiteral("Importing %1 (%2 of %3)")
+        m_current->setText((m_takingOut ? QStringLiteral("Taking out %1 (%2 of %3)") : QStringLiteral("Importing %1 (%2 of %3)"))
                                .arg(QFileInfo(m_paths[file]).fileName())
                                .arg(file + 1)
                                .arg(m_paths.size()));
@@ -158,6 +171,8 @@ void ImportDialog::fileImported(const CaptureImportOutcome& outcome)
         return;
     }
     ++m_imported;
+    if (outcome.takenOut)
+        m_receptionsTakenOut += outcome.takenOut->receptions;
     m_frames += outcome.result.satelliteFrames;
     m_newFrames += outcome.result.newFrames;
     m_files->scrollToBottom();
@@ -167,10 +182,13 @@ void ImportDialog::importFinished(const QString& archiveError, bool cancelled)
 {
     m_running = false;
     m_progress->setValue(cancelled || !archiveError.isEmpty() ? m_progress->value() : kProgressSteps);
-    QString text = QStringLiteral("%1 imported: %2, %3 new.")
-                       .arg(Plural(static_cast<std::uint64_t>(m_imported), "file", "files"),
-                           Plural(m_frames, "satellite frame", "satellite frames"))
-                       .arg(m_newFrames);
+    QString text = m_takingOut ? QStringLiteral("%1 taken out: %2.")
+                                     .arg(Plural(static_cast<std::uint64_t>(m_imported), "file", "files"),
+                                         Plural(m_receptionsTakenOut, "reception", "receptions"))
+                               : QStringLiteral("%1 imported: %2, %3 new.")
+                                     .arg(Plural(static_cast<std::uint64_t>(m_imported), "file", "files"),
+                                         Plural(m_frames, "satellite frame", "satellite frames"))
+                                     .arg(m_newFrames);
     if (m_failed > 0)
         text += QStringLiteral(" %1 could not be read.")
                     .arg(Plural(static_cast<std::uint64_t>(m_failed), "file", "files"));
@@ -178,14 +196,63 @@ void ImportDialog::importFinished(const QString& archiveError, bool cancelled)
     if (!archiveError.isEmpty())
         text = archiveError + QLatin1Char('\n') + text;
     if (left > 0 && (cancelled || !archiveError.isEmpty()))
-        text += QStringLiteral(" %1 not imported.")
-                    .arg(Plural(static_cast<std::uint64_t>(left), "file was", "files were"));
+        text += QStringLiteral(" %1 not %2.")
+                    .arg(Plural(static_cast<std::uint64_t>(left), "file was", "files were"),
+                        m_takingOut ? QStringLiteral("taken out") : QStringLiteral("imported"));
     m_summary->setText(text);
     m_current->setText(cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Done."));
     m_buttons->setStandardButtons(QDialogButtonBox::Close);
     m_buttons->setObjectName(QStringLiteral("buttons"));
-    if (m_imported > 0)
+    // What was imported, under a wrong call sign say, can be taken out again from here.
+    if (!m_takingOut && archiveError.isEmpty()) {
+        m_takeOut = m_buttons->addButton(QStringLiteral("Take out of the archive…"), QDialogButtonBox::ActionRole);
+        m_takeOut->setObjectName(QStringLiteral("takeOut"));
+        connect(m_takeOut, &QPushButton::clicked, this, &ImportDialog::askTakeOut);
+    }
+    if (m_imported > 0 && (!m_takingOut || m_receptionsTakenOut > 0))
         emit archiveChanged();
+}
+
+void ImportDialog::askTakeOut()
+{
+    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Take out of the archive"),
+        QStringLiteral("Take what %1 added out of %2, under whatever call sign it was filed?\n"
+                       "Importing again files it anew; what was shared is not shared again.")
+            .arg(m_paths.size() == 1 ? QFileInfo(m_paths.front()).fileName()
+                                     : QStringLiteral("these %1 captures").arg(m_paths.size()),
+                ArchiveName(m_archive)),
+        QMessageBox::Cancel, this);
+    question->setObjectName(QStringLiteral("takeOutQuestion"));
+    QPushButton* yes = question->addButton(QStringLiteral("Take out"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("takeOutYes"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::buttonClicked, this, [this, yes](QAbstractButton* clicked) {
+        if (clicked == yes)
+            takeOut();
+    });
+    question->open();
+}
+
+void ImportDialog::takeOut()
+{
+    m_buttons->removeButton(m_takeOut);
+    m_takeOut->deleteLater();
+    m_takeOut = nullptr;
+    m_import->deleteLater();
+    m_import = new CaptureImport(m_archive, m_station, m_paths, this);
+    m_import->takeOut = true;
+    connectImport();
+    m_takingOut = true;
+    m_imported = 0;
+    m_failed = 0;
+    m_files->clear();
+    m_summary->clear();
+    m_progress->setValue(0);
+    m_buttons->setStandardButtons(QDialogButtonBox::Cancel);
+    m_buttons->setObjectName(QStringLiteral("buttons"));
+    m_running = true;
+    m_current->setText(QStringLiteral("Opening the archive…"));
+    m_import->start();
 }
 
 } // namespace orvex::ui

@@ -9,6 +9,7 @@ class QDialogButtonBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
+class QPushButton;
 
 namespace orvex::ui {
 
@@ -51,8 +52,14 @@ private:
     void showProgress(std::uint64_t doneBytes, std::uint64_t totalBytes, int file);
     void fileImported(const CaptureImportOutcome& outcome);
     void importFinished(const QString& archiveError, bool cancelled);
+    void connectImport();
+    // "Take out of the archive…": asks, then takes the same captures out again.
+    void askTakeOut();
+    void takeOut();
 
     QStringList m_paths;
+    QString m_archive;
+    QString m_station;
     CaptureImport* m_import;
     QLabel* m_target;
     QLabel* m_current;
@@ -60,6 +67,10 @@ private:
     QListWidget* m_files;
     QLabel* m_summary;
     QDialogButtonBox* m_buttons;
+    QPushButton* m_takeOut = nullptr;
+    // The captures are being, or were, taken out rather than imported.
+    bool m_takingOut = false;
+    std::uint64_t m_receptionsTakenOut = 0;
     bool m_running = false;
     bool m_stopping = false;
     bool m_closing = false;
