@@ -178,11 +178,12 @@ void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
     station::StationSettings settings = station::LoadStationSettings();
     settings.callSign = QStringLiteral("OK2XYZ");
     station::StoreStationSettings(settings);
-    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
-    window.archiveChanged();
-    QVERIFY(shown.wait(kWaitMs));
+    // Set in Station…: it can be ticked at once, and nothing needs reading again.
+    window.stationChanged();
+    QVERIFY(!window.isReadingArchive());
     QVERIFY(own->isEnabled());
     QCOMPARE(own->toolTip(), QStringLiteral("Only the frames that OK2XYZ received"));
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
     own->setChecked(true);
     QVERIFY(shown.wait(kWaitMs));
     QCOMPARE(ArchiveState(window),
@@ -211,10 +212,21 @@ void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
     QCOMPARE(ArchiveState(window),
         QStringLiteral("%1: no frame received by OK2XYZ on these days").arg(QString::fromStdString(archive.archive)));
 
+    // Another call sign in Station… reads the archive again for it.
+    window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->setChecked(false);
+    QVERIFY(shown.wait(kWaitMs));
+    settings.callSign = QStringLiteral("DL1ABC");
+    station::StoreStationSettings(settings);
+    window.stationChanged();
+    QVERIFY(window.isReadingArchive());
+    QVERIFY(shown.wait(kWaitMs));
+    QCOMPARE(ArchiveState(window),
+        QStringLiteral("%1: 5 frames received by DL1ABC").arg(QString::fromStdString(archive.archive)));
+
     // A call sign taken away unticks it: the view is the whole archive's again.
     settings.callSign.clear();
     station::StoreStationSettings(settings);
-    window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->setChecked(false);
+    window.stationChanged();
     QVERIFY(shown.wait(kWaitMs));
     QVERIFY(!own->isEnabled());
     QVERIFY(!own->isChecked());

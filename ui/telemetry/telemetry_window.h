@@ -61,7 +61,7 @@ public slots:
     // Frames went into the station archive (an import): the archive on display is read again.
     void archiveChanged();
     // The station settings were stored (Station…): an archive on display that they no longer
-    // name is replaced by the one they name.
+    // name is replaced by the one they name, and "Only my station" follows their call sign.
     void stationChanged();
     // The capture has gained frames (live reception): adds their rows and points, keeping the
     // view where it is.

@@ -64,8 +64,13 @@ void TelemetryWindow::archiveChanged()
 
 void TelemetryWindow::stationChanged()
 {
-    if (m_sourceBar->source() == SourceBar::Source::Archive
-        && station::LoadStationSettings().archive != m_archiveLocation)
+    if (m_sourceBar->source() != SourceBar::Source::Archive)
+        return;
+    const station::StationSettings station = station::LoadStationSettings();
+    // Another call sign changes what "Only my station" keeps, or only whether it can be ticked.
+    const std::optional<std::string> ownBefore = m_sourceBar->query().station;
+    m_sourceBar->setOwnStation(station.callSign);
+    if (station.archive != m_archiveLocation || m_sourceBar->query().station != ownBefore)
         readArchive();
 }
 
