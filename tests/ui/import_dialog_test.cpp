@@ -164,6 +164,7 @@ void TestStation::wronglyFiledCapturesAreTakenOutAndFiledAnew()
         (QStringList{QStringLiteral("%1: 4 receptions taken out").arg(path),
             QStringLiteral("%1: 2 receptions taken out").arg(other)}));
     QCOMPARE(Summary(wrong), QStringLiteral("2 files taken out: 6 receptions."));
+    QCOMPARE(wrong.findChild<QLabel*>(QStringLiteral("target"))->text(), QStringLiteral("Out of %1").arg(archive));
     QCOMPARE(changed.size(), 2);
     QVERIFY(wrong.findChild<QPushButton*>(QStringLiteral("takeOut")) == nullptr);
 

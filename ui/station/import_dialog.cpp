@@ -165,6 +165,8 @@ void ImportDialog::showProgress(std::uint64_t doneBytes, std::uint64_t totalByte
 void ImportDialog::fileImported(const CaptureImportOutcome& outcome)
 {
     auto* line = new QListWidgetItem(OutcomeText(outcome), m_files);
+    // Whole, where the list is narrower than a line.
+    line->setToolTip(line->text());
     if (!outcome.error.isEmpty()) {
         line->setForeground(QColor(176, 0, 0));
         ++m_failed;
@@ -216,8 +218,8 @@ void ImportDialog::importFinished(const QString& archiveError, bool cancelled)
 void ImportDialog::askTakeOut()
 {
     auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Take out of the archive"),
-        QStringLiteral("Take what %1 added out of %2, under whatever call sign it was filed?\n"
-                       "Importing again files it anew; what was shared is not shared again.")
+        QStringLiteral("Take the receptions that %1 added out of %2, whatever call sign they were filed under?\n"
+                       "Importing again files them anew; what was shared is not shared again.")
             .arg(m_paths.size() == 1 ? QFileInfo(m_paths.front()).fileName()
                                      : QStringLiteral("these %1 captures").arg(m_paths.size()),
                 ArchiveName(m_archive)),
@@ -243,6 +245,7 @@ void ImportDialog::takeOut()
     m_import->takeOut = true;
     connectImport();
     m_takingOut = true;
+    m_target->setText(QStringLiteral("Out of %1").arg(ArchiveName(m_archive)));
     m_imported = 0;
     m_failed = 0;
     m_files->clear();
