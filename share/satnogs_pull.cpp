@@ -161,6 +161,7 @@ void SatnogsPull::start(const PullSettings& settings)
     summary_ = {};
     rows_.clear();
     newestMs_.reset();
+    lastWriteMs_ = clock_->nowMs();
     nextRetryDelay_ = kFirstRetryDelay;
     triesWithoutPage_ = 0;
     waiting_ = false;
@@ -346,7 +347,7 @@ void SatnogsPull::onPage(const QByteArray& body, const QByteArray& link)
     ++summary_.pages;
     triesWithoutPage_ = 0;
     nextRetryDelay_ = kFirstRetryDelay;
-    if (rows_.size() >= kRowsPerWrite) {
+    if (rows_.size() >= kRowsPerWrite || clock_->nowMs() - lastWriteMs_ >= kLongestUnwritten.count()) {
         if (const std::string error = writeRows(); !error.empty()) {
             stop(PullStop::Archive, "stopped: " + error);
             return;
@@ -395,6 +396,7 @@ void SatnogsPull::retry(const std::string& reason, std::optional<std::chrono::mi
 
 std::string SatnogsPull::writeRows()
 {
+    lastWriteMs_ = clock_->nowMs();
     if (rows_.empty())
         return {};
     std::string error;

@@ -74,7 +74,8 @@ int PullExitStatus(const PullSummary& summary);
 // Pulls the satellite's frames from the SatNOGS DB into the archive: GET the telemetry list for
 // the NORAD ID (and range), one page at a time, following each page's next address until there is
 // none, in either pagination shape (share/satnogs_rows.h). Rows go into the archive as they come,
-// in writes of up to kRowsPerWrite, so that a pull that stops keeps what it had. 429 waits for its
+// in writes of kRowsPerWrite or of kLongestUnwritten's worth, and whatever stops the pull writes
+// what it had. 429 waits for its
 // Retry-After (or the back-off) and goes on; a 5xx, a timeout or a network error asks again after
 // 1 s, doubling up to 60 s, each shortened by up to a quarter at random, and gives up after
 // kTries in a row; 401 and 403 stop it, the token refused. A next page on another server is not
@@ -91,6 +92,9 @@ public:
     static constexpr std::chrono::milliseconds kLongestRetryAfter{600000};
     static constexpr int kTries = 8;
     static constexpr std::size_t kRowsPerWrite = 2000;
+    // Rows received are written at least this often, however slowly the pages come: a kill loses
+    // no more than this much of the pull.
+    static constexpr std::chrono::milliseconds kLongestUnwritten{5000};
     // A page bigger than this is no telemetry page.
     static constexpr qsizetype kLongestPage = qsizetype{256} << 20;
 
@@ -147,6 +151,7 @@ private:
     PullSummary summary_;
     std::vector<archive::PulledReception> rows_; // received, not written yet
     std::optional<std::int64_t> newestMs_; // of the satellite's rows received
+    std::int64_t lastWriteMs_ = 0;
     // Whether the pull covers everything after the newest time of the last complete one, so that
     // the newest time may move on once it is complete.
     bool coversSinceLast_ = true;

@@ -288,9 +288,15 @@ void SatnogsPullTest::waitsOutATooManyRequestsAndGoesOn()
     archive::Archive archive(place.location());
     Run run(archive);
     QSignalSpy waiting(&run.pull, &SatnogsPull::waiting);
+    // What the archive holds as each page comes: the rows wait for a write until 5 s went by.
+    QList<std::uint64_t> held;
+    QObject::connect(&run.pull, &SatnogsPull::progress, &run.pull,
+        [&](std::uint64_t, std::uint64_t) { held.append(archive.counts().receptions); });
     QVERIFY(run.go(Settings(server.url())));
     QCOMPARE(run.pull.summary().stop, PullStop::None);
     QCOMPARE(run.pull.summary().frames, 10u);
+    QCOMPARE(held, (QList<std::uint64_t>{0, 7, 7, 7}));
+    QCOMPARE(archive.counts().receptions, 10u);
     // Its Retry-After, then the back-off's first step when it gives none.
     QCOMPARE(run.clock.waits(), (std::vector<std::chrono::milliseconds>{7000ms, 1000ms}));
     QCOMPARE(waiting.at(0).at(0).toString(), QString("the server answered 429 Too Many Requests"));
