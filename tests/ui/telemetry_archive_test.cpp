@@ -288,6 +288,41 @@ void TestTelemetry::doubleClickShowsTheArchivedFrame()
     QCOMPARE(activated.size(), 0);
 }
 
+void TestTelemetry::aPulledReceptionNamesTheServerItCameFrom()
+{
+    const TwoStationArchive archive;
+    {
+        // The 4001 mV beacon, heard by one more station, as the SatNOGS DB gives it back.
+        archive::Archive filled(archive.archive);
+        std::string bytes;
+        filled.forEachFrame({}, [&bytes](const archive::ArchivedFrame& frame) {
+            if (frame.bytes.substr(16) == ObcPayload(4001))
+                bytes = frame.bytes;
+            return bytes.empty();
+        });
+        QVERIFY(!bytes.empty());
+        const std::int64_t later = static_cast<std::int64_t>(kReceptionTime) + 60000 + 500;
+        QCOMPARE(filled.addPulledReceptions("https://me:s3cret@db.example/api/telemetry/", {{"SP3ABC", later, bytes}})
+                     .newReceptions,
+            std::uint64_t{1});
+    }
+    TelemetryUnderTest telemetry(MixedCapture());
+    ui::TelemetryWindow& window = telemetry.window();
+    ShowArchive(window);
+    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    QTableView* view = TableOf(window, QStringLiteral("obc"));
+    const QModelIndex row = view->model()->index(1, 4);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    auto* dialog = window.findChild<ui::ArchivedFrameDialog*>();
+    QVERIFY(dialog != nullptr);
+    auto* receptions = dialog->findChild<QTableWidget*>(QStringLiteral("receptions"));
+    QCOMPARE(receptions->rowCount(), 3);
+    QCOMPARE(receptions->item(2, 0)->text(), QStringLiteral("SP3ABC"));
+    QCOMPARE(receptions->item(2, 1)->text(), QStringLiteral("2026-12-13T09:42:08.499Z"));
+    QCOMPARE(receptions->item(2, 2)->text(), QStringLiteral("SatNOGS DB, https://me@db.example/api/telemetry/"));
+}
+
 void TestTelemetry::archiveCsvHasTheCommandLineBytes()
 {
     const TwoStationArchive archive;

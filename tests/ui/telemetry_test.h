@@ -48,6 +48,7 @@ private slots:
     void aDateMovedPastTheOtherTakesItAlong();
     void onlyMyStationKeepsTheFramesItReceived();
     void doubleClickShowsTheArchivedFrame();
+    void aPulledReceptionNamesTheServerItCameFrom();
     void archiveCsvHasTheCommandLineBytes();
     void archiveThatCannotBeReadIsNamed();
     void switchingBackShowsTheCaptureAgain();
