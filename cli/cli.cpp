@@ -14,6 +14,7 @@
 #include "decode/hex_export.h"
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
+#include "orvex/version.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -17,8 +17,7 @@ shift
 
 scripts/install-deps.sh fuzz
 build_dir=${ORVEX_FUZZ_BUILD_DIR:-build-fuzz}
-cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_FUZZ=ON \
-    -DORVEX_BUILD_UI=OFF -DORVEX_BUILD_TESTS=OFF -DORVEX_BUILD_TOOLS=OFF > /dev/null
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_FUZZ=ON > /dev/null
 cmake --build "$build_dir" -j "$(nproc)" --target capture_fuzzer integer_fuzzer hex_export_fuzzer \
     stream_splitter_fuzzer
 

@@ -1,5 +1,6 @@
 #include "share/satnogs_pull.h"
 
+#include "orvex/version.h"
 #include "share/satnogs_rows.h"
 #include "share/satnogs_token.h"
 #include "share/server_answer.h"

@@ -1,5 +1,6 @@
 #include "share/share_sender.h"
 
+#include "orvex/version.h"
 #include "share/server_answer.h"
 #include "share/telemetry_form.h"
 

@@ -1,6 +1,7 @@
 #include "share/telemetry_form.h"
 
 #include "decode/telemetry_text.h"
+#include "orvex/version.h"
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #include "ui/orvex_decoder.h"
 
+#include "orvex/version.h"
 #include "ui/main_window/jpeg_image.h"
 #include "ui/main_window/unit1.h"
 #include "ui/main_window/unit2.h"

@@ -1,4 +1,5 @@
 // --dry-run: the bodies a run would POST, oldest first, and nothing sent or recorded.
+#include "orvex/version.h"
 #include "share/dry_run.h"
 #include "share/telemetry_form.h"
 #include "tests/share/memory_outbox.h"

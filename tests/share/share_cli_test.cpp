@@ -2,6 +2,7 @@
 // the settings it needs, the dry run's exact lines, what each answer does to the run and to the
 // next one, and whose receptions go out with which times.
 #include "archive/archive.h"
+#include "orvex/version.h"
 #include "station/station_settings.h"
 #include "tests/cli/cli_run.h"
 #include "tests/share/share_cli_support.h"

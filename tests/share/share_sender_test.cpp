@@ -1,6 +1,7 @@
 // The sender against a scripted server on a loopback port: what each answer does to the frames
 // and to the run, the pace, the back-off, and what a crash or a second sender can and cannot do.
 // The sender's clock moves only when it waits, so no test waits for real seconds.
+#include "orvex/version.h"
 #include "share/share_sender.h"
 #include "share/telemetry_form.h"
 #include "tests/share/fake_share_clock.h"

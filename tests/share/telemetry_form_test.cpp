@@ -2,6 +2,7 @@
 #include "decode/capture_reader.h"
 #include "decode/reception_time.h"
 #include "decode/unescape.h"
+#include "orvex/version.h"
 #include "share/telemetry_form.h"
 #include "tests/share/telemetry_server.h"
 #include "tests/support/temp_dir.h"
