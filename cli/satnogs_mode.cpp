@@ -39,7 +39,7 @@ std::optional<share::PullSettings> PullSettingsOf(const Options& options, std::o
         problems.push_back(stored.noradIdProblem + ": give --norad-id or correct it there");
     else
         problems.push_back("no NORAD ID: give --norad-id or set it in the window's Station settings");
-    if (const std::string server = share::ServerProblem(settings.server); !server.empty())
+    if (const std::string server = share::SecretServerProblem(settings.server); !server.empty())
         problems.push_back(server + ": give --server or set it in the window's Station settings");
     share::TokenChoice token = share::ChooseToken(options.tokenFile);
     if (!token.error.empty()) {

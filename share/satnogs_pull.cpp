@@ -177,7 +177,7 @@ void SatnogsPull::begin(unsigned run)
     if (run != run_ || !running_)
         return;
     server_ = QUrl(QString::fromStdString(settings_.server), QUrl::StrictMode);
-    if (const std::string problem = ServerProblem(settings_.server); !problem.empty()) {
+    if (const std::string problem = SecretServerProblem(settings_.server); !problem.empty()) {
         stop(PullStop::Settings, problem + ": give --server or set it in the window's Station settings");
         return;
     }

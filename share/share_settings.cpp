@@ -2,6 +2,7 @@
 
 #include "share/telemetry_form.h"
 
+#include <QHostAddress>
 #include <QString>
 #include <QUrl>
 
@@ -21,6 +22,21 @@ std::string ServerProblem(const std::string& server)
         return "the server address '" + url.toDisplayString(QUrl::RemovePassword).toStdString()
             + "' is not an https:// or http:// address";
     return {};
+}
+
+std::string SecretServerProblem(const std::string& server)
+{
+    if (std::string problem = ServerProblem(server); !problem.empty())
+        return problem;
+    const QUrl url(QString::fromStdString(server), QUrl::StrictMode);
+    if (url.scheme().toLower() == QLatin1String("https"))
+        return {};
+    const QString host = url.host().toLower();
+    const QHostAddress address(host);
+    if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()))
+        return {};
+    return "the server address '" + url.toDisplayString(QUrl::RemovePassword).toStdString()
+        + "' is an http:// address, which would send the API token unencrypted: an https:// address is needed";
 }
 
 std::vector<std::string> CheckShareSettings(const ShareSettings& settings)

@@ -45,6 +45,10 @@ std::vector<std::string> CheckShareSettings(const ShareSettings& settings);
 // Says why a server address is none that sharing or pulling can use ("the server address 'X' is
 // not an https:// or http:// address"), or returns the empty text.
 std::string ServerProblem(const std::string& server);
+// ServerProblem for a server that is sent a secret (the SatNOGS DB's API token): an http://
+// address is refused unless it is on this machine (localhost, 127.0.0.0/8, ::1), where nothing
+// crosses a network.
+std::string SecretServerProblem(const std::string& server);
 
 // Returns the target of settings that passed CheckShareSettings.
 ShareTarget TargetOf(const ShareSettings& settings);

@@ -188,6 +188,11 @@ void SatnogsCliTest::missingSettingsAskNothingAndMakeNoArchive_data()
     QTest::newRow("server no web address")
         << QStringList{"--norad-id", "99999", "--token-file", "TOKEN", "--server", "db.example"}
         << QStringList{"the server address 'db.example' is not an https:// or http:// address: give --server" + where};
+    QTest::newRow("plain http to another machine")
+        << QStringList{"--norad-id", "99999", "--token-file", "TOKEN", "--server", "http://db.example/api/telemetry/"}
+        << QStringList{"the server address 'http://db.example/api/telemetry/' is an http:// address, which would send "
+                       "the API token unencrypted: an https:// address is needed: give --server"
+            + where};
 }
 
 void SatnogsCliTest::missingSettingsAskNothingAndMakeNoArchive()

@@ -156,3 +156,26 @@ TEST(CheckShareSettings, CountsCharactersNotBytes)
     EXPECT_EQ(std::string(kDefaultServer), "https://db.satnogs.org/api/telemetry/");
     EXPECT_EQ(ShareSettings{}.server, kDefaultServer);
 }
+
+// The API token goes only over HTTPS, or over plain HTTP to this machine itself.
+TEST(SecretServerProblem, RefusesPlainHttpToAnotherMachine)
+{
+    struct Case
+    {
+        const char* server;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"https://db.satnogs.org/api/telemetry/", false},
+        {"http://127.0.0.1:8080/api/telemetry/", false},
+        {"http://127.3.4.5/api/telemetry/", false},
+        {"http://localhost:8080/api/telemetry/", false},
+        {"http://[::1]:8080/api/telemetry/", false},
+        {"http://db.satnogs.org/api/telemetry/", true},
+        {"HTTP://192.168.1.10/api/telemetry/", true},
+        {"http://[::ffff:10.0.0.1]/api/telemetry/", true},
+        {"ftp://db.satnogs.org/", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SecretServerProblem(c.server).empty(), !c.refused) << c.server;
+}
