@@ -18,7 +18,7 @@ void TakeOut(Connection& db, std::int64_t id, const CaptureReception& reception)
         const Params params = Params().add(id).bytes(DigestBytes(reception.digest)).add(reception.timeMs);
         // Only a final state is kept, once for each frame, time, server and NORAD ID.
         db.execute("DELETE FROM shares WHERE reception_id = $1 AND (state = 0 OR EXISTS (SELECT 1 FROM shares AS k "
-                   "WHERE k.reception_id IS NULL AND k.digest = $2 AND k.time_ms = $3 AND k.server = shares.server "
+                   "WHERE k.reception_id IS NULL AND k.time_ms = $3 AND k.digest = $2 AND k.server = shares.server "
                    "AND k.norad_id = shares.norad_id))",
             params);
         db.execute("UPDATE shares SET reception_id = NULL, digest = $2, time_ms = $3 WHERE reception_id = $1", params);

@@ -68,8 +68,9 @@ BatchOutcome BatchWriter::write(const ReceptionBatch& batch, std::int64_t source
     outcome.newReceptions += others.newReceptions;
     // A reception taken out and imported again is shared as it was before: its kept state is its
     // own again.
-    if (outcome.newReceptions > 0 && db_.execute(kHasKeptShares).rows() > 0)
-        db_.execute(GiveKeptSharesSql("$1"), Params().text(batch.station));
+    const auto span = TimeSpan(batch);
+    if (outcome.newReceptions > 0 && span && db_.execute(kHasKeptShares).rows() > 0)
+        db_.execute(GiveKeptSharesSql("$", ""), Params().text(batch.station).add(span->first).add(span->second));
     if (batch.checkpoint)
         writeCheckpoint(*batch.checkpoint);
     return outcome;

@@ -89,7 +89,8 @@ CREATE TABLE pulls (
     newest_ms BIGINT NOT NULL,
     PRIMARY KEY (server, norad_id)
 );
-CREATE INDEX shares_kept ON shares (digest, time_ms) WHERE reception_id IS NULL;
+-- By time first: an import gives the kept states of its own span of time back, and finds them here.
+CREATE INDEX shares_kept ON shares (time_ms, digest) WHERE reception_id IS NULL;
 
 -- A sorted, blank-separated list of call signs with one more (none for an empty one). A list of
 -- none or one, the most common, is done without sorting. The function is one expression, which
@@ -182,7 +183,8 @@ $$;
 ALTER TABLE shares ALTER COLUMN reception_id DROP NOT NULL;
 ALTER TABLE shares ADD COLUMN digest BYTEA, ADD COLUMN time_ms BIGINT;
 ALTER TABLE shares ADD CONSTRAINT shares_reception UNIQUE (reception_id, server, norad_id);
-CREATE INDEX shares_kept ON shares (digest, time_ms) WHERE reception_id IS NULL;
+-- By time first: an import gives the kept states of its own span of time back, and finds them here.
+CREATE INDEX shares_kept ON shares (time_ms, digest) WHERE reception_id IS NULL;
 )sql";
 
 } // namespace orvex::archive::postgres

@@ -23,8 +23,8 @@ public:
         // Only a final state is kept, once for each frame, time, server and NORAD ID.
         , dropShares_(db.get(),
               "DELETE FROM shares WHERE reception_id = ?1 AND (state = 0 OR EXISTS (SELECT 1 FROM shares AS k "
-              "WHERE k.reception_id IS NULL AND k.digest = ?2 AND k.time_ms = ?3 AND k.server = shares.server "
-              "AND k.norad_id = shares.norad_id))",
+              "INDEXED BY shares_kept WHERE k.reception_id IS NULL AND k.time_ms = ?3 AND k.digest = ?2 "
+              "AND k.server = shares.server AND k.norad_id = shares.norad_id))",
               db.name())
         , keepShares_(db.get(), "UPDATE shares SET reception_id = NULL, digest = ?2, time_ms = ?3 WHERE reception_id = ?1",
               db.name())

@@ -86,7 +86,7 @@ SqliteImport::SqliteImport(Connection& db)
           "ON CONFLICT DO NOTHING",
           db.name())
     , selectKeptShare_(db.get(), kHasKeptShares, db.name())
-    , giveKeptShares_(db.get(), GiveKeptSharesSql("?1"), db.name())
+    , giveKeptShares_(db.get(), GiveKeptSharesSql("?", "INDEXED BY shares_kept"), db.name())
 {
 }
 
@@ -257,10 +257,13 @@ void SqliteImport::writeCheckpoint(const Checkpoint& checkpoint)
 // A reception taken out and imported again is shared as it was before: its kept state is its own again.
 void SqliteImport::giveKeptShares(const ReceptionBatch& batch)
 {
+    const auto span = TimeSpan(batch);
+    if (!span)
+        return;
     const bool kept = selectKeptShare_.step();
     selectKeptShare_.reset();
     if (kept)
-        giveKeptShares_.bindText(1, batch.station).run();
+        giveKeptShares_.bindText(1, batch.station).bind(2, span->first).bind(3, span->second).run();
 }
 
 SqliteBackend::~SqliteBackend() = default;

@@ -83,7 +83,8 @@ CREATE TABLE shares (
     time_ms INTEGER,
     UNIQUE (reception_id, server, norad_id)
 );
-CREATE INDEX shares_kept ON shares (digest, time_ms) WHERE reception_id IS NULL;
+-- By time first: an import gives the kept states of its own span of time back, and finds them here.
+CREATE INDEX shares_kept ON shares (time_ms, digest) WHERE reception_id IS NULL;
 CREATE TABLE pulls (
     server TEXT NOT NULL,
     norad_id INTEGER NOT NULL,
@@ -137,7 +138,8 @@ CREATE TABLE shares (
     time_ms INTEGER,
     UNIQUE (reception_id, server, norad_id)
 );
-CREATE INDEX shares_kept ON shares (digest, time_ms) WHERE reception_id IS NULL;
+-- By time first: an import gives the kept states of its own span of time back, and finds them here.
+CREATE INDEX shares_kept ON shares (time_ms, digest) WHERE reception_id IS NULL;
 INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms, answered_ms, reply)
     SELECT reception_id, server, norad_id, state, attempted_ms, answered_ms, reply FROM shares_v4;
 DROP TABLE shares_v4;
