@@ -322,7 +322,17 @@ void TestStation::menuImportsIntoTheStationArchive()
     program.choose(QStringLiteral("Importcaptures1"));
     QVERIFY(program.form1().findChild<ui::ImportDialog*>() == nullptr);
 
+    // Without a call sign nothing is asked nor imported: the receptions would be filed under none.
+    StoreArchiveSettings(archive, QString());
     files->setNextAnswer({path});
+    program.choose(QStringLiteral("Importcaptures1"));
+    QVERIFY(program.form1().findChild<ui::ImportDialog*>() == nullptr);
+    QCOMPARE(program.messages().recorded().size(), 1);
+    QVERIFY2(program.messages().recorded().front().contains(QStringLiteral("No call sign is set")),
+        qPrintable(program.messages().recorded().front()));
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(archive)));
+
+    StoreArchiveSettings(archive, QStringLiteral("DL1ABC"));
     program.choose(QStringLiteral("Importcaptures1"));
     auto* dialog = program.form1().findChild<ui::ImportDialog*>();
     QVERIFY(dialog != nullptr);

@@ -349,6 +349,14 @@ void TForm1::Station1Click()
 
 void TForm1::Importcaptures1Click()
 {
+    // Receptions are filed under the station's call sign; without one they could not be told
+    // from another station's, nor taken out by it, so nothing is imported (as with --import).
+    if (station::LoadStationSettings().callSign.isEmpty()) {
+        m_messages->showWarning(this,
+            QStringLiteral("No call sign is set, and captures are filed in the archive under the station's call "
+                           "sign: set it in File > Station…, then import."));
+        return;
+    }
     const QStringList paths = m_captureFilesDialog->execute(this);
     if (paths.isEmpty())
         return;
