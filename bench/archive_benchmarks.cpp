@@ -6,7 +6,7 @@
 #include "archive/capture_scan.h"
 #include "archive/content_hash.h"
 #include "cli/cli.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "archive/capture_scan.h"
 #include "share/satnogs_pull.h"
 #include "share/telemetry_form.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // files come out on every run.
 //   orvex-fuzz-seeds fuzz/corpus
 #include "tools/kiss_builder/kiss_builder.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <filesystem>
 #include <fstream>

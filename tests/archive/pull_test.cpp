@@ -4,7 +4,7 @@
 // sign that received them.
 #include "archive/capture_scan.h"
 #include "tests/archive/archive_fixture.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <thread>
 #include <vector>

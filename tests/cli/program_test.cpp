@@ -2,7 +2,7 @@
 #include "tests/support/locale_texts.h"
 #include "tests/support/temp_dir.h"
 #include "tools/kiss_builder/kiss_builder.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <gtest/gtest.h>
 

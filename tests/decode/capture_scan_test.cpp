@@ -7,7 +7,7 @@
 #include "tests/decode/load_capture.h"
 #include "tests/decode/scan_visits.h"
 #include "tools/kiss_builder/kiss_builder.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <gtest/gtest.h>
 

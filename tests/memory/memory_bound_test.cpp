@@ -8,7 +8,7 @@
 #include "decode/unescape.h"
 #include "tests/support/temp_dir.h"
 #include "tools/kiss_builder/kiss_builder.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "share/archive_outbox.h"
 #include "tests/archive/archive_fixture.h"
 #include "tests/share/outbox_contract.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>

@@ -7,7 +7,7 @@
 #include "tests/cli/cli_run.h"
 #include "tests/share/share_cli_support.h"
 #include "tests/support/temp_dir.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // --megabytes megabytes for benchmarks; --start, --passes, --clock-offset-ms and --miss-every
 // make a station's daily captures (two stations: the same seed and start, their own offsets).
 #include "archive/archive_time.h"
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include <cstdlib>
 #include <fstream>

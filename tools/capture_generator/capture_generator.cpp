@@ -1,4 +1,4 @@
-#include "tools/make_capture/capture_generator.h"
+#include "tools/capture_generator/capture_generator.h"
 
 #include "decode/civil_date.h"
 #include "tools/kiss_builder/kiss_builder.h"
