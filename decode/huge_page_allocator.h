@@ -10,10 +10,10 @@
 namespace orvex {
 
 // Returns room for bytes, from the ordinary heap when small. Room of a megabyte or more is mapped
-// on its own in 2 MiB steps that the kernel may back with huge pages: on the virtual machines the
-// program runs on, every fresh 4 KiB page costs a fault of some 10 µs, so that an index or a table
-// of tens of megabytes would cost more in faults than in filling it. Room that is reserved and not
-// written takes no memory. Throws std::bad_alloc when there is none.
+// on its own in 2 MiB steps that the kernel may back with huge pages: one page fault for each
+// 2 MiB instead of one for each fresh 4 KiB page, so that an index or a table of tens of megabytes
+// costs less in faults than in filling it (bench/README.md, "Telemetry table and exports"). Room
+// that is reserved and not written takes no memory. Throws std::bad_alloc when there is none.
 void* AllocateLarge(std::size_t bytes);
 // Gives back room from AllocateLarge, with the same size.
 void FreeLarge(void* room, std::size_t bytes) noexcept;

@@ -124,8 +124,9 @@ QWidget* StationDialog::createArchiveGroup(const station::StationSettings& initi
     m_passwordNotice = new QLabel(kPasswordAdvice, group);
     m_passwordNotice->setObjectName(QStringLiteral("passwordNotice"));
     m_passwordNotice->setWordWrap(true);
-    // A form row gives a wrapped label the height of the width it first guesses, which cut its last
-    // line: keep room for the longer of its two texts at the narrowest the field gets.
+    // A form row gives a wrapped label the height of the width it first guesses, which can be too
+    // short for its last line: keep room for the longer of its two texts at the narrowest the field
+    // gets.
     int noticeHeight = 0;
     for (const QString& text : {kPasswordRemoved, kPasswordAdvice}) {
         m_passwordNotice->setText(text);
