@@ -22,8 +22,8 @@ cmake --build "$build_dir" -j "$(nproc)" --target capture_fuzzer integer_fuzzer 
     stream_splitter_fuzzer
 
 # AddressSanitizer sets freed memory aside (its quarantine) so that a use after free is caught;
-# by default up to 256 MB, so that nearly every allocation took memory not touched for hundreds of
-# inputs, a fresh page or one long out of the cache. One input of the capture fuzzer allocates
+# by default up to 256 MB, and with that much nearly every allocation takes memory not touched
+# for hundreds of inputs, a fresh page or one long out of the cache. One input of the capture fuzzer allocates
 # some 80 KB, so 16 MB still holds everything freed during an input and the 200 inputs before it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 
