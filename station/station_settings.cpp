@@ -2,8 +2,7 @@
 
 #include "archive/archive.h"
 #include "station/call_sign.h"
-
-#include <QSettings>
+#include "station/settings_store.h"
 
 namespace orvex::station {
 
@@ -18,12 +17,6 @@ const QString kNoradId = QStringLiteral("station/noradId");
 const QString kSharing = QStringLiteral("station/sharing");
 const QString kServer = QStringLiteral("station/server");
 
-// The store the window's other settings use too.
-QSettings Store()
-{
-    return QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
-}
-
 std::optional<double> Degrees(const QSettings& store, const QString& key, double limit)
 {
     bool isNumber = false;
@@ -37,7 +30,7 @@ std::optional<double> Degrees(const QSettings& store, const QString& key, double
 
 StationSettings LoadStationSettings()
 {
-    const QSettings store = Store();
+    const QSettings store = SettingsStore();
     StationSettings settings;
     settings.callSign = QString::fromStdString(NormalCallSign(store.value(kCallSign).toString().toStdString()));
     settings.latitude = Degrees(store, kLatitude, 90);
@@ -60,7 +53,7 @@ std::string CallSignProblemOf(const StationSettings& settings)
 
 bool StoreStationSettings(const StationSettings& settings)
 {
-    QSettings store = Store();
+    QSettings store = SettingsStore();
     store.setValue(kCallSign, settings.callSign);
     if (settings.latitude)
         store.setValue(kLatitude, *settings.latitude);

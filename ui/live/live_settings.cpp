@@ -1,8 +1,7 @@
 #include "ui/live/live_settings.h"
 
 #include "live/live_session.h"
-
-#include <QSettings>
+#include "station/settings_store.h"
 
 namespace orvex::ui {
 
@@ -16,7 +15,7 @@ const QString kLogging = QStringLiteral("live/logging");
 
 ConnectSettings LoadConnectSettings()
 {
-    const QSettings store(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
+    const QSettings store = station::SettingsStore();
     ConnectSettings settings;
     const QString host = store.value(kHost).toString().trimmed();
     if (!host.isEmpty())
@@ -32,7 +31,7 @@ ConnectSettings LoadConnectSettings()
 
 void StoreConnectSettings(const ConnectSettings& settings)
 {
-    QSettings store(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
+    QSettings store = station::SettingsStore();
     store.setValue(kHost, settings.host);
     store.setValue(kPort, settings.port);
     store.setValue(kLogging, settings.logging);

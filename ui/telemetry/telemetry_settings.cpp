@@ -1,6 +1,6 @@
 #include "ui/telemetry/telemetry_settings.h"
 
-#include <QSettings>
+#include "station/settings_store.h"
 
 namespace orvex::ui {
 
@@ -14,7 +14,7 @@ const QString kSplitter = QStringLiteral("telemetry/splitter");
 
 TelemetrySettings LoadTelemetrySettings()
 {
-    const QSettings store(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
+    const QSettings store = station::SettingsStore();
     TelemetrySettings settings;
     // An empty list stays empty: the user took every value off the plot.
     settings.plotted = store.contains(kPlotted) ? store.value(kPlotted).toStringList()
@@ -26,7 +26,7 @@ TelemetrySettings LoadTelemetrySettings()
 
 void StoreTelemetrySettings(const TelemetrySettings& settings)
 {
-    QSettings store(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
+    QSettings store = station::SettingsStore();
     store.setValue(kPlotted, settings.plotted);
     store.setValue(kGeometry, settings.geometry);
     store.setValue(kSplitter, settings.splitter);
