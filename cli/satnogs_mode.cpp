@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace orvex::cli {
 
@@ -33,14 +34,12 @@ std::optional<share::PullSettings> PullSettingsOf(const Options& options, std::o
     std::vector<std::string> problems;
     if (options.noradId)
         settings.noradId = *options.noradId;
-    else if (stored.settings.noradId)
-        settings.noradId = *stored.settings.noradId;
-    else if (!stored.noradIdProblem.empty())
-        problems.push_back(stored.noradIdProblem + ": give --norad-id or correct it there");
+    else if (const auto problem = station::NoradIdProblem(stored))
+        problems.push_back(share::CommandLineText(*problem));
     else
-        problems.push_back("no NORAD ID: give --norad-id or set it in the window's Station settings");
-    if (const std::string server = share::SecretServerProblem(settings.server); !server.empty())
-        problems.push_back(server + ": give --server or set it in the window's Station settings");
+        settings.noradId = *stored.settings.noradId;
+    if (std::string server = share::SecretServerProblem(settings.server); !server.empty())
+        problems.push_back(share::CommandLineText({share::ShareField::Server, std::move(server)}));
     share::TokenChoice token = share::ChooseToken(options.tokenFile);
     if (!token.error.empty()) {
         problems.push_back(token.error);

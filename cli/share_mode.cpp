@@ -125,14 +125,9 @@ std::optional<share::ShareSettings> SharingSettingsOf(const Options& options, st
         settings.callSign = *options.station;
     if (options.location)
         settings.location = options.location;
-    std::vector<std::string> problems = share::CheckShareSettings(settings);
-    // A stored value that cannot be used: say that, not that there is none. The NORAD ID's
-    // problem comes first, the call sign's next.
-    const bool noNoradId = !settings.noradId || *settings.noradId == 0;
-    if (noNoradId && !stored.noradIdProblem.empty())
-        problems.front() = stored.noradIdProblem + ": give --norad-id or correct it there";
-    if (settings.callSign.empty() && !stored.callSignProblem.empty())
-        problems[noNoradId ? 1 : 0] = stored.callSignProblem + ": give --station or correct it there";
+    std::vector<std::string> problems;
+    for (const share::SettingProblem& problem : station::SharingProblems(stored, settings))
+        problems.push_back(share::CommandLineText(problem));
     if (problems.empty())
         return settings;
     UsageError(err, problems);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <utility>
+
 namespace orvex::share {
 
 namespace {
@@ -39,29 +41,61 @@ std::string SecretServerProblem(const std::string& server)
         + "' is an http:// address, which would send the API token unencrypted: an https:// address is needed";
 }
 
-std::vector<std::string> CheckShareSettings(const ShareSettings& settings)
+std::vector<SettingProblem> ShareSettingsProblems(const ShareSettings& settings)
 {
-    std::vector<std::string> problems;
+    std::vector<SettingProblem> problems;
     if (!settings.noradId || *settings.noradId == 0)
-        problems.push_back(std::string("no NORAD ID: give --norad-id") + kWhereToSet);
+        problems.push_back({ShareField::NoradId, "no NORAD ID"});
     if (settings.callSign.empty())
-        problems.push_back(std::string("no call sign: give --station") + kWhereToSet);
+        problems.push_back({ShareField::CallSign, "no call sign"});
     else if (Utf8Characters(settings.callSign) > kMaxFieldCharacters)
-        problems.push_back("the call sign '" + settings.callSign + "' is longer than "
-            + std::to_string(kMaxFieldCharacters) + " characters: give --station" + kWhereToSet);
+        problems.push_back({ShareField::CallSign,
+            "the call sign '" + settings.callSign + "' is longer than " + std::to_string(kMaxFieldCharacters)
+                + " characters"});
     if (!settings.location)
-        problems.push_back(std::string("no location: give --location") + kWhereToSet);
+        problems.push_back({ShareField::Location, "no location"});
     else if (settings.location->latitude == 0 && settings.location->longitude == 0)
-        problems.push_back(std::string("no location (0,0 is taken for none): give --location") + kWhereToSet);
-    else if (const std::string range = LocationRangeProblem(*settings.location); !range.empty())
-        problems.push_back(range + ": give --location" + kWhereToSet);
-    if (const std::string server = ServerProblem(settings.server); !server.empty())
-        problems.push_back(server + ": give --server" + kWhereToSet);
+        problems.push_back({ShareField::Location, "no location (0,0 is taken for none)"});
+    else if (std::string range = LocationRangeProblem(*settings.location); !range.empty())
+        problems.push_back({ShareField::Location, std::move(range)});
+    if (std::string server = ServerProblem(settings.server); !server.empty())
+        problems.push_back({ShareField::Server, std::move(server)});
     // The program's own; checked all the same, since the server would cut it.
     if (const std::string version = VersionField(); Utf8Characters(version) > kMaxFieldCharacters)
-        problems.push_back("the version field '" + version + "' is longer than " + std::to_string(kMaxFieldCharacters)
-            + " characters");
+        problems.push_back({ShareField::Version,
+            "the version field '" + version + "' is longer than " + std::to_string(kMaxFieldCharacters)
+                + " characters"});
     return problems;
+}
+
+std::string CommandLineText(const SettingProblem& problem)
+{
+    const char* option = nullptr;
+    switch (problem.field) {
+    case ShareField::NoradId:
+        option = "--norad-id";
+        break;
+    case ShareField::CallSign:
+        option = "--station";
+        break;
+    case ShareField::Location:
+        option = "--location";
+        break;
+    case ShareField::Server:
+        option = "--server";
+        break;
+    case ShareField::Version:
+        return problem.reason;
+    }
+    return problem.reason + ": give " + option + (problem.stored ? " or correct it there" : kWhereToSet);
+}
+
+std::vector<std::string> CheckShareSettings(const ShareSettings& settings)
+{
+    std::vector<std::string> texts;
+    for (const SettingProblem& problem : ShareSettingsProblems(settings))
+        texts.push_back(CommandLineText(problem));
+    return texts;
 }
 
 ShareTarget TargetOf(const ShareSettings& settings)

@@ -36,10 +36,40 @@ struct ShareSettings
     std::optional<StationLocation> location;
 };
 
-// Returns one message for each setting that keeps the frames from being sent, in the order NORAD
-// ID, call sign, location, server, such as "no NORAD ID: give --norad-id or set it in the
-// window's Station settings"; returns nothing when they can be used. A location of 0,0 counts as
-// none: it is where an unset location points.
+// The setting a problem is about; the command line names its option, the window its field.
+enum class ShareField {
+    NoradId,
+    CallSign,
+    Location,
+    Server,
+    // The program's own version field, which no user sets.
+    Version,
+};
+
+// Why a setting keeps the frames from being sent, without where to set it: "no NORAD ID", "the
+// latitude 91 is outside -90 to 90". Each program says that itself (CommandLineText, and the
+// window's own wording).
+struct SettingProblem
+{
+    ShareField field = ShareField::NoradId;
+    std::string reason;
+    // The value the station settings keep cannot be used ("the NORAD ID 'ORVEX' in the window's
+    // Station settings is not a catalogue number…"): it is to be corrected there, not set.
+    bool stored = false;
+
+    bool operator==(const SettingProblem&) const = default;
+};
+
+// Returns each setting that keeps the frames from being sent, in the order NORAD ID, call sign,
+// location, server; nothing when they can be used. A location of 0,0 counts as none: it is where
+// an unset location points.
+std::vector<SettingProblem> ShareSettingsProblems(const ShareSettings& settings);
+
+// A problem as the command line says it, naming the option that gives the setting: "no NORAD ID:
+// give --norad-id or set it in the window's Station settings".
+std::string CommandLineText(const SettingProblem& problem);
+
+// ShareSettingsProblems as the command line says them.
 std::vector<std::string> CheckShareSettings(const ShareSettings& settings);
 
 // Says why a server address is none that sharing or pulling can use ("the server address 'X' is

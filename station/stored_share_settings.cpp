@@ -24,4 +24,27 @@ StoredShareSettings ShareSettingsOf(const StationSettings& station)
     return stored;
 }
 
+std::vector<share::SettingProblem> SharingProblems(const StoredShareSettings& stored, const share::ShareSettings& used)
+{
+    std::vector<share::SettingProblem> problems = share::ShareSettingsProblems(used);
+    // A stored value that could not be used left none: say why instead.
+    for (share::SettingProblem& problem : problems) {
+        if (problem.field == share::ShareField::NoradId && !stored.noradIdProblem.empty())
+            problem = {problem.field, stored.noradIdProblem, true};
+        else if (problem.field == share::ShareField::CallSign && used.callSign.empty()
+            && !stored.callSignProblem.empty())
+            problem = {problem.field, stored.callSignProblem, true};
+    }
+    return problems;
+}
+
+std::optional<share::SettingProblem> NoradIdProblem(const StoredShareSettings& stored)
+{
+    if (stored.settings.noradId)
+        return std::nullopt;
+    if (!stored.noradIdProblem.empty())
+        return share::SettingProblem{share::ShareField::NoradId, stored.noradIdProblem, true};
+    return share::SettingProblem{share::ShareField::NoradId, "no NORAD ID"};
+}
+
 } // namespace orvex::station

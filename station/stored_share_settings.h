@@ -3,7 +3,9 @@
 #include "share/share_settings.h"
 #include "station/station_settings.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace orvex::station {
 
@@ -20,5 +22,14 @@ struct StoredShareSettings
 };
 
 StoredShareSettings ShareSettingsOf(const StationSettings& station);
+
+// The problems of the settings sharing goes with (the stored ones, or the command line's options
+// over them), as share::ShareSettingsProblems finds them; a stored value that cannot be used is
+// said as such (SettingProblem::stored), not as none.
+std::vector<share::SettingProblem> SharingProblems(const StoredShareSettings& stored, const share::ShareSettings& used);
+
+// Why the stored settings give no NORAD ID to pull with: none is set, or the one kept cannot be
+// used; nothing when they give one.
+std::optional<share::SettingProblem> NoradIdProblem(const StoredShareSettings& stored);
 
 } // namespace orvex::station

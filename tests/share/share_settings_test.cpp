@@ -142,6 +142,28 @@ TEST(CheckShareSettings, NamesEachSettingThatIsMissingOrWrong)
     }
 }
 
+// The problems carry their setting, so that the command line names its option and the window its
+// field without reading the text.
+TEST(ShareSettingsProblems, NameTheSettingEachIsAbout)
+{
+    ShareSettings settings = Complete();
+    settings.noradId.reset();
+    settings.location->latitude = 91;
+    settings.server = "ftp://db.example/";
+    const std::vector<SettingProblem> problems = ShareSettingsProblems(settings);
+    const std::vector<SettingProblem> expected{
+        {ShareField::NoradId, "no NORAD ID"},
+        {ShareField::Location, "the latitude 91 is outside -90 to 90"},
+        {ShareField::Server, "the server address 'ftp://db.example/' is not an https:// or http:// address"},
+    };
+    EXPECT_EQ(problems, expected);
+    EXPECT_EQ(CommandLineText({ShareField::CallSign, "the call sign 'A B' in the window's Station settings holds a "
+                                                     "blank", true}),
+        "the call sign 'A B' in the window's Station settings holds a blank: give --station or correct it there");
+    EXPECT_EQ(CommandLineText({ShareField::Version, "the version field 'x' is longer than 45 characters"}),
+        "the version field 'x' is longer than 45 characters");
+}
+
 TEST(CheckShareSettings, CountsCharactersNotBytes)
 {
     ShareSettings settings = Complete();

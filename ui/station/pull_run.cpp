@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "share/satnogs_token.h"
 #include "station/stored_share_settings.h"
+#include "ui/station/setting_text.h"
 
 #include <atomic>
 #include <memory>
@@ -23,12 +24,10 @@ PullNowSettings PullNowSettingsOf(const station::StationSettings& station)
     PullNowSettings now;
     now.archive = station.archive;
     now.settings.server = stored.settings.server;
-    if (stored.settings.noradId)
-        now.settings.noradId = *stored.settings.noradId;
-    else if (!stored.noradIdProblem.empty())
-        now.missing.append(QString::fromStdString(stored.noradIdProblem) + QStringLiteral(": correct it in Station…"));
+    if (const auto problem = station::NoradIdProblem(stored))
+        now.missing.append(WindowText(*problem));
     else
-        now.missing.append(QStringLiteral("no NORAD ID: set the NORAD ID in Station…"));
+        now.settings.noradId = *stored.settings.noradId;
     // The window's token is the one its Station dialog writes.
     const std::string tokenPath = share::DefaultTokenPath();
     const share::TokenRead token = share::ReadTokenFile(tokenPath);

@@ -4,8 +4,8 @@
 #include "share/archive_outbox.h"
 #include "share/share_sender.h"
 #include "station/stored_share_settings.h"
+#include "ui/station/setting_text.h"
 
-#include <array>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -17,34 +17,6 @@ namespace {
 // A wait shorter than this is a look again soon, not a wait worth saying.
 constexpr std::chrono::milliseconds kWaitWorthSaying{500};
 
-struct FieldOfOption
-{
-    const char* option;
-    const char* field;
-};
-
-// The command line names its option; the window names the Station… field instead.
-constexpr std::array kFields{
-    FieldOfOption{"--norad-id", "the NORAD ID"},
-    FieldOfOption{"--station", "the call sign"},
-    FieldOfOption{"--location", "the latitude and longitude"},
-    FieldOfOption{"--server", "the server"},
-};
-
-QString WindowText(const std::string& problem)
-{
-    QString text = QString::fromStdString(problem);
-    for (const FieldOfOption& field : kFields) {
-        const QString advice
-            = QStringLiteral(": give %1 or set it in the window's Station settings").arg(QLatin1String(field.option));
-        if (text.endsWith(advice)) {
-            text.chop(advice.size());
-            return text + QStringLiteral(": set %1 in Station…").arg(QLatin1String(field.field));
-        }
-    }
-    return text;
-}
-
 } // namespace
 
 ShareNowSettings ShareNowSettingsOf(const station::StationSettings& station)
@@ -53,15 +25,7 @@ ShareNowSettings ShareNowSettingsOf(const station::StationSettings& station)
     ShareNowSettings now{station.archive, stored.settings, {}};
     if (!station.sharing)
         now.missing.append(QStringLiteral("sharing is off: turn on \"Share frames with the SatNOGS DB\" in Station…"));
-    std::vector<std::string> problems = share::CheckShareSettings(stored.settings);
-    // A stored value that cannot be used: say that, not that there is none. The NORAD ID's
-    // problem comes first, the call sign's next.
-    const bool noNoradId = !stored.settings.noradId || *stored.settings.noradId == 0;
-    if (noNoradId && !stored.noradIdProblem.empty())
-        problems.front() = stored.noradIdProblem + ": correct it in Station…";
-    if (stored.settings.callSign.empty() && !stored.callSignProblem.empty())
-        problems[noNoradId ? 1 : 0] = stored.callSignProblem + ": correct it in Station…";
-    for (const std::string& problem : problems)
+    for (const share::SettingProblem& problem : station::SharingProblems(stored, stored.settings))
         now.missing.append(WindowText(problem));
     return now;
 }
