@@ -3,13 +3,13 @@
 
 #include "archive/archive.h"
 #include "share/satnogs_token.h"
+#include "station/maidenhead.h"
 #include "station/station_settings.h"
 #include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_under_test.h"
 #include "tests/ui/station_fixture.h"
 #include "ui/dialog_seams.h"
-#include "ui/station/maidenhead.h"
 #include "ui/station/station_dialog.h"
 
 #include <QApplication>

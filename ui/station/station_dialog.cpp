@@ -2,9 +2,9 @@
 
 #include "archive/archive.h"
 #include "share/satnogs_token.h"
+#include "station/maidenhead.h"
+#include "station/station_fields.h"
 #include "ui/dialog_seams.h"
-#include "ui/station/maidenhead.h"
-#include "ui/station/station_fields.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/station/station_fields.h"
+#include "station/station_fields.h"
 
 #include "station/call_sign.h"
 

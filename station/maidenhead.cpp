@@ -1,4 +1,4 @@
-#include "ui/station/maidenhead.h"
+#include "station/maidenhead.h"
 
 #include <algorithm>
 #include <array>
