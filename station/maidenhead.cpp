@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace orvex::ui {
+namespace orvex::station {
 
 namespace {
 
@@ -71,4 +71,4 @@ QString LocatorOf(const GeoPosition& position)
     return locator;
 }
 
-} // namespace orvex::ui
+} // namespace orvex::station

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace orvex::ui {
+namespace orvex::station {
 
 // A place on the Earth in decimal degrees, north and east positive.
 struct GeoPosition
@@ -24,4 +24,4 @@ std::optional<GeoPosition> PositionOfLocator(QStringView locator);
 // field letters upper-case and the subsquare letters lower-case, as amateurs write it.
 QString LocatorOf(const GeoPosition& position);
 
-} // namespace orvex::ui
+} // namespace orvex::station

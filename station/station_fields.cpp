@@ -1,12 +1,13 @@
 #include "station/station_fields.h"
 
+#include "share/share_settings.h"
 #include "station/call_sign.h"
 
 #include <QUrl>
 
 #include <cmath>
 
-namespace orvex::ui {
+namespace orvex::station {
 
 namespace {
 
@@ -55,6 +56,11 @@ FieldReading<double> ReadDegrees(const QString& typed, const Hemispheres& kind)
 
 } // namespace
 
+QString DefaultServer()
+{
+    return QString::fromUtf8(share::kDefaultServer.data(), static_cast<qsizetype>(share::kDefaultServer.size()));
+}
+
 FieldReading<double> ReadLatitude(const QString& text)
 {
     return ReadDegrees(text, kLatitude);
@@ -67,18 +73,18 @@ FieldReading<double> ReadLongitude(const QString& text)
 
 FieldReading<QString> ReadCallSign(const QString& typed)
 {
-    const station::CallSignCheck check = station::CheckCallSign(typed.toStdString());
+    const CallSignCheck check = CheckCallSign(typed.toStdString());
     const QString text = QString::fromStdString(check.callSign);
-    const QString fault = QString::fromStdString(station::CallSignFaultText(check));
+    const QString fault = QString::fromStdString(CallSignFaultText(check));
     switch (check.fault) {
-    case station::CallSignFault::None:
+    case CallSignFault::None:
         return {text, {}};
-    case station::CallSignFault::Empty:
+    case CallSignFault::Empty:
         return {};
-    case station::CallSignFault::TooLong:
+    case CallSignFault::TooLong:
         return {std::nullopt, QStringLiteral("The call sign %1.").arg(fault)};
-    case station::CallSignFault::Blank:
-    case station::CallSignFault::Character:
+    case CallSignFault::Blank:
+    case CallSignFault::Character:
         break;
     }
     return {std::nullopt, QStringLiteral("The call sign '%1' %2.").arg(text, fault)};
@@ -95,9 +101,9 @@ FieldReading<QString> ReadServer(const QString& typed)
         return {std::nullopt,
             QStringLiteral("The server '%1' is not a web address: it starts with https:// and a "
                            "host, e.g. %2")
-                .arg(text, QLatin1String(kDefaultServer))};
+                .arg(text, DefaultServer())};
     }
     return {text, {}};
 }
 
-} // namespace orvex::ui
+} // namespace orvex::station

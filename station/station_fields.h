@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace orvex::ui {
+namespace orvex::station {
 
 // What a typed station field holds: its value, or why it cannot be taken.
 template <class Value> struct FieldReading
@@ -19,7 +19,7 @@ FieldReading<double> ReadLatitude(const QString& text);
 // Reads a longitude likewise, east positive, with an optional E or W.
 FieldReading<double> ReadLongitude(const QString& text);
 
-// Reads a call sign by station::CheckCallSign, the rule the command line's --station keeps: one
+// Reads a call sign by CheckCallSign, the rule the command line's --station keeps: one
 // word of letters, digits, '/' and '-', at most 45 characters (what a telemetry server takes as
 // a source), returned trimmed and in capitals.
 FieldReading<QString> ReadCallSign(const QString& text);
@@ -27,7 +27,7 @@ FieldReading<QString> ReadCallSign(const QString& text);
 // Reads a telemetry server's address: http:// or https:// and a host.
 FieldReading<QString> ReadServer(const QString& text);
 
-// Where frames are shared unless the user names another server.
-inline constexpr auto kDefaultServer = "https://db.satnogs.org/api/telemetry/";
+// Where frames are shared unless the user names another server (share::kDefaultServer).
+QString DefaultServer();
 
-} // namespace orvex::ui
+} // namespace orvex::station

@@ -157,8 +157,9 @@ TEST(ShareSettingsProblems, NameTheSettingEachIsAbout)
         {ShareField::Server, "the server address 'ftp://db.example/' is not an https:// or http:// address"},
     };
     EXPECT_EQ(problems, expected);
-    EXPECT_EQ(CommandLineText({ShareField::CallSign, "the call sign 'A B' in the window's Station settings holds a "
-                                                     "blank", true}),
+    const SettingProblem stored{
+        ShareField::CallSign, "the call sign 'A B' in the window's Station settings holds a blank", true};
+    EXPECT_EQ(CommandLineText(stored),
         "the call sign 'A B' in the window's Station settings holds a blank: give --station or correct it there");
     EXPECT_EQ(CommandLineText({ShareField::Version, "the version field 'x' is longer than 45 characters"}),
         "the version field 'x' is longer than 45 characters");

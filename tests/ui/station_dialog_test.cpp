@@ -69,7 +69,7 @@ void TestStation::locatorNamesTheCentreOfItsSquare()
     QFETCH(bool, valid);
     QFETCH(double, latitude);
     QFETCH(double, longitude);
-    const std::optional<ui::GeoPosition> position = ui::PositionOfLocator(locator);
+    const std::optional<station::GeoPosition> position = station::PositionOfLocator(locator);
     QCOMPARE(position.has_value(), valid);
     if (!valid)
         return;
@@ -97,9 +97,9 @@ void TestStation::positionGivesItsSubsquare()
     QFETCH(double, latitude);
     QFETCH(double, longitude);
     QFETCH(QString, locator);
-    QCOMPARE(ui::LocatorOf({latitude, longitude}), locator);
+    QCOMPARE(station::LocatorOf({latitude, longitude}), locator);
     // The centre of that subsquare gives it back.
-    QCOMPARE(ui::LocatorOf(*ui::PositionOfLocator(locator)), locator);
+    QCOMPARE(station::LocatorOf(*station::PositionOfLocator(locator)), locator);
 }
 
 void TestStation::freshStationHasTheDefaults()

@@ -89,7 +89,7 @@ QWidget* StationDialog::createStationGroup(const station::StationSettings& initi
     m_locator->setPlaceholderText(QStringLiteral("or a Maidenhead locator: JN58td"));
     m_locator->setMaxLength(8);
     if (initial.latitude && initial.longitude)
-        m_locator->setText(LocatorOf({*initial.latitude, *initial.longitude}));
+        m_locator->setText(station::LocatorOf({*initial.latitude, *initial.longitude}));
     connect(m_locator, &QLineEdit::textEdited, this, &StationDialog::locatorEdited);
     connect(m_latitude, &QLineEdit::textEdited, this, &StationDialog::positionEdited);
     connect(m_longitude, &QLineEdit::textEdited, this, &StationDialog::positionEdited);
@@ -165,8 +165,8 @@ QWidget* StationDialog::createSharingGroup(const station::StationSettings& initi
     m_sharing = new QCheckBox(QStringLiteral("S&hare frames with the SatNOGS DB"), group);
     m_sharing->setObjectName(QStringLiteral("sharing"));
     m_sharing->setChecked(initial.sharing);
-    m_server = NamedEdit(QStringLiteral("server"),
-        initial.server.isEmpty() ? QString::fromLatin1(kDefaultServer) : initial.server, group);
+    m_server = NamedEdit(
+        QStringLiteral("server"), initial.server.isEmpty() ? station::DefaultServer() : initial.server, group);
     m_shareActions = new QHBoxLayout;
     m_shareActions->setObjectName(QStringLiteral("shareActions"));
     // Shares what the dialog shows: it stores it first, as OK does.
@@ -247,7 +247,7 @@ void StationDialog::showTokenState()
 
 void StationDialog::locatorEdited()
 {
-    const std::optional<GeoPosition> position = PositionOfLocator(m_locator->text());
+    const std::optional<station::GeoPosition> position = station::PositionOfLocator(m_locator->text());
     if (!position)
         return;
     m_latitude->setText(DegreesText(position->latitude));
@@ -256,10 +256,10 @@ void StationDialog::locatorEdited()
 
 void StationDialog::positionEdited()
 {
-    const FieldReading<double> latitude = ReadLatitude(m_latitude->text());
-    const FieldReading<double> longitude = ReadLongitude(m_longitude->text());
+    const station::FieldReading<double> latitude = station::ReadLatitude(m_latitude->text());
+    const station::FieldReading<double> longitude = station::ReadLongitude(m_longitude->text());
     if (latitude.value && longitude.value)
-        m_locator->setText(LocatorOf({*latitude.value, *longitude.value}));
+        m_locator->setText(station::LocatorOf({*latitude.value, *longitude.value}));
     else
         m_locator->clear();
 }
@@ -307,28 +307,29 @@ QString StationDialog::archiveLocation() const
 station::StationSettings StationDialog::settings() const
 {
     station::StationSettings settings;
-    settings.callSign = ReadCallSign(m_callSign->text()).value.value_or(QString());
-    settings.latitude = ReadLatitude(m_latitude->text()).value;
-    settings.longitude = ReadLongitude(m_longitude->text()).value;
+    settings.callSign = station::ReadCallSign(m_callSign->text()).value.value_or(QString());
+    settings.latitude = station::ReadLatitude(m_latitude->text()).value;
+    settings.longitude = station::ReadLongitude(m_longitude->text()).value;
     settings.archive = archiveLocation();
     settings.keepReceivedFrames = m_keepReceivedFrames->isChecked();
     settings.noradId = m_noradId->text().trimmed();
     settings.sharing = m_sharing->isChecked();
     const QString server = m_server->text().trimmed();
-    settings.server = server == QLatin1String(kDefaultServer) ? QString() : server;
+    settings.server = server == station::DefaultServer() ? QString() : server;
     return settings;
 }
 
 QString StationDialog::problem() const
 {
-    const FieldReading<double> latitude = ReadLatitude(m_latitude->text());
-    const FieldReading<double> longitude = ReadLongitude(m_longitude->text());
+    const station::FieldReading<double> latitude = station::ReadLatitude(m_latitude->text());
+    const station::FieldReading<double> longitude = station::ReadLongitude(m_longitude->text());
     const QString locator = m_locator->text().trimmed();
-    for (const QString& found : {ReadCallSign(m_callSign->text()).problem, latitude.problem, longitude.problem}) {
+    for (const QString& found :
+        {station::ReadCallSign(m_callSign->text()).problem, latitude.problem, longitude.problem}) {
         if (!found.isEmpty())
             return found;
     }
-    if (!locator.isEmpty() && !PositionOfLocator(locator)) {
+    if (!locator.isEmpty() && !station::PositionOfLocator(locator)) {
         return QStringLiteral("'%1' is not a Maidenhead locator: two letters A to R, two digits, then optionally "
                               "two letters A to X and two digits (e.g. JN58td).")
             .arg(locator);
@@ -365,7 +366,7 @@ QString StationDialog::archiveProblem() const
 
 QString StationDialog::sharingProblem() const
 {
-    const FieldReading<QString> server = ReadServer(m_server->text());
+    const station::FieldReading<QString> server = station::ReadServer(m_server->text());
     if (!server.problem.isEmpty())
         return server.problem;
     if (!m_sharing->isChecked())
