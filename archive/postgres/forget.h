@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/backend.h"
-#include "archive/postgres_db.h"
+#include "archive/postgres/connection.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "archive/postgres_import.h"
+#include "archive/postgres/batch_writer.h"
 
 #include "archive/beacon_key.h"
 

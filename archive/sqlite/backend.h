@@ -3,8 +3,8 @@
 // The SQLite backend: its class here, the opening and schema in sqlite_backend.cpp, the writing
 // of a batch (the identity rules, identity_plan.h) in sqlite_import.cpp.
 #include "archive/backend.h"
-#include "archive/sqlite_db.h"
-#include "archive/sqlite_sharing.h"
+#include "archive/sqlite/connection.h"
+#include "archive/sqlite/sharing.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/postgres_db.h"
+#include "archive/postgres/connection.h"
 
 namespace orvex::archive::postgres {
 

@@ -1,7 +1,7 @@
-#include "archive/sqlite_forget.h"
+#include "archive/sqlite/forget.h"
 
-#include "archive/sqlite_backend.h"
-#include "archive/sqlite_import.h"
+#include "archive/sqlite/backend.h"
+#include "archive/sqlite/batch_writer.h"
 
 #include <set>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "archive/backend.h"
-#include "archive/postgres_copy.h"
-#include "archive/postgres_db.h"
-#include "archive/postgres_others.h"
+#include "archive/postgres/batch_rows.h"
+#include "archive/postgres/connection.h"
+#include "archive/postgres/other_frames.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,7 +1,7 @@
-#include "archive/sqlite_beacon_key.h"
+#include "archive/sqlite/upgrade.h"
 
 #include "archive/beacon_key.h"
-#include "archive/sqlite_db.h"
+#include "archive/sqlite/connection.h"
 
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "archive/postgres_sharing.h"
+#include "archive/postgres/sharing.h"
 
 #include <climits>
 #include <string>

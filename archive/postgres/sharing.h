@@ -2,7 +2,7 @@
 
 // The sharing state in a PostgreSQL archive (the table shares, see postgres_schema.h).
 #include "archive/backend.h"
-#include "archive/postgres_db.h"
+#include "archive/postgres/connection.h"
 
 namespace orvex::archive::postgres {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "archive/identity_plan.h"
-#include "archive/sqlite_batch_table.h"
-#include "archive/sqlite_db.h"
+#include "archive/sqlite/batch_rows.h"
+#include "archive/sqlite/connection.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "archive/sqlite_import.h"
+#include "archive/sqlite/batch_writer.h"
 
 #include "archive/beacon_key.h"
-#include "archive/sqlite_backend.h"
+#include "archive/sqlite/backend.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "archive/postgres_forget.h"
+#include "archive/postgres/forget.h"
 
 #include <optional>
 #include <set>

@@ -2,7 +2,7 @@
 
 // The sharing state in an SQLite archive (the table shares, see sqlite_schema.h).
 #include "archive/backend.h"
-#include "archive/sqlite_db.h"
+#include "archive/sqlite/connection.h"
 
 #include <memory>
 #include <string_view>

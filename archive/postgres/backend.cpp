@@ -1,10 +1,10 @@
 #include "archive/backend.h"
-#include "archive/postgres_db.h"
-#include "archive/postgres_forget.h"
-#include "archive/postgres_import.h"
-#include "archive/postgres_schema.h"
-#include "archive/postgres_sharing.h"
-#include "archive/postgres_upgrade.h"
+#include "archive/postgres/batch_writer.h"
+#include "archive/postgres/connection.h"
+#include "archive/postgres/forget.h"
+#include "archive/postgres/schema.h"
+#include "archive/postgres/sharing.h"
+#include "archive/postgres/upgrade.h"
 
 namespace orvex::archive {
 

@@ -1,4 +1,4 @@
-#include "archive/postgres_copy.h"
+#include "archive/postgres/batch_rows.h"
 
 #include <climits>
 #include <type_traits>

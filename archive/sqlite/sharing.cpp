@@ -1,7 +1,7 @@
-#include "archive/sqlite_sharing.h"
+#include "archive/sqlite/sharing.h"
 
-#include "archive/sqlite_beacon_key.h"
-#include "archive/sqlite_schema.h"
+#include "archive/sqlite/schema.h"
+#include "archive/sqlite/upgrade.h"
 
 #include <climits>
 #include <string>

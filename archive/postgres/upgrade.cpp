@@ -1,8 +1,8 @@
-#include "archive/postgres_upgrade.h"
+#include "archive/postgres/upgrade.h"
 
 #include "archive/backend.h"
 #include "archive/beacon_key.h"
-#include "archive/postgres_schema.h"
+#include "archive/postgres/schema.h"
 
 #include <string>
 

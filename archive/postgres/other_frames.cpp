@@ -1,7 +1,7 @@
-#include "archive/postgres_others.h"
+#include "archive/postgres/other_frames.h"
 
 #include "archive/beacon_key.h"
-#include "archive/postgres_schema.h"
+#include "archive/postgres/schema.h"
 
 #include <algorithm>
 

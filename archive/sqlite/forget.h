@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/backend.h"
-#include "archive/sqlite_db.h"
+#include "archive/sqlite/connection.h"
 
 #include <cstdint>
 

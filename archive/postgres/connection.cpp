@@ -1,4 +1,4 @@
-#include "archive/postgres_db.h"
+#include "archive/postgres/connection.h"
 
 #include "archive/archive.h"
 #include "archive/archive_uri.h"

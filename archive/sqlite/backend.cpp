@@ -1,6 +1,6 @@
-#include "archive/sqlite_backend.h"
-#include "archive/sqlite_import.h"
-#include "archive/sqlite_schema.h"
+#include "archive/sqlite/backend.h"
+#include "archive/sqlite/batch_writer.h"
+#include "archive/sqlite/schema.h"
 
 #include <sqlite3.h>
 

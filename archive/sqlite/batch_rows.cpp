@@ -1,6 +1,6 @@
-#include "archive/sqlite_batch_table.h"
+#include "archive/sqlite/batch_rows.h"
 
-#include "archive/sqlite_db.h"
+#include "archive/sqlite/connection.h"
 
 #include <sqlite3.h>
 

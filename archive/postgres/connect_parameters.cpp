@@ -1,4 +1,4 @@
-#include "archive/postgres_connect.h"
+#include "archive/postgres/connect_parameters.h"
 
 #include "archive/archive.h"
 #include "archive/archive_uri.h"

@@ -2,8 +2,8 @@
 
 #include "archive/backend.h"
 #include "archive/identity_plan.h"
-#include "archive/postgres_copy.h"
-#include "archive/postgres_db.h"
+#include "archive/postgres/batch_rows.h"
+#include "archive/postgres/connection.h"
 
 #include <map>
 #include <unordered_map>

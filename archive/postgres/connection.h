@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/postgres_connect.h"
+#include "archive/postgres/connect_parameters.h"
 
 #include <cstdint>
 #include <memory>
