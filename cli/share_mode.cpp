@@ -9,6 +9,7 @@
 #include "share/archive_outbox.h"
 #include "share/dry_run.h"
 #include "share/share_sender.h"
+#include "share/wait_text.h"
 #include "station/stored_share_settings.h"
 
 #include <QEventLoop>
@@ -24,8 +25,6 @@ namespace {
 
 // A long run (a year of receptions goes at 10 a second) says how it stands this often.
 constexpr std::chrono::seconds kProgressInterval{60};
-// A wait shorter than this is a look again soon, not a wait worth saying.
-constexpr std::chrono::milliseconds kWaitWorthSaying{500};
 
 void WriteLines(const std::vector<std::string>& lines, std::ostream& err)
 {
@@ -68,10 +67,7 @@ public:
     {
         QObject::connect(&sender, &share::ShareSender::waiting, &timer_,
             [this](const QString& reason, std::chrono::milliseconds delay) {
-                std::string line = reason.toStdString();
-                if (delay >= kWaitWorthSaying)
-                    line += "; sending again in " + std::to_string((delay.count() + 999) / 1000) + " s";
-                err_ << kProgram << line << std::endl;
+                err_ << kProgram << share::WaitText(reason.toStdString(), delay, "sending again") << std::endl;
             });
         QObject::connect(&sender, &share::ShareSender::progress, &timer_,
             [this](std::size_t shared, std::size_t refused, std::size_t waiting) {

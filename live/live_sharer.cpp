@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "share/archive_outbox.h"
 #include "share/share_sender.h"
+#include "share/wait_text.h"
 
 #include <QTimer>
 
@@ -14,8 +15,6 @@ namespace {
 
 // Frames archived close together are sent on after one look at the archive.
 constexpr int kGatherMs = 200;
-// A wait shorter than this is a look again soon, not a wait worth saying.
-constexpr std::chrono::milliseconds kWaitWorthSaying{500};
 
 } // namespace
 
@@ -120,10 +119,7 @@ private:
 
     void onWaiting(const QString& reason, std::chrono::milliseconds delay)
     {
-        if (delay < kWaitWorthSaying)
-            tell(reason);
-        else
-            tell(QStringLiteral("%1; sending again in %2 s").arg(reason).arg((delay.count() + 999) / 1000));
+        tell(QString::fromStdString(share::WaitText(reason.toStdString(), delay, "sending again")));
     }
 
     void onFinished(const share::ShareSummary& summary)
@@ -156,15 +152,13 @@ private:
     {
         const std::size_t shared = shared_ + runShared_;
         const std::size_t refused = refused_ + runRefused_;
-        QMetaObject::invokeMethod(
-            owner_, [owner = owner_, shared, waiting, refused] { emit owner->statusChanged(shared, waiting, refused); },
-            Qt::QueuedConnection);
+        share::TellOwner(owner_,
+            [shared, waiting, refused](LiveSharer* owner) { emit owner->statusChanged(shared, waiting, refused); });
     }
 
     void tell(const QString& text)
     {
-        QMetaObject::invokeMethod(
-            owner_, [owner = owner_, text] { emit owner->notice(text); }, Qt::QueuedConnection);
+        share::TellOwner(owner_, [text](LiveSharer* owner) { emit owner->notice(text); });
     }
 
     LiveSharer* owner_;
@@ -187,38 +181,25 @@ private:
 
 LiveSharer::LiveSharer(const QString& location, const share::ShareSettings& settings, QObject* parent)
     : QObject(parent)
-    , worker_(new Worker(this, location.toStdString(), settings))
+    , run_(QStringLiteral("sharing"), this, location.toStdString(), settings)
 {
-    thread_.setObjectName(QStringLiteral("sharing"));
-    worker_->moveToThread(&thread_);
-    thread_.start();
 }
 
-LiveSharer::~LiveSharer()
-{
-    QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { worker->end(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete worker_;
-}
+LiveSharer::~LiveSharer() = default;
 
 void LiveSharer::start()
 {
-    QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { worker->start(); }, Qt::QueuedConnection);
+    run_.post([](Worker& worker) { worker.start(); });
 }
 
 void LiveSharer::stop()
 {
-    QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { worker->stop(); }, Qt::QueuedConnection);
+    run_.post([](Worker& worker) { worker.stop(); });
 }
 
 void LiveSharer::framesArchived()
 {
-    QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { worker->framesArchived(); }, Qt::QueuedConnection);
+    run_.post([](Worker& worker) { worker.framesArchived(); });
 }
 
 } // namespace orvex::live

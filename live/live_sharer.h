@@ -1,10 +1,10 @@
 #pragma once
 
 #include "share/share_settings.h"
+#include "share/worker_thread.h"
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <cstddef>
 
@@ -42,8 +42,7 @@ signals:
 private:
     class Worker;
 
-    QThread thread_;
-    Worker* worker_;
+    share::WorkerThread<Worker> run_;
 };
 
 } // namespace orvex::live

@@ -1,6 +1,7 @@
 // The settings sharing needs: --location and --norad-id as the user writes them, and the
 // messages that name what is missing or wrong before anything is sent.
 #include "share/share_settings.h"
+#include "share/wait_text.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,16 @@ TEST(SecretServerProblem, RefusesPlainHttpToAnotherMachine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SecretServerProblem(c.server).empty(), !c.refused) << c.server;
+}
+
+// Every run says a wait alike: a short one without its time, a longer one in whole seconds
+// rounded up.
+TEST(WaitText, SaysWhenTheRunGoesOnOnlyForAWaitWorthSaying)
+{
+    using std::chrono::milliseconds;
+    const std::string reason = "the server answered 503 Service Unavailable";
+    EXPECT_EQ(WaitText(reason, milliseconds(499), "sending again"), reason);
+    EXPECT_EQ(WaitText(reason, milliseconds(500), "sending again"), reason + "; sending again in 1 s");
+    EXPECT_EQ(WaitText(reason, milliseconds(4000), "asking again"), reason + "; asking again in 4 s");
+    EXPECT_EQ(WaitText(reason, milliseconds(4001), "asking again"), reason + "; asking again in 5 s");
 }

@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "share/satnogs_token.h"
+#include "share/wait_text.h"
 #include "station/stored_share_settings.h"
 #include "ui/station/setting_text.h"
 
@@ -10,13 +11,6 @@
 #include <utility>
 
 namespace orvex::ui {
-
-namespace {
-
-// A wait shorter than this is a look again soon, not a wait worth saying.
-constexpr std::chrono::milliseconds kWaitWorthSaying{500};
-
-} // namespace
 
 PullNowSettings PullNowSettingsOf(const station::StationSettings& station)
 {
@@ -72,9 +66,8 @@ public:
         });
         connect(m_pull.get(), &share::SatnogsPull::waiting, this,
             [this](const QString& reason, std::chrono::milliseconds delay) {
-                const QString text = delay < kWaitWorthSaying
-                    ? reason
-                    : QStringLiteral("%1; asking again in %2 s").arg(reason).arg((delay.count() + 999) / 1000);
+                const QString text
+                    = QString::fromStdString(share::WaitText(reason.toStdString(), delay, "asking again"));
                 tell([text](PullRun* owner) { emit owner->waiting(text); });
             });
         connect(m_pull.get(), &share::SatnogsPull::finished, this, [this](const share::PullSummary& summary) {
@@ -99,15 +92,10 @@ public:
         }
         m_pull.reset();
         m_archiveConnection.reset();
-        QThread::currentThread()->quit();
     }
 
 private:
-    template <typename Emit> void tell(Emit emitIt)
-    {
-        QMetaObject::invokeMethod(
-            m_owner, [owner = m_owner, emitIt] { emitIt(owner); }, Qt::QueuedConnection);
-    }
+    template <typename Emit> void tell(Emit emitIt) { share::TellOwner(m_owner, std::move(emitIt)); }
 
     PullRun* m_owner;
     const std::string m_archive;
@@ -122,38 +110,26 @@ private:
 PullRun::PullRun(const QString& archive, const share::PullSettings& settings, QObject* parent)
     : QObject(parent)
     , m_interrupt(std::make_shared<archive::ArchiveInterrupt>())
-    , m_worker(new Worker(this, archive.toStdString(), settings, m_interrupt))
+    , m_run(QStringLiteral("SatNOGS DB pull"), this, archive.toStdString(), settings, m_interrupt)
 {
-    m_thread.setObjectName(QStringLiteral("SatNOGS DB pull"));
-    m_worker->moveToThread(&m_thread);
-    m_thread.start();
 }
 
 PullRun::~PullRun()
 {
-    // end() quits the thread once everything made there is gone.
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->end(); }, Qt::QueuedConnection);
-    if (!m_thread.wait(QDeadlineTimer(kEndGrace))) {
-        m_interrupt->trigger();
-        m_thread.wait();
-    }
-    delete m_worker;
+    m_run.stop(QDeadlineTimer(kEndGrace), [this] { m_interrupt->trigger(); });
 }
 
 void PullRun::start()
 {
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->start(); }, Qt::QueuedConnection);
+    m_run.post([](Worker& worker) { worker.start(); });
 }
 
 void PullRun::cancel()
 {
     // Nothing received yet: the archive's opening need not be waited for.
-    if (!m_worker->pulling())
+    if (!m_run.worker().pulling())
         m_interrupt->trigger();
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->cancel(); }, Qt::QueuedConnection);
+    m_run.post([](Worker& worker) { worker.cancel(); });
 }
 
 } // namespace orvex::ui

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "share/satnogs_pull.h"
+#include "share/worker_thread.h"
 #include "station/station_settings.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <chrono>
 #include <cstdint>
@@ -68,8 +68,7 @@ private:
     class Worker;
 
     std::shared_ptr<archive::ArchiveInterrupt> m_interrupt;
-    QThread m_thread;
-    Worker* m_worker;
+    share::WorkerThread<Worker> m_run;
 };
 
 } // namespace orvex::ui

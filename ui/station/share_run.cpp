@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "share/archive_outbox.h"
 #include "share/share_sender.h"
+#include "share/wait_text.h"
 #include "station/stored_share_settings.h"
 #include "ui/station/setting_text.h"
 
@@ -11,13 +12,6 @@
 #include <utility>
 
 namespace orvex::ui {
-
-namespace {
-
-// A wait shorter than this is a look again soon, not a wait worth saying.
-constexpr std::chrono::milliseconds kWaitWorthSaying{500};
-
-} // namespace
 
 ShareNowSettings ShareNowSettingsOf(const station::StationSettings& station)
 {
@@ -64,9 +58,8 @@ public:
             });
         connect(m_sender.get(), &share::ShareSender::waiting, this,
             [this](const QString& reason, std::chrono::milliseconds delay) {
-                const QString text = delay < kWaitWorthSaying
-                    ? reason
-                    : QStringLiteral("%1; sending again in %2 s").arg(reason).arg((delay.count() + 999) / 1000);
+                const QString text
+                    = QString::fromStdString(share::WaitText(reason.toStdString(), delay, "sending again"));
                 tell([text](ShareRun* owner) { emit owner->waiting(text); });
             });
         connect(m_sender.get(), &share::ShareSender::finished, this, [this](const share::ShareSummary& summary) {
@@ -103,11 +96,7 @@ public:
     }
 
 private:
-    template <typename Emit> void tell(Emit emitIt)
-    {
-        QMetaObject::invokeMethod(
-            m_owner, [owner = m_owner, emitIt] { emitIt(owner); }, Qt::QueuedConnection);
-    }
+    template <typename Emit> void tell(Emit emitIt) { share::TellOwner(m_owner, std::move(emitIt)); }
 
     ShareRun* m_owner;
     const std::string m_archive;
@@ -123,34 +112,24 @@ private:
 
 ShareRun::ShareRun(const QString& archive, const share::ShareSettings& settings, QObject* parent)
     : QObject(parent)
-    , m_worker(new Worker(this, archive.toStdString(), settings))
+    , m_run(QStringLiteral("share now"), this, archive.toStdString(), settings)
 {
-    m_thread.setObjectName(QStringLiteral("share now"));
-    m_worker->moveToThread(&m_thread);
-    m_thread.start();
 }
 
 ShareRun::~ShareRun()
 {
-    m_worker->stopOpening();
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->end(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_worker;
+    m_run.worker().stopOpening();
 }
 
 void ShareRun::start()
 {
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->start(); }, Qt::QueuedConnection);
+    m_run.post([](Worker& worker) { worker.start(); });
 }
 
 void ShareRun::cancel()
 {
-    m_worker->stopOpening();
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->cancel(); }, Qt::QueuedConnection);
+    m_run.worker().stopOpening();
+    m_run.post([](Worker& worker) { worker.cancel(); });
 }
 
 } // namespace orvex::ui

@@ -2,12 +2,12 @@
 
 #include "share/share_settings.h"
 #include "share/share_summary.h"
+#include "share/worker_thread.h"
 #include "station/station_settings.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <cstddef>
 
@@ -58,8 +58,7 @@ signals:
 private:
     class Worker;
 
-    QThread m_thread;
-    Worker* m_worker;
+    share::WorkerThread<Worker> m_run;
 };
 
 } // namespace orvex::ui
