@@ -113,7 +113,7 @@ void ArchiveExport::writeRows(std::string& out)
             out.append(row, rest, std::string::npos);
         }
     }
-    frames_ = TCaptureData();
+    frames_ = CaptureData();
     stations_.clear();
 }
 

@@ -33,7 +33,7 @@ private:
 
     ExportFormat format_;
     FrameKind kind_;
-    TCaptureData frames_;
+    CaptureData frames_;
     std::vector<std::string> stations_;
 };
 

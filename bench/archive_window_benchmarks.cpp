@@ -143,7 +143,7 @@ void OpenArchive(benchmark::State& state)
 {
     orvex::ui::MessageBoxes messages;
     messages.recordInsteadOfShowing();
-    const orvex::TCaptureData noCapture;
+    const orvex::CaptureData noCapture;
     std::size_t points = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -7,11 +7,11 @@
 
 namespace orvex::bench {
 
-TCaptureData& LoadedCapture(const BenchContext& context)
+CaptureData& LoadedCapture(const BenchContext& context)
 {
-    static std::unique_ptr<TCaptureData> loaded;
+    static std::unique_ptr<CaptureData> loaded;
     if (!loaded) {
-        loaded = std::make_unique<TCaptureData>();
+        loaded = std::make_unique<CaptureData>();
         loaded->StartDir = context.workDir;
         ReadCaptureFile(context.capturePath, *loaded);
         UnescapeFrames(*loaded);

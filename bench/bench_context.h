@@ -17,7 +17,7 @@ struct BenchContext
 };
 
 // Returns the capture read and unescaped once, for the benchmarks that start from a loaded file.
-TCaptureData& LoadedCapture(const BenchContext& context);
+CaptureData& LoadedCapture(const BenchContext& context);
 
 // Returns a byte count in megabytes of 10^6 bytes, the unit of every figure of a run.
 double MegabytesOf(std::uint64_t bytes);

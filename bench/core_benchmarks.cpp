@@ -67,14 +67,14 @@ void OpenCapture(benchmark::State& state, const BenchContext& context)
     std::size_t frames = 0;
     DisplaySlots slots;
     for (auto _ : state) {
-        auto data = std::make_unique<TCaptureData>();
+        auto data = std::make_unique<CaptureData>();
         data->StartDir = context.workDir;
         try {
             ReadCaptureFile(context.capturePath, *data);
             UnescapeFrames(*data);
             benchmark::DoNotOptimize(HeaderSummary(*data));
             data->SelectedFrame = 1;
-            calcula(*data, slots);
+            DecodeSelectedFrame(*data, slots);
         } catch (const CaptureError& error) {
             state.SkipWithError(error.what());
             return;
@@ -93,12 +93,12 @@ void OpenCapture(benchmark::State& state, const BenchContext& context)
 // Stepping through every frame in turn, as the frame selector does.
 void StepThroughFrames(benchmark::State& state, const BenchContext& context)
 {
-    TCaptureData& data = LoadedCapture(context);
+    CaptureData& data = LoadedCapture(context);
     DisplaySlots slots;
     for (auto _ : state) {
         for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
             data.SelectedFrame = frame;
-            calcula(data, slots);
+            DecodeSelectedFrame(data, slots);
             benchmark::DoNotOptimize(slots);
         }
     }
@@ -112,13 +112,13 @@ void StepThroughFrames(benchmark::State& state, const BenchContext& context)
 // nothing read ahead, so that a change on disk shows.
 void StepAsTheWindowDoes(benchmark::State& state, const BenchContext& context)
 {
-    TCaptureData& data = LoadedCapture(context);
+    CaptureData& data = LoadedCapture(context);
     DisplaySlots slots;
     for (auto _ : state) {
         for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
             data.SelectedFrame = frame;
             data.DropReadAhead();
-            calcula(data, slots);
+            DecodeSelectedFrame(data, slots);
             benchmark::DoNotOptimize(slots);
         }
     }
@@ -130,7 +130,7 @@ void StepAsTheWindowDoes(benchmark::State& state, const BenchContext& context)
 
 void ExportAllFrames(benchmark::State& state, const BenchContext& context)
 {
-    const TCaptureData& data = LoadedCapture(context);
+    const CaptureData& data = LoadedCapture(context);
     for (auto _ : state) {
         try {
             benchmark::DoNotOptimize(ExportHexFile(data));

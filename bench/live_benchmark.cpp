@@ -79,7 +79,7 @@ double RunBurst(const Burst& burst, const std::string& logPath, std::string& err
         client->write(burst.bytes);
     });
 
-    TCaptureData data;
+    CaptureData data;
     live::LiveSession session(data);
     QEventLoop loop;
     QObject::connect(&session, &live::LiveSession::framesAdded, [&](std::size_t frameCount) {
@@ -125,7 +125,7 @@ void LiveBurst(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         // None lost: the log loads back with every satellite frame and a time record each.
-        TCaptureData logged;
+        CaptureData logged;
         ReadCaptureFile(logPath, logged);
         bool allTimed = logged.FrameCount == burst.satelliteFrames;
         for (std::size_t i = 0; allTimed && i < logged.FrameCount; ++i)

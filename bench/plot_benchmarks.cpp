@@ -49,10 +49,10 @@ std::string MakeCapture()
     return path.string();
 }
 
-orvex::TCaptureData& Capture()
+orvex::CaptureData& Capture()
 {
-    static orvex::TCaptureData data = [] {
-        orvex::TCaptureData loaded;
+    static orvex::CaptureData data = [] {
+        orvex::CaptureData loaded;
         orvex::ReadCaptureFile(MakeCapture(), loaded);
         orvex::UnescapeFrames(loaded);
         return loaded;

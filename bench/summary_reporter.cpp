@@ -140,7 +140,7 @@ void SummaryReporter::printGoals(double limitSeconds) const
         {"--json within 10 x the limit", kJsonBenchmark, Measure::TimesLimit, 10, "x limit"},
         {"--json peak at most 0.5 x the file", kJsonBenchmark, Measure::PeakTimesFile, 0.5, "x file"},
         {"opening + table within 3 x the limit", kOpenTableBenchmark, Measure::TimesLimit, 3, "x limit"},
-        {"calcula of every frame within 9 x", kStepBenchmark, Measure::TimesLimit, 9, "x limit"},
+        {"decoding every frame within 9 x", kStepBenchmark, Measure::TimesLimit, 9, "x limit"},
         {"telemetry table at most 1 x the file", kTableBenchmark, Measure::PeakTimesFile, 1, "x file"},
     };
     std::printf("\nGoals\n");

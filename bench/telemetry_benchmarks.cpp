@@ -29,7 +29,7 @@ void OpenAndBuildTable(benchmark::State& state, const BenchContext& context)
 {
     std::size_t frames = 0;
     for (auto _ : state) {
-        auto data = std::make_unique<TCaptureData>();
+        auto data = std::make_unique<CaptureData>();
         data->StartDir = context.workDir;
         try {
             ReadCaptureFile(context.capturePath, *data);
@@ -53,7 +53,7 @@ void OpenAndBuildTable(benchmark::State& state, const BenchContext& context)
 
 void BuildTable(benchmark::State& state, const BenchContext& context)
 {
-    const TCaptureData& data = LoadedCapture(context);
+    const CaptureData& data = LoadedCapture(context);
     std::uint64_t tableBytes = 0;
     for (auto _ : state) {
         const std::uint64_t before = HeapBytes();

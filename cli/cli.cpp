@@ -28,7 +28,7 @@ constexpr std::size_t kParallelFrames = 4096;
 constexpr std::size_t kFramesPerBatch = 1024;
 
 // Appends frames from to to (1-based) as PrintFrame prints them; on the threads of OrderedWork.
-void DecodeFrames(const TCaptureData& data, std::size_t from, std::size_t to, std::string& text)
+void DecodeFrames(const CaptureData& data, std::size_t from, std::size_t to, std::string& text)
 {
     // A thread keeps its reader's block and its slots' buffers from batch to batch.
     thread_local FrameReader reader;
@@ -40,13 +40,13 @@ void DecodeFrames(const TCaptureData& data, std::size_t from, std::size_t to, st
     }
 }
 
-void PrintFrames(TCaptureData& data, std::size_t first, std::size_t last, TextOutput& output)
+void PrintFrames(CaptureData& data, std::size_t first, std::size_t last, TextOutput& output)
 {
     if (last - first + 1 < kParallelFrames) {
         DisplaySlots slots;
         for (std::size_t frame = first; frame <= last; ++frame) {
             data.SelectedFrame = frame;
-            calcula(data, slots);
+            DecodeSelectedFrame(data, slots);
             PrintFrame(slots, frame, output);
         }
         return;
@@ -63,7 +63,7 @@ void PrintFrames(TCaptureData& data, std::size_t first, std::size_t last, TextOu
 int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
 {
     const std::string& capturePath = options.capturePaths.front();
-    TCaptureData data;
+    CaptureData data;
     if (!LoadCapture(capturePath, data, err))
         return kExitFailure;
 

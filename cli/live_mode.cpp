@@ -30,7 +30,7 @@ namespace {
 class FramePrinter
 {
 public:
-    FramePrinter(TCaptureData& data, CheckedOutput& out)
+    FramePrinter(CaptureData& data, CheckedOutput& out)
         : data_(data)
         , out_(out)
     {
@@ -49,7 +49,7 @@ public:
         }
         for (std::size_t frame = printed_ + 1; frame <= data_.FrameCount; ++frame) {
             data_.SelectedFrame = frame;
-            calcula(data_, slots_);
+            DecodeSelectedFrame(data_, slots_);
             PrintFrame(slots_, frame, output);
         }
         printed_ = data_.FrameCount;
@@ -60,7 +60,7 @@ public:
     void restart() { printed_ = 0; }
 
 private:
-    TCaptureData& data_;
+    CaptureData& data_;
     CheckedOutput& out_;
     DisplaySlots slots_;
     std::size_t printed_ = 0;
@@ -199,7 +199,7 @@ int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
     }
     const auto application = MakeApplication();
     SignalPipe stopSignals;
-    TCaptureData data;
+    CaptureData data;
     data.StartDir = CurrentDirectory();
     live::LiveSession session(data);
     FramePrinter printer(data, out);

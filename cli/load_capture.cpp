@@ -20,7 +20,7 @@ std::string CurrentDirectory()
 
 } // namespace
 
-bool LoadCapture(const std::string& path, TCaptureData& data, std::ostream& err)
+bool LoadCapture(const std::string& path, CaptureData& data, std::ostream& err)
 {
     data.StartDir = CurrentDirectory();
     const ReadResult result = ReadCaptureFile(path, data);

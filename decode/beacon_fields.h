@@ -23,7 +23,7 @@ enum class FieldValueType : std::uint8_t {
     Text, // as received, Windows-1252 (call sign, CRC)
 };
 
-// One beacon field, described once for calcula's label and for the telemetry table.
+// One beacon field, described once for DecodeSelectedFrame's label and for the telemetry table.
 struct BeaconField
 {
     std::string_view column; // CSV/JSON column name, e.g. "battery_mV"
@@ -54,7 +54,7 @@ std::span<const BeaconField> BeaconFieldsOf(FrameKind kind);
 // Returns "trx", "obc", "message" or "no_payload".
 std::string_view FrameKindName(FrameKind kind);
 
-// Returns the kind of a frame from its payload (unescaped bytes from 16 on), by calcula's rules:
+// Returns the kind of a frame from its payload (unescaped bytes from 16 on), by DecodeSelectedFrame's rules:
 // none for an empty payload, a TRX beacon when the first byte is below 0x40, an OBC beacon when
 // it starts with "OBC,", a free-text message otherwise.
 FrameKind ClassifyPayload(std::string_view payload);

@@ -35,7 +35,7 @@ struct FieldTarget
     ColumnPart* part;
 };
 
-// Reads the beacon fields of one payload into row of the targets, as calcula splits them: comma
+// Reads the beacon fields of one payload into row of the targets, as DecodeSelectedFrame splits them: comma
 // fields after skip bytes, the last field taking the rest of the payload; the fields after the
 // payload's end are missing. Numbers as ParseInteger reads them, RSSI values turned into dBm.
 void ReadBeaconRow(std::string_view payload, std::size_t skip, std::size_t row, std::span<const FieldTarget> targets);

@@ -4,7 +4,7 @@
 
 namespace orvex {
 
-std::string_view TCaptureData::PayloadText(std::size_t i) const
+std::string_view CaptureData::PayloadText(std::size_t i) const
 {
     const std::string_view frame = Frame(i).decoded;
     return frame.size() > kPayloadStart ? frame.substr(kPayloadStart) : std::string_view();

@@ -37,7 +37,7 @@ class CaptureFile;
 // keeps it open with where each satellite frame lies, and frames are read from it when they are
 // shown or exported (Frame). A capture received live, or built in memory, is held in the lists,
 // whose entries are the records' bytes (their hex line is HexLine(entry)); File is then empty.
-struct TCaptureData
+struct CaptureData
 {
     // One entry per satellite frame in file order: the data bytes as they stand in the file,
     // still KISS-escaped. Held in memory only; empty for an opened file.

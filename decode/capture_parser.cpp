@@ -31,7 +31,7 @@ namespace {
 class ListFiler : public RecordSink
 {
 public:
-    explicit ListFiler(TCaptureData& data)
+    explicit ListFiler(CaptureData& data)
         : data_(data)
     {
         data_.FrameLines.clear();
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    TCaptureData& data_;
+    CaptureData& data_;
     std::size_t lastTimeRecord_ = kNoTimeRecord;
 };
 
@@ -74,7 +74,7 @@ CaptureParser::CaptureParser(RecordSink& sink)
 {
 }
 
-CaptureParser::CaptureParser(TCaptureData& data)
+CaptureParser::CaptureParser(CaptureData& data)
     : lists_(std::make_unique<ListFiler>(data))
     , sink_(*lists_)
 {

@@ -61,7 +61,7 @@ public:
     explicit CaptureParser(RecordSink& sink);
     // Files the records into the data's lists, as a capture held in memory: FrameLines,
     // TimeLines, FrameTimeRecord and FrameCount, cleared first (with DecodedLines and File).
-    explicit CaptureParser(TCaptureData& data);
+    explicit CaptureParser(CaptureData& data);
     ~CaptureParser();
     CaptureParser(const CaptureParser&) = delete;
     CaptureParser& operator=(const CaptureParser&) = delete;
@@ -109,7 +109,7 @@ private:
     void endTimeRecord(std::string_view line, std::uint64_t end);
     void endRecord(std::string_view line, std::uint64_t end, bool timeRecord, bool satellite);
 
-    // Files into a TCaptureData when the parser was made for one.
+    // Files into a CaptureData when the parser was made for one.
     std::unique_ptr<RecordSink> lists_;
     RecordSink& sink_;
     State state_ = State::Opening;

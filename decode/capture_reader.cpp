@@ -66,7 +66,7 @@ private:
     std::string scratch_;
 };
 
-void EmptyCapture(TCaptureData& data)
+void EmptyCapture(CaptureData& data)
 {
     data.FrameLines.clear();
     data.TimeLines.clear();
@@ -76,7 +76,7 @@ void EmptyCapture(TCaptureData& data)
     data.FrameCount = 0;
 }
 
-void TakeIndex(std::unique_ptr<const CaptureSource>& source, CaptureIndex& index, TCaptureData& data)
+void TakeIndex(std::unique_ptr<const CaptureSource>& source, CaptureIndex& index, CaptureData& data)
 {
     data.FrameCount = index.size();
     data.File = std::make_shared<const CaptureFile>(std::move(source), std::move(index));
@@ -84,7 +84,7 @@ void TakeIndex(std::unique_ptr<const CaptureSource>& source, CaptureIndex& index
 
 // Indexes the capture that source holds into data, which keeps the source to read frames back.
 ReadResult ReadCaptureSource(
-    std::unique_ptr<const CaptureSource> source, TCaptureData& data, const ReadCallbacks& callbacks)
+    std::unique_ptr<const CaptureSource> source, CaptureData& data, const ReadCallbacks& callbacks)
 {
     const std::string& name = source->name();
     const std::uint64_t size = source->openedSize();
@@ -118,13 +118,13 @@ ReadResult ReadCaptureSource(
 
 } // namespace
 
-ReadResult ReadCaptureFile(const std::string& path, TCaptureData& data, const ReadCallbacks& callbacks)
+ReadResult ReadCaptureFile(const std::string& path, CaptureData& data, const ReadCallbacks& callbacks)
 {
     return ReadCaptureSource(OpenCaptureFile(path), data, callbacks);
 }
 
 ReadResult ReadCaptureBytes(
-    std::string bytes, const std::string& name, TCaptureData& data, const ReadCallbacks& callbacks)
+    std::string bytes, const std::string& name, CaptureData& data, const ReadCallbacks& callbacks)
 {
     return ReadCaptureSource(std::make_unique<const MemorySource>(std::move(bytes), name), data, callbacks);
 }

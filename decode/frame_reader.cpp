@@ -123,14 +123,14 @@ FrameReader& FrameReader::operator=(FrameReader&&) noexcept
     return *this;
 }
 
-const FrameBytes& FrameReader::read(const TCaptureData& data, std::size_t i)
+const FrameBytes& FrameReader::read(const CaptureData& data, std::size_t i)
 {
     if (data.File)
         return readFromFile(*data.File, i);
     return readFromMemory(data, i);
 }
 
-const FrameBytes& FrameReader::readFromMemory(const TCaptureData& data, std::size_t i)
+const FrameBytes& FrameReader::readFromMemory(const CaptureData& data, std::size_t i)
 {
     frame_.escaped = data.FrameLines[i];
     frame_.decoded = data.DecodedLines[i];

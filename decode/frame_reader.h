@@ -8,7 +8,7 @@
 
 namespace orvex {
 
-struct TCaptureData;
+struct CaptureData;
 class CaptureFile;
 
 // One satellite frame as read back, with the reception-time record paired with it.
@@ -43,7 +43,7 @@ public:
     // Returns frame i (0-based) of data, valid until the next read: empty past the last frame.
     // Throws CaptureChanged when the file no longer holds it as it did, and CaptureError when it
     // cannot be read at all.
-    const FrameBytes& read(const TCaptureData& data, std::size_t i);
+    const FrameBytes& read(const CaptureData& data, std::size_t i);
 
     // Makes the next read read the file as it is now, not from the block read ahead, and only
     // what that frame takes: a frame the user steps to costs one small read.
@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    const FrameBytes& readFromMemory(const TCaptureData& data, std::size_t i);
+    const FrameBytes& readFromMemory(const CaptureData& data, std::size_t i);
     const FrameBytes& readFromFile(const CaptureFile& file, std::size_t i);
     // Returns the file's bytes from start to end, from the block read ahead when it holds them.
     std::string_view bytesOf(const CaptureFile& file, std::size_t frame, std::uint64_t start, std::uint64_t end);

@@ -68,7 +68,7 @@ private:
 
 } // namespace
 
-std::string ExportHexFile(const TCaptureData& data)
+std::string ExportHexFile(const CaptureData& data)
 {
     const std::string& target = data.HexFileName;
     std::string temporaryPath = target + ".XXXXXX";

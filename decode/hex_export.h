@@ -12,6 +12,6 @@ namespace orvex {
 // so a failed export leaves an older file whole. Throws CaptureError naming the file and the
 // reason when it cannot be written, and CaptureChanged when an opened file no longer holds a
 // frame as it did.
-std::string ExportHexFile(const TCaptureData& data);
+std::string ExportHexFile(const CaptureData& data);
 
 } // namespace orvex

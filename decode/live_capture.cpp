@@ -47,7 +47,7 @@ std::string ReceptionTimeRecord(std::uint64_t millisecondsSince1970)
     return record;
 }
 
-LiveCapture::LiveCapture(TCaptureData& data)
+LiveCapture::LiveCapture(CaptureData& data)
     : data_(data)
     , parser_(data)
 {

@@ -29,7 +29,7 @@ class LiveCapture
 {
 public:
     // Empties the capture's lists and counters; the capture then grows only through this object.
-    explicit LiveCapture(TCaptureData& data);
+    explicit LiveCapture(CaptureData& data);
 
     // Takes one record received whole from a modem (as StreamSplitter gives it) at the given
     // time. Returns how many satellite frames the capture gained.
@@ -57,7 +57,7 @@ public:
 private:
     std::size_t takeNewFrames();
 
-    TCaptureData& data_;
+    CaptureData& data_;
     CaptureParser parser_;
     // The source's own reception-time record came last: the next frame has its time.
     bool sourceTimeLast_ = false;

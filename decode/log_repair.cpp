@@ -20,7 +20,7 @@ constexpr int kMostClosingBytes = 16;
 
 // Feeds the whole file to the parser, keeping nothing of what it files. Returns false when the
 // file cannot be read.
-bool FeedFile(int fd, CaptureParser& parser, TCaptureData& scratch, std::uint64_t& size)
+bool FeedFile(int fd, CaptureParser& parser, CaptureData& scratch, std::uint64_t& size)
 {
     const auto block = std::make_unique<char[]>(kBlockSize);
     for (;;) {
@@ -59,7 +59,7 @@ std::string CloserForUnfinishedRecord(const std::string& path)
     // Only a file has an end to look at: a device may give bytes without end.
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    TCaptureData scratch;
+    CaptureData scratch;
     CaptureParser parser(scratch);
     std::uint64_t size = 0;
     if (!FeedFile(file.get(), parser, scratch, size))

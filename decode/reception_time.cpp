@@ -135,14 +135,14 @@ std::optional<std::string> FormatReceptionRecord(std::string_view record)
     return text;
 }
 
-std::string DecodeReceptionTime(const TCaptureData& data)
+std::string DecodeReceptionTime(const CaptureData& data)
 {
     DisplaySlot slot;
     DecodeReceptionTime(data, slot);
     return std::move(slot.text);
 }
 
-void DecodeReceptionTime(const TCaptureData& data, DisplaySlot& slot)
+void DecodeReceptionTime(const CaptureData& data, DisplaySlot& slot)
 {
     DecodeReceptionTime(data.Frame(data.SelectedFrame - 1), slot);
 }

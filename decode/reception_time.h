@@ -46,11 +46,11 @@ std::optional<std::string> FormatReceptionRecord(std::string_view record);
 // Returns the Label3 text of the selected frame: its reception-time record (the one right
 // before it in the file) formatted, or " RX date: unknown" when it has none or it cannot be read.
 // Throws CaptureChanged when an opened file no longer holds the frame as it did.
-std::string DecodeReceptionTime(const TCaptureData& data);
+std::string DecodeReceptionTime(const CaptureData& data);
 
 // Does what DecodeReceptionTime(data) does into slot's text, reusing its storage, and sets the
 // slot's encoding: UTF-8 for a time written in the user's locale, Windows-1252 otherwise.
-void DecodeReceptionTime(const TCaptureData& data, DisplaySlot& slot);
+void DecodeReceptionTime(const CaptureData& data, DisplaySlot& slot);
 
 // The same for a frame already read.
 void DecodeReceptionTime(const FrameBytes& frame, DisplaySlot& slot);

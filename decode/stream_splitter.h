@@ -49,7 +49,7 @@ private:
     void newParser();
 
     // The parser only finds where records end; what it files here is thrown away.
-    TCaptureData scratch_;
+    CaptureData scratch_;
     std::unique_ptr<CaptureParser> parser_;
     // The stream's bytes from heldStart_ on: the record begun, once a chunk is fed.
     std::string held_;

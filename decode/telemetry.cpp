@@ -166,7 +166,7 @@ std::string FormatField(
     return text;
 }
 
-void calcula(const TCaptureData& data, DisplaySlots& slots)
+void DecodeSelectedFrame(const CaptureData& data, DisplaySlots& slots)
 {
     // Read before any slot changes: a frame that cannot be read leaves the slots as they were.
     DecodeFrame(data.Frame(data.SelectedFrame - 1), slots);

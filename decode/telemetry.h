@@ -20,9 +20,9 @@ std::string FormatField(
 // TRX beacon, "OBC," an OBC beacon, anything else a test message. Slots that the frame does not
 // fill are hidden and emptied, so no text of another frame shows. Throws CaptureChanged, with the
 // slots as they were, when an opened file no longer holds the frame as it did.
-void calcula(const TCaptureData& data, DisplaySlots& slots);
+void DecodeSelectedFrame(const CaptureData& data, DisplaySlots& slots);
 
-// Does what calcula does for a frame already read (a thread of its own reads with a FrameReader).
+// Does what DecodeSelectedFrame does for a frame already read (a thread of its own reads with a FrameReader).
 void DecodeFrame(const FrameBytes& frame, DisplaySlots& slots);
 
 } // namespace orvex

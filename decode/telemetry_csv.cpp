@@ -110,7 +110,7 @@ void AppendCsvRow(const TelemetryRow& row, std::string_view captureCell, std::st
     out.push_back('\n');
 }
 
-TelemetryRow TableRow(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, std::size_t row,
+TelemetryRow TableRow(const CaptureData& data, const TelemetryTable& table, FrameKind kind, std::size_t row,
     RowCells& cells, bool wholeFrame)
 {
     const KindTable& rows = table.table(kind);
@@ -152,12 +152,12 @@ std::string CsvHeader(FrameKind kind, bool withCaptureColumn)
 }
 
 void AppendCsvRows(
-    const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture, std::string& out)
+    const CaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture, std::string& out)
 {
     AppendCsvRows(data, table, kind, capture, 0, table.table(kind).frames.size(), out);
 }
 
-void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
+void AppendCsvRows(const CaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
     std::size_t firstRow, std::size_t endRow, std::string& out, const OutputDrain& drain)
 {
     const std::string captureCell = capture ? CsvCaptureCell(*capture) : std::string();

@@ -207,7 +207,7 @@ void JsonLines::append(const TelemetryRow& row, std::string& out, const OutputDr
     out.append("\"}\n");
 }
 
-void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
+void AppendJsonLines(const CaptureData& data, const TelemetryTable& table, std::string_view capture,
     std::size_t firstFrame, std::size_t endFrame, std::string& out, const OutputDrain& drain)
 {
     const JsonLines lines(capture);

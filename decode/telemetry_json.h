@@ -18,7 +18,7 @@ namespace orvex {
 // frame without payload. Texts are Windows-1252 converted to UTF-8, control characters escaped;
 // capture is the path as given, with bytes that are not UTF-8 replaced. drain, when given, takes
 // the output piece by piece (see OutputDrain).
-void AppendJsonLines(const TCaptureData& data, const TelemetryTable& table, std::string_view capture,
+void AppendJsonLines(const CaptureData& data, const TelemetryTable& table, std::string_view capture,
     std::size_t firstFrame, std::size_t endFrame, std::string& out, const OutputDrain& drain = {});
 
 // Writes the JSON Lines objects of one capture's frames, one line per frame, as below.

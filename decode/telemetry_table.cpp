@@ -41,7 +41,7 @@ template <class List> void ReserveMore(List& list, std::size_t more)
 
 // The frames a table can take from a capture: every frame of an opened file, the unescaped ones
 // of a capture held in memory.
-std::size_t FramesOf(const TCaptureData& data)
+std::size_t FramesOf(const CaptureData& data)
 {
     return data.File ? data.File->index().size() : data.DecodedLines.size();
 }
@@ -58,7 +58,7 @@ struct RangeParts
 class TelemetryTableBuilder
 {
 public:
-    static void Extend(TelemetryTable& table, const TCaptureData& data)
+    static void Extend(TelemetryTable& table, const CaptureData& data)
     {
         const std::size_t first = table.kinds_.size();
         const std::size_t end = FramesOf(data);
@@ -135,7 +135,7 @@ private:
 
     // Gives every frame from first on its kind and its row; times and values come after. Runs on
     // one thread before the rows are read over two, so it writes through plain pointers.
-    static void AddFrames(TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end)
+    static void AddFrames(TelemetryTable& table, const CaptureData& data, std::size_t first, std::size_t end)
     {
         const std::size_t count = end - first;
         ReserveMore(table.kinds_, count);
@@ -198,7 +198,7 @@ private:
 
     // Reads the frames from first on once, over two threads for a big capture, each reading its
     // half of the frames with a reader of its own.
-    static void FillRows(TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end,
+    static void FillRows(TelemetryTable& table, const CaptureData& data, std::size_t first, std::size_t end,
         std::size_t trxRowsBefore, std::size_t obcRowsBefore)
     {
         const std::size_t middle = end - first >= kParallelFrames ? first + (end - first) / 2 : end;
@@ -238,7 +238,7 @@ private:
 
     // Gives frames first to end - 1 their reception time and, for beacons, their values.
     static void ReadRange(
-        TelemetryTable& table, const TCaptureData& data, std::size_t first, std::size_t end, RangeParts& parts)
+        TelemetryTable& table, const CaptureData& data, std::size_t first, std::size_t end, RangeParts& parts)
     {
         FrameReader reader;
         const auto kinds = std::span(table.kinds_).subspan(first, end - first);
@@ -313,13 +313,13 @@ TelemetryTable::TelemetryTable()
 {
 }
 
-TelemetryTable::TelemetryTable(const TCaptureData& data)
+TelemetryTable::TelemetryTable(const CaptureData& data)
     : TelemetryTable()
 {
     Extend(data);
 }
 
-void TelemetryTable::Extend(const TCaptureData& data)
+void TelemetryTable::Extend(const CaptureData& data)
 {
     TelemetryTableBuilder::Extend(*this, data);
 }
@@ -329,7 +329,7 @@ void TelemetryTable::Append(const TelemetryTable& other)
     TelemetryTableBuilder::Append(*this, other);
 }
 
-std::string_view TelemetryTable::timeText(const TCaptureData& data, std::size_t i) const
+std::string_view TelemetryTable::timeText(const CaptureData& data, std::size_t i) const
 {
     const FrameBytes& frame = data.Frame(i);
     return frame.hasTimeRecord ? ReceptionTimeText(frame.timeRecord) : std::string_view();
@@ -350,7 +350,7 @@ const KindTable& TelemetryTable::table(FrameKind kind) const
     return noPayload_;
 }
 
-std::string_view MessageText(const TCaptureData& data, const KindTable& messages, std::size_t row)
+std::string_view MessageText(const CaptureData& data, const KindTable& messages, std::size_t row)
 {
     return data.PayloadText(messages.frames[row] - 1);
 }

@@ -81,7 +81,7 @@ struct KindTable
 
 // The values of every satellite frame of a capture over time, built from its frames: an opened
 // file is read once more, over two threads for a big capture. Text cells of messages and the
-// text-form reception times are not copied: they are read from the TCaptureData when asked.
+// text-form reception times are not copied: they are read from the CaptureData when asked.
 // Built on request only.
 class TelemetryTable
 {
@@ -89,11 +89,11 @@ public:
     TelemetryTable();
     // Builds the rows of every satellite frame of data (UnescapeFrames done). Throws
     // CaptureChanged when an opened file no longer holds a frame as it did.
-    explicit TelemetryTable(const TCaptureData& data);
+    explicit TelemetryTable(const CaptureData& data);
     // Adds rows for the frames data has gained since the table was built or last extended,
     // as a live capture grows. data is the same capture, only longer; for another capture build
     // a new table.
-    void Extend(const TCaptureData& data);
+    void Extend(const CaptureData& data);
     // Adds the rows of other after this table's, as if other's frames followed this table's
     // frames in one capture: frame numbers and rows go on from this table's. A table can so be
     // built a part at a time from frames that are no one capture (the station archive, read a
@@ -108,8 +108,8 @@ public:
     // Reception time of frame i (0-based) in ms since 1970 UTC, or kUnknownTime.
     std::int64_t timeMs(std::size_t i) const { return table(kind(i)).timeMs[row(i)]; }
     // The text-form reception time of frame i (its first 27 bytes, Windows-1252), empty when
-    // the frame's time is not in the text form. Read from data, valid as TCaptureData::Frame's.
-    std::string_view timeText(const TCaptureData& data, std::size_t i) const;
+    // the frame's time is not in the text form. Read from data, valid as CaptureData::Frame's.
+    std::string_view timeText(const CaptureData& data, std::size_t i) const;
 
     const KindTable& trx() const { return trx_; }
     const KindTable& obc() const { return obc_; }
@@ -129,16 +129,16 @@ private:
 };
 
 // Returns a message row's text (the payload of that frame, Windows-1252), valid as
-// TCaptureData::Frame's.
-std::string_view MessageText(const TCaptureData& data, const KindTable& messages, std::size_t row);
+// CaptureData::Frame's.
+std::string_view MessageText(const CaptureData& data, const KindTable& messages, std::size_t row);
 
 // The cells of one row, as TableRow fills them.
 using RowCells = std::array<FieldCell, kMostBeaconFields>;
 
 // Returns a row of one kind's table as the CSV and JSON writers take it, its cells kept in cells.
 // The frame is read from data for a message's text, or with wholeFrame for its bytes and its
-// text-form time too; what is read is valid as TCaptureData::Frame's result.
-TelemetryRow TableRow(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, std::size_t row,
+// text-form time too; what is read is valid as CaptureData::Frame's result.
+TelemetryRow TableRow(const CaptureData& data, const TelemetryTable& table, FrameKind kind, std::size_t row,
     RowCells& cells, bool wholeFrame);
 
 // Returns the CSV header row of a kind ("frame,time_utc,..." or with "capture," first), LF-ended.
@@ -147,7 +147,7 @@ std::string CsvHeader(FrameKind kind, bool withCaptureColumn);
 // Appends the CSV rows (RFC 4180, UTF-8, LF) of one kind's frames. capture is the value of the
 // first "capture" column, or nullptr for no such column. The window's "Save as CSV…" writes
 // CsvHeader + these rows: the same bytes as `orvex-decode --csv KIND FILE`.
-void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
+void AppendCsvRows(const CaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
     std::string& out);
 
 // Returns the first cell of a CSV row with the capture column ("pass.kss," quoted as needed).
@@ -161,7 +161,7 @@ void AppendCsvRow(
 // Appends the CSV rows firstRow to endRow - 1 of one kind's frames, as AppendCsvRows does, so a
 // big table can be written a piece at a time; drain, when given, takes the output piece by piece
 // (see OutputDrain).
-void AppendCsvRows(const TCaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
+void AppendCsvRows(const CaptureData& data, const TelemetryTable& table, FrameKind kind, const std::string* capture,
     std::size_t firstRow, std::size_t endRow, std::string& out, const OutputDrain& drain = {});
 
 } // namespace orvex

@@ -81,7 +81,7 @@ std::string UnescapeKiss(std::string_view escaped)
     return out;
 }
 
-void UnescapeFrames(TCaptureData& data)
+void UnescapeFrames(CaptureData& data)
 {
     // An opened file's frames are unescaped as they are read.
     if (data.File)
@@ -95,7 +95,7 @@ void UnescapeFrames(TCaptureData& data)
     }
 }
 
-std::size_t UnescapeNewFrames(TCaptureData& data)
+std::size_t UnescapeNewFrames(CaptureData& data)
 {
     if (data.File)
         return 0;
@@ -107,7 +107,7 @@ std::size_t UnescapeNewFrames(TCaptureData& data)
     return data.FrameLines.size() - first;
 }
 
-HeaderTexts HeaderSummary(const TCaptureData& data)
+HeaderTexts HeaderSummary(const CaptureData& data)
 {
     if (data.FrameCount == 0)
         return {std::string(kNotFromSatelliteText), {}};

@@ -24,12 +24,12 @@ std::size_t UnescapeKissInPlace(std::span<char> bytes);
 
 // Appends to DecodedLines, which is empty on entry, the unescaped form of every FrameLines entry,
 // for a capture held in memory. Does nothing for an opened file: its frames are unescaped as they
-// are read (TCaptureData::Frame).
-void UnescapeFrames(TCaptureData& data);
+// are read (CaptureData::Frame).
+void UnescapeFrames(CaptureData& data);
 
 // Appends to DecodedLines the unescaped form of the FrameLines entries it does not hold yet, as a
 // capture grows while it is received; returns how many it appended.
-std::size_t UnescapeNewFrames(TCaptureData& data);
+std::size_t UnescapeNewFrames(CaptureData& data);
 
 // Texts that sum up a loaded capture above its telemetry.
 struct HeaderTexts
@@ -43,7 +43,7 @@ struct HeaderTexts
 
 // Returns the header summary of a capture whose frames have been unescaped. Throws CaptureChanged
 // when an opened file no longer holds its first frame as it did.
-HeaderTexts HeaderSummary(const TCaptureData& data);
+HeaderTexts HeaderSummary(const CaptureData& data);
 
 // Returns the count text of a capture: " This file contains  N  frame(s)".
 std::string FrameCountText(std::size_t frameCount);

@@ -80,7 +80,7 @@ std::string_view PayloadOf(std::string_view decoded)
 
 // Frames unescaped in the lists match the reference, and so do the same frames read back from
 // the file (their escaped bytes are the lists', as CheckSameFrames found).
-void CheckUnescaped(const TCaptureData& lists, const TCaptureData& read)
+void CheckUnescaped(const CaptureData& lists, const CaptureData& read)
 {
     static std::string reference;
     for (std::size_t i = 0; i < lists.FrameCount; ++i) {
@@ -114,7 +114,7 @@ ScanResult Scan(const CaptureSource& source, std::uint64_t from, std::vector<Vis
 // A scan visits the indexed frames, with the times and kinds the table gives them; a scan of the
 // bytes cut anywhere, resumed on the whole bytes where it said, visits the same frames. The whole
 // bytes are the file the data was read from.
-void CheckScan(std::string_view capture, const TCaptureData& data, const TelemetryTable& table)
+void CheckScan(std::string_view capture, const CaptureData& data, const TelemetryTable& table)
 {
     // An empty capture is not opened: the data has none.
     const MemorySource empty("", "capture.kss");
@@ -155,7 +155,7 @@ void CheckScan(std::string_view capture, const TCaptureData& data, const Telemet
     ORVEX_FUZZ_CHECK(rest.resumeOffset == all.resumeOffset && rest.unfinishedTailBytes == all.unfinishedTailBytes);
 }
 
-void CheckHeader(const TCaptureData& data)
+void CheckHeader(const CaptureData& data)
 {
     const HeaderTexts texts = HeaderSummary(data);
     if (data.FrameCount == 0) {
@@ -174,7 +174,7 @@ void CheckSameSlot(const DisplaySlot& a, const DisplaySlot& b)
     ORVEX_FUZZ_CHECK(a.visible == b.visible);
 }
 
-// What calcula writes for a frame: the reception time's text and the payload slots. Label1 to
+// What DecodeSelectedFrame writes for a frame: the reception time's text and the payload slots. Label1 to
 // Label5 and the selector are only ever shown, so they keep what an earlier frame left.
 void CheckSameDecoding(const DisplaySlots& a, const DisplaySlots& b)
 {
@@ -199,8 +199,8 @@ std::string_view HeadingOf(FrameKind kind)
     return " Frame without payload";
 }
 
-// The table's row of a frame against what calcula showed for it.
-void CheckTableRow(const TCaptureData& data, const TelemetryTable& table, std::size_t frame, const DisplaySlots& shown)
+// The table's row of a frame against what DecodeSelectedFrame showed for it.
+void CheckTableRow(const CaptureData& data, const TelemetryTable& table, std::size_t frame, const DisplaySlots& shown)
 {
     const std::size_t i = frame - 1;
     const FrameKind kind = table.kind(i);
@@ -218,7 +218,7 @@ void CheckTableRow(const TCaptureData& data, const TelemetryTable& table, std::s
         ORVEX_FUZZ_CHECK(shown.Label(3).text == kUnknownReceptionTime);
 }
 
-void CheckJsonLines(const TCaptureData& data, const TelemetryTable& table)
+void CheckJsonLines(const CaptureData& data, const TelemetryTable& table)
 {
     // Kept from input to input with its room.
     static std::string json;
@@ -250,7 +250,7 @@ void ClearAll(DisplaySlots& slots)
     slots.UpDown1Visible = false;
 }
 
-void CheckEveryFrameDecodes(TCaptureData& data, const TelemetryTable& table)
+void CheckEveryFrameDecodes(CaptureData& data, const TelemetryTable& table)
 {
     ORVEX_FUZZ_CHECK(table.frameCount() == data.FrameCount);
     CheckJsonLines(data, table);
@@ -259,13 +259,13 @@ void CheckEveryFrameDecodes(TCaptureData& data, const TelemetryTable& table)
     for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
         data.SelectedFrame = frame;
         ClearAll(fresh);
-        calcula(data, fresh);
-        calcula(data, afterOthers);
+        DecodeSelectedFrame(data, fresh);
+        DecodeSelectedFrame(data, afterOthers);
         CheckSameDecoding(fresh, afterOthers);
         // The same frame again, on the slots it left: the same as after the frame before, and so
         // the same as the first time, without a copy of the slots.
         const bool selectorShown = fresh.UpDown1Visible;
-        calcula(data, fresh);
+        DecodeSelectedFrame(data, fresh);
         CheckSameDecoding(fresh, afterOthers);
         ORVEX_FUZZ_CHECK(fresh.UpDown1Visible == selectorShown);
         ORVEX_FUZZ_CHECK(fresh.Label(3).text.starts_with(" RX date: "));
@@ -274,7 +274,7 @@ void CheckEveryFrameDecodes(TCaptureData& data, const TelemetryTable& table)
     }
 }
 
-void CheckTimeRecords(const TCaptureData& data)
+void CheckTimeRecords(const CaptureData& data)
 {
     for (std::size_t i = 0; i < data.TimeLines.size(); ++i) {
         const auto text = FormatReceptionRecord(data.TimeLines[i]);

@@ -83,7 +83,7 @@ std::string BytesOfHexLine(std::string_view line)
     return bytes;
 }
 
-void CheckExport(std::string_view content, const orvex::TCaptureData& data)
+void CheckExport(std::string_view content, const orvex::CaptureData& data)
 {
     std::size_t line = 0;
     while (!content.empty()) {

@@ -50,7 +50,7 @@ void CheckSameCapture(const ParsedCapture& a, const ParsedCapture& b)
 
 void CheckCaptureInvariants(const ParsedCapture& parsed, std::size_t captureBytes)
 {
-    const TCaptureData& data = parsed.data;
+    const CaptureData& data = parsed.data;
     ORVEX_FUZZ_CHECK(data.FrameLines.size() == data.FrameCount);
     ORVEX_FUZZ_CHECK(data.FrameTimeRecord.size() == data.FrameCount);
     ORVEX_FUZZ_CHECK(data.FrameLines.totalBytes() <= captureBytes);

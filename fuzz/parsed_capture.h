@@ -13,7 +13,7 @@ namespace orvex::fuzz {
 // A capture parsed from bytes in memory, with what the parser reported on the way.
 struct ParsedCapture
 {
-    TCaptureData data;
+    CaptureData data;
     std::uint64_t ignoredTailBytes = 0;
     // The frame count handed over after every record.
     std::vector<std::size_t> progress;

@@ -43,7 +43,7 @@ Split SplitInChunks(std::string_view stream, std::string_view sizes)
 
 void CheckReadsAloneAsOneRecord(std::string_view record)
 {
-    TCaptureData scratch;
+    CaptureData scratch;
     CaptureParser parser(scratch);
     int records = 0;
     parser.recordEnded = [&](const CaptureParser::RecordSpan& span) {

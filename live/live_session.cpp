@@ -31,7 +31,7 @@ QString DefaultLogName()
 
 } // namespace
 
-LiveSession::LiveSession(TCaptureData& data, QObject* parent)
+LiveSession::LiveSession(CaptureData& data, QObject* parent)
     : QObject(parent)
     , data_(data)
     , client_(new KissClient(this))

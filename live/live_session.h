@@ -66,7 +66,7 @@ class LiveSession : public QObject
 public:
     // data must outlive the session. The session appends to it; nothing else may change it
     // while the session is active.
-    explicit LiveSession(TCaptureData& data, QObject* parent = nullptr);
+    explicit LiveSession(CaptureData& data, QObject* parent = nullptr);
     // Stops without emitting anything; the log is flushed to disk and closed.
     ~LiveSession() override;
 
@@ -126,7 +126,7 @@ private:
     void countersChanged();
     void emitStatus();
 
-    TCaptureData& data_;
+    CaptureData& data_;
     std::unique_ptr<LiveCapture> capture_;
     StreamSplitter splitter_;
     KissClient* client_;

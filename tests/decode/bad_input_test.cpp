@@ -31,7 +31,7 @@ const std::string kSatelliteRecord = FrameRecord(UiFrame("CQ", kSatelliteCall, k
 constexpr std::uint64_t kHundredMegabytes = std::uint64_t{100} << 20;
 
 // Returns the message of the CaptureError that reading path throws into data.
-std::string ReadError(const std::string& path, TCaptureData& data)
+std::string ReadError(const std::string& path, CaptureData& data)
 {
     try {
         ReadCaptureFile(path, data);
@@ -113,7 +113,7 @@ class SenselessCapture : public testing::TestWithParam<ContentCase>
 TEST_P(SenselessCapture, LoadsWhatItHoldsAndReportsTheRest)
 {
     const TempDir dir;
-    TCaptureData data;
+    CaptureData data;
     data.StartDir = dir.path();
     const ReadResult result = ReadCaptureFile(GetParam().write(dir), data);
     UnescapeFrames(data);

@@ -55,7 +55,7 @@ TEST(AppendWindows1252AsUtf8, HighBytesAnywhereInAWordConvert)
 
 TEST(UnescapeFrames, EachFrameBecomesItsOwnEntry)
 {
-    TCaptureData data;
+    CaptureData data;
     const std::vector<std::string> escaped = {
         "plain",
         "",
@@ -85,7 +85,7 @@ TEST(UnescapeFrames, EachFrameBecomesItsOwnEntry)
 TEST(ExportHexFile, LinesLongerThanTheWriteBufferStayWhole)
 {
     const test::TempDir dir;
-    TCaptureData data;
+    CaptureData data;
     data.HexFileName = dir.file("big.HEX");
     const std::string big(700000, '\xC0');
     for (const std::string& frame : {std::string("\x01\xAB"), big, std::string(), std::string("\xFF")})

@@ -61,7 +61,7 @@ TEST(ByteList, DroppedPendingBytesLeaveNoTrace)
 
 TEST(PayloadText, IsTheUnescapedFrameFromByteSixteen)
 {
-    TCaptureData data;
+    CaptureData data;
     data.DecodedLines.push_back(std::string(16, 'h') + "OBC,1");
     data.DecodedLines.push_back(std::string(16, 'h'));
     EXPECT_EQ(data.PayloadText(0), "OBC,1");

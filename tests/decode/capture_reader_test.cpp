@@ -30,7 +30,7 @@ TEST(ReadCaptureFile, TimeRecordAndSatelliteFrameAreIndexed)
 {
     LoadedCapture capture;
     Load(RawTimeRecord(1797154867000) + SatelliteFrame(), capture);
-    const TCaptureData& data = capture.data;
+    const CaptureData& data = capture.data;
     EXPECT_EQ(capture.result.outcome, ReadOutcome::Read);
     EXPECT_EQ(data.FrameCount, 1u);
     ASSERT_TRUE(data.Frame(0).hasTimeRecord);
@@ -164,7 +164,7 @@ TEST(ReadCaptureFile, FrameTakesOnlyTheTimeRecordRightBeforeIt)
              + RawTimeRecord(2) + OtherFrame() + RawTimeRecord(3) + SatelliteFrame() // its own is the third
              + SatelliteFrame(),                                    // none right before it
          capture);
-    const TCaptureData& data = capture.data;
+    const CaptureData& data = capture.data;
     ASSERT_EQ(data.FrameCount, 3u);
     EXPECT_FALSE(data.Frame(0).hasTimeRecord);
     EXPECT_TRUE(data.Frame(1).hasTimeRecord);
@@ -212,7 +212,7 @@ TEST(ReadCaptureFile, ReportsStartOnceThenProgressAfterEveryRecord)
     ReadCallbacks callbacks;
     callbacks.started = [&] { events += "S"; };
     callbacks.progress = [&](std::size_t count) { events += std::to_string(count); };
-    TCaptureData data;
+    CaptureData data;
     ReadCaptureFile(path, data, callbacks);
     EXPECT_EQ(events, "S0112");
 
@@ -224,7 +224,7 @@ TEST(ReadCaptureFile, ReportsStartOnceThenProgressAfterEveryRecord)
 TEST(ReadCaptureFile, FailuresNameThePathAndTheReason)
 {
     const test::TempDir dir;
-    TCaptureData data;
+    CaptureData data;
     data.FrameLines.push_back("kept");
     const std::string missing = dir.file("missing.kss");
     try {
@@ -271,7 +271,7 @@ TEST(CaptureParser, ChunkBoundariesDoNotChangeTheResult)
         + TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteFrame("OBC,1,2")
         + std::string("\xC0\x09\0\x01", 4);
 
-    TCaptureData whole;
+    CaptureData whole;
     CaptureParser single(whole);
     single.feed(capture);
     const std::uint64_t wholeTail = single.finish();
@@ -279,7 +279,7 @@ TEST(CaptureParser, ChunkBoundariesDoNotChangeTheResult)
     for (std::size_t split = 0; split <= capture.size(); ++split) {
         for (const std::size_t second : {split, split + 1, split + 5}) {
             SCOPED_TRACE("split at " + std::to_string(split) + " and " + std::to_string(second));
-            TCaptureData data;
+            CaptureData data;
             CaptureParser parser(data);
             parser.feed(std::string_view(capture).substr(0, split));
             parser.feed(std::string_view(capture).substr(split, second - split));

@@ -41,7 +41,7 @@ TEST(ReadCaptureBytes, IndexesAndReadsBackWhatTheSameFileGives)
     const std::string bytes = GrowingCapture();
     LoadedCapture file;
     Load(bytes, file);
-    TCaptureData held;
+    CaptureData held;
     held.StartDir = file.dir.path();
     std::vector<std::size_t> progress;
     ReadCallbacks callbacks;
@@ -74,7 +74,7 @@ TEST(ReadCaptureBytes, IndexesAndReadsBackWhatTheSameFileGives)
 
 TEST(ReadCaptureBytes, NoBytesAreAnEmptyCaptureThatStillNamesItsExport)
 {
-    TCaptureData data;
+    CaptureData data;
     data.StartDir = "/exports";
     EXPECT_EQ(ReadCaptureBytes("", "/captures/pass.kss", data).outcome, ReadOutcome::EmptyFile);
     EXPECT_EQ(data.FrameCount, 0u);

@@ -125,10 +125,10 @@ TEST_P(ChangedCapture, DecodingAFrameThatChangedLeavesTheSlotsAsTheyWere)
         capture_.data.SelectedFrame = i + 1;
         const DisplaySlots before = slots;
         if (GetParam().readable[i]) {
-            calcula(capture_.data, slots);
+            DecodeSelectedFrame(capture_.data, slots);
             EXPECT_TRUE(slots.Label(6).visible);
         } else {
-            EXPECT_THROW(calcula(capture_.data, slots), CaptureChanged);
+            EXPECT_THROW(DecodeSelectedFrame(capture_.data, slots), CaptureChanged);
             EXPECT_EQ(slots.Label(3).text, before.Label(3).text);
             EXPECT_EQ(slots.Label(7).text, before.Label(7).text);
         }

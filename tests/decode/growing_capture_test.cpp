@@ -84,7 +84,7 @@ TEST(GrowingCapture, LoadsWhatWasCompleteWhenTheReaderFoundTheEnd)
         if (!std::exchange(appended, true))
             logger.writeNextStep();
     };
-    TCaptureData data;
+    CaptureData data;
     ReadResult result = ReadCaptureFile(path, data, callbacks);
     EXPECT_EQ(data.FrameCount, 5u);
     EXPECT_EQ(data.Frame(4).escaped, MessageFrame(5));
@@ -117,7 +117,7 @@ TEST(ChangingCapture, CutBeforeTheFirstReadLoadsTheRecordsBeforeTheCut)
     const std::uint64_t cut = 3 * capture.record.size() + 5;
     ReadCallbacks callbacks;
     callbacks.started = [&] { std::filesystem::resize_file(capture.path, cut); };
-    TCaptureData data;
+    CaptureData data;
     const ReadResult result = ReadCaptureFile(capture.path, data, callbacks);
     EXPECT_EQ(data.FrameCount, 3u);
     EXPECT_EQ(result.ignoredTailBytes, 5u);
@@ -133,7 +133,7 @@ TEST(ChangingCapture, CutWhileReadLoadsWholeRecordsOfTheFile)
         if (!std::exchange(cutDone, true))
             std::filesystem::resize_file(capture.path, cut);
     };
-    TCaptureData data;
+    CaptureData data;
     const ReadResult result = ReadCaptureFile(capture.path, data, callbacks);
 
     // Whatever the reader had read before the cut it may keep; it reads on up to the cut.
@@ -148,7 +148,7 @@ TEST(ChangingCapture, DeletedWhileReadIsReadToItsEnd)
     const LongCapture capture;
     ReadCallbacks callbacks;
     callbacks.progress = [&](std::size_t) { ::unlink(capture.path.c_str()); };
-    TCaptureData data;
+    CaptureData data;
     const ReadResult result = ReadCaptureFile(capture.path, data, callbacks);
     EXPECT_EQ(data.FrameCount, LongCapture::kRecords);
     EXPECT_EQ(result.ignoredTailBytes, 0u);

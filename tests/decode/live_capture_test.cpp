@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Times, ReceptionTimeRecordForm, testing::ValuesIn(kTime
 // Receives a modem's stream as LiveCapture does behind the splitter, a new millisecond per record.
 struct Received
 {
-    TCaptureData data;
+    CaptureData data;
     std::string log;
     std::size_t framesReceived = 0;
 };
@@ -73,7 +73,7 @@ void Receive(std::string_view stream, Received& received)
 
 // A capture shown live (held in the lists) against its log opened as a file (read back through
 // its index): the same frames, each with the same reception-time record.
-void ExpectSameCapture(const TCaptureData& shown, const TCaptureData& loaded)
+void ExpectSameCapture(const CaptureData& shown, const CaptureData& loaded)
 {
     ASSERT_EQ(shown.FrameCount, loaded.FrameCount);
     ASSERT_EQ(shown.DecodedLines.size(), loaded.FrameCount);
@@ -149,7 +149,7 @@ TEST(LiveCapture, FollowsACaptureFileFedInPiecesAndWaitsForAnUnfinishedRecord)
 {
     const std::string capture = RawTimeRecord(1) + FrameRecord(kSatellite) + RawTimeRecord(2) + FrameRecord(kOther)
         + EscapedTimeRecord(3) + FrameRecord(kEscapedSatellite);
-    TCaptureData followed;
+    CaptureData followed;
     LiveCapture live(followed);
     std::size_t gained = 0;
     const std::size_t cut = capture.size() - 5;

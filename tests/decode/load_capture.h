@@ -13,7 +13,7 @@ namespace orvex::test {
 struct LoadedCapture
 {
     TempDir dir;
-    TCaptureData data;
+    CaptureData data;
     ReadResult result;
 };
 

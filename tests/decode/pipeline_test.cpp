@@ -18,7 +18,7 @@ TEST(Pipeline, TrxBeaconAfterRawTimeRecordDecodesEveryField)
     const std::string path = dir.write("pass.kss", RawTimeRecord(1797154867999)
                                                        + FrameRecord(UiFrame("CQ", kSatelliteCall,
                                                                              "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3")));
-    TCaptureData data;
+    CaptureData data;
     data.StartDir = dir.path();
     const ReadResult result = ReadCaptureFile(path, data);
     ASSERT_EQ(result.outcome, ReadOutcome::Read);
@@ -26,7 +26,7 @@ TEST(Pipeline, TrxBeaconAfterRawTimeRecordDecodesEveryField)
     UnescapeFrames(data);
     data.SelectedFrame = 1;
     DisplaySlots slots;
-    calcula(data, slots);
+    DecodeSelectedFrame(data, slots);
 
     EXPECT_EQ(slots.Label(3).text, " RX date: 12/13/26 09:41:07 UTC");
     EXPECT_EQ(slots.Label(6).text, " TRX beacon packet:");

@@ -1,4 +1,4 @@
-// calcula keeps the slots' buffers from frame to frame. Whatever frame came before, decoding a
+// DecodeSelectedFrame keeps the slots' buffers from frame to frame. Whatever frame came before, decoding a
 // frame must leave every slot as decoding it into fresh slots does.
 #include "decode/telemetry.h"
 #include "decode/unescape.h"
@@ -11,9 +11,9 @@ namespace {
 
 using namespace orvex::kiss;
 
-TCaptureData CaptureOf(const std::vector<std::string>& payloads)
+CaptureData CaptureOf(const std::vector<std::string>& payloads)
 {
-    TCaptureData data;
+    CaptureData data;
     for (const std::string& payload : payloads) {
         data.FrameLines.push_back(Escape(UiFrame("CQ", kSatelliteCall, payload)));
         data.FrameTimeRecord.push_back(data.TimeLines.size());
@@ -43,7 +43,7 @@ void ExpectSameSlots(const DisplaySlots& reused, const DisplaySlots& fresh)
 
 TEST(CalculaWithReusedSlots, ShowWhatFreshSlotsShowInAnyOrder)
 {
-    TCaptureData data = CaptureOf({
+    CaptureData data = CaptureOf({
         "OBC,42,262958,4104,1646,-607,1450,416,-1158,512,190,1,3,0,263470,A1F3",
         "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3",
         "1,2,3",
@@ -56,9 +56,9 @@ TEST(CalculaWithReusedSlots, ShowWhatFreshSlotsShowInAnyOrder)
     for (const std::size_t frame : order) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         data.SelectedFrame = frame;
-        calcula(data, reused);
+        DecodeSelectedFrame(data, reused);
         DisplaySlots fresh;
-        calcula(data, fresh);
+        DecodeSelectedFrame(data, fresh);
         ExpectSameSlots(reused, fresh);
     }
 }

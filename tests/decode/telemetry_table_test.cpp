@@ -53,7 +53,7 @@ const Cell kNone;
 class TelemetryTableTest : public testing::Test
 {
 protected:
-    const TCaptureData& load(const std::string& bytes)
+    const CaptureData& load(const std::string& bytes)
     {
         test::Load(bytes, capture_);
         return capture_.data;
@@ -66,7 +66,7 @@ TEST_F(TelemetryTableTest, SortsFramesIntoKindsWithNumbersAndTimes)
 {
     const std::string noPayload
         = kiss::RawRecord('\0', kiss::Address("CQ") + kiss::Address(kiss::kSatelliteCall, 0, true) + "\x03\xF0");
-    const TCaptureData& data = load(TimedFrame("1,2,3,4,5,6,7,QB2ABC,9,10,100,120") // 1
+    const CaptureData& data = load(TimedFrame("1,2,3,4,5,6,7,QB2ABC,9,10,100,120") // 1
         + kiss::FrameRecord(kiss::UiFrame("CQ", "QB2ABC", "1,2,3")) // not counted
         + kiss::TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteFrame("OBC,1") // 2
         + SatelliteFrame("Hello") // 3, no time
@@ -153,7 +153,7 @@ TEST_F(TelemetryTableTest, KeepsTextFieldsAsReceived)
 }
 
 // Fields of every shape the reader may take a short cut on, in every position of a beacon,
-// checked against the integer conversion applied to the fields as calcula splits them.
+// checked against the integer conversion applied to the fields as DecodeSelectedFrame splits them.
 TEST_F(TelemetryTableTest, NumbersAgreeWithTheIntegerConversionInEveryPosition)
 {
     const std::vector<std::string> tokens = {"0", "7", "-7", "12", "-0", "123", "4096", "65535", "-12345", "262942",
@@ -219,7 +219,7 @@ TEST_F(TelemetryTableTest, BigCaptureGivesEveryRowItsOwnValues)
         else
             bytes += TimedFrame("OBC," + n + (i % 777 == 1 ? "" : ",2,3,4,5,6,7,8,9,10,11,12,13,14,K" + n));
     }
-    const TCaptureData& data = load(bytes);
+    const CaptureData& data = load(bytes);
     const TelemetryTable table(data);
     ASSERT_EQ(table.trx().frames.size(), kFrames / 2);
     ASSERT_EQ(table.obc().frames.size(), kFrames / 2);
@@ -254,7 +254,7 @@ TEST_F(TelemetryTableTest, ExtendAddsTheFramesACaptureGained)
         ASSERT_EQ(table.frameCount(), part.data.FrameCount);
     }
     ASSERT_LT(table.frameCount(), 40u);
-    const TCaptureData& data = load(bytes);
+    const CaptureData& data = load(bytes);
     table.Extend(data);
     const TelemetryTable whole(data);
     ASSERT_EQ(table.frameCount(), whole.frameCount());

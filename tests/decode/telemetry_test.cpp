@@ -93,7 +93,7 @@ protected:
     void decode(std::size_t frame)
     {
         capture_.data.SelectedFrame = frame;
-        calcula(capture_.data, slots_);
+        DecodeSelectedFrame(capture_.data, slots_);
     }
 
     // The shown telemetry lines, Label7 up.

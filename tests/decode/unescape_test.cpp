@@ -45,7 +45,7 @@ TEST(UnescapeKiss, EveryByteValueSurvivesEscaping)
 
 TEST(UnescapeFrames, KeepsOneDecodedEntryPerFrameInOrder)
 {
-    TCaptureData data;
+    CaptureData data;
     data.FrameLines.push_back("\x01\xDB\xDC");
     data.FrameLines.push_back("");
     data.FrameLines.push_back("\xDB\x41\x02");
@@ -75,7 +75,7 @@ TEST(HeaderSummary, NamesTheDestinationAndCountsTheFrames)
 
 TEST(HeaderSummary, CaptureWithoutSatelliteFramesSaysSo)
 {
-    const TCaptureData data;
+    const CaptureData data;
     const HeaderTexts texts = HeaderSummary(data);
     EXPECT_EQ(texts.header, "  This KSS file is not from ORVEX !  ");
     EXPECT_EQ(texts.count, "");
@@ -83,7 +83,7 @@ TEST(HeaderSummary, CaptureWithoutSatelliteFramesSaysSo)
 
 TEST(HeaderSummary, ShortFirstFrameShowsTheCharactersItHas)
 {
-    TCaptureData data;
+    CaptureData data;
     data.DecodedLines.push_back("\x86\xA2");
     data.FrameCount = 1;
     EXPECT_EQ(HeaderSummary(data).header, " AX.25 header: from ORVEX to CQ");

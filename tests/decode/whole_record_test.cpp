@@ -12,7 +12,7 @@ using namespace orvex::kiss;
 
 struct Parsed
 {
-    TCaptureData data;
+    CaptureData data;
     std::uint64_t tail = 0;
 };
 

@@ -178,7 +178,7 @@ void CliLiveTest::killedAtAnyMomentLeavesALogThatLoads()
     streamer.stop();
 
     ReadResult read;
-    const TCaptureData logged = LoadLog(log, &read);
+    const CaptureData logged = LoadLog(log, &read);
     // At most the record being written is missing.
     QVERIFY(read.ignoredTailBytes <= FrameRecord(Numbered(next)).size());
     QVERIFY(logged.FrameCount > 1000);

@@ -60,7 +60,7 @@ private slots:
 
 private:
     std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<TCaptureData> data_;
+    std::unique_ptr<CaptureData> data_;
     std::unique_ptr<live::LiveSession> session_;
     QString folder_;
     QString logPath_;
@@ -73,7 +73,7 @@ void DirewolfTest::init()
         QSKIP(qPrintable(missing));
     dir_ = std::make_unique<TempDir>();
     folder_ = QString::fromStdString(dir_->path());
-    data_ = std::make_unique<TCaptureData>();
+    data_ = std::make_unique<CaptureData>();
     data_->StartDir = dir_->path();
     session_ = std::make_unique<live::LiveSession>(*data_);
     session_->setRetryDelays(100ms, 500ms);
@@ -112,7 +112,7 @@ void DirewolfTest::framesThroughARealModemAreShownLoggedAndLoadBack()
     modem.stop();
 
     ReadResult read;
-    const TCaptureData logged = LoadLog(logPath_, &read);
+    const CaptureData logged = LoadLog(logPath_, &read);
     QCOMPARE(read.ignoredTailBytes, std::uint64_t{0});
     QCOMPARE(logged.FrameCount, std::size_t{2});
     QCOMPARE(logged.TimeLines.size(), std::size_t{3});

@@ -50,7 +50,7 @@ private:
     void follow();
 
     std::unique_ptr<TempDir> dir_;
-    std::unique_ptr<TCaptureData> data_;
+    std::unique_ptr<CaptureData> data_;
     std::unique_ptr<live::LiveSession> session_;
     std::string path_;
 };
@@ -58,7 +58,7 @@ private:
 void FollowTest::init()
 {
     dir_ = std::make_unique<TempDir>();
-    data_ = std::make_unique<TCaptureData>();
+    data_ = std::make_unique<CaptureData>();
     data_->StartDir = dir_->path();
     session_ = std::make_unique<live::LiveSession>(*data_);
     path_ = dir_->write("followed.kss", RawTimeRecord(1) + FrameRecord(Satellite(1)) + FrameRecord(kOtherFrame));

@@ -56,7 +56,7 @@ private:
 
     std::unique_ptr<TempDir> dir_;
     std::unique_ptr<ByteServer> server_;
-    std::unique_ptr<TCaptureData> data_;
+    std::unique_ptr<CaptureData> data_;
     std::unique_ptr<live::LiveSession> session_;
     QString logPath_;
 };
@@ -66,7 +66,7 @@ void LiveSessionTest::init()
     dir_ = std::make_unique<TempDir>();
     server_ = std::make_unique<ByteServer>();
     QVERIFY(server_->listen());
-    data_ = std::make_unique<TCaptureData>();
+    data_ = std::make_unique<CaptureData>();
     data_->StartDir = dir_->path();
     session_ = std::make_unique<live::LiveSession>(*data_);
     session_->setRetryDelays(50ms, 200ms);
@@ -104,7 +104,7 @@ void LiveSessionTest::framesAreShownAndLoggedWithTheirReceptionTimes()
     session_->stop();
     const auto after = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
 
-    const TCaptureData logged = LoadLog(logPath_);
+    const CaptureData logged = LoadLog(logPath_);
     QCOMPARE(logged.FrameCount, std::size_t{2});
     QCOMPARE(logged.TimeLines.size(), std::size_t{3});
     for (std::size_t i = 0; i < logged.FrameCount; ++i) {
@@ -158,7 +158,7 @@ void LiveSessionTest::badPeers()
     session_->stop();
 
     ReadResult read;
-    const TCaptureData logged = LoadLog(logPath_, &read);
+    const CaptureData logged = LoadLog(logPath_, &read);
     QCOMPARE(read.ignoredTailBytes, std::uint64_t{0});
     QCOMPARE(logged.FrameCount, data_->FrameCount);
     QCOMPARE(logged.TimeLines.size(), data_->TimeLines.size());
@@ -176,7 +176,7 @@ void LiveSessionTest::peerClosingMidRecordLosesNothingLogged()
     session_->stop();
 
     ReadResult read;
-    const TCaptureData logged = LoadLog(logPath_, &read);
+    const CaptureData logged = LoadLog(logPath_, &read);
     QCOMPARE(read.ignoredTailBytes, std::uint64_t{0});
     QCOMPARE(logged.FrameCount, data_->FrameCount);
     for (std::size_t i = 0; i < logged.FrameCount; ++i)

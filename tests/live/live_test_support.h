@@ -18,12 +18,12 @@ inline const std::string kOtherFrame = kiss::UiFrame("APRS", "DL1ABC", "!4800.00
 
 // Reads a log into the lists of a capture held in memory, by the rules a capture file is read
 // with: every satellite frame and every reception-time record logged, the other stations' too.
-inline TCaptureData LoadLog(const QString& path, ReadResult* result = nullptr)
+inline CaptureData LoadLog(const QString& path, ReadResult* result = nullptr)
 {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
-    TCaptureData data;
+    CaptureData data;
     CaptureParser parser(data);
     parser.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     ReadResult read;

@@ -84,7 +84,7 @@ void LogWriterTest::closesARecordItsLastLoggerLeftUnfinished()
     log.close();
 
     ReadResult read;
-    const TCaptureData logged = LoadLog(path, &read);
+    const CaptureData logged = LoadLog(path, &read);
     QCOMPARE(read.ignoredTailBytes, std::uint64_t{0});
     QCOMPARE(logged.FrameCount, std::size_t{3});
     for (std::size_t i = 0; i < logged.FrameCount; ++i) {

@@ -60,7 +60,7 @@ TEST(LargeCapture, FiveGigabytesOpenInLittleMemoryAndReadBackPastFourGibibytes)
 
     const std::string outcome = test::RunInChild([&] {
         const std::size_t before = PeakBytes();
-        TCaptureData data;
+        CaptureData data;
         data.StartDir = dir.path();
         ReadCaptureFile(path, data);
         UnescapeFrames(data);
@@ -74,9 +74,9 @@ TEST(LargeCapture, FiveGigabytesOpenInLittleMemoryAndReadBackPastFourGibibytes)
             same = data.File->index()[far].recordStart - starts[3] == data.File->index()[i].recordStart
                 && std::string(data.Frame(far).decoded) == std::string(data.Frame(i).decoded);
             data.SelectedFrame = i + 1;
-            calcula(data, first);
+            DecodeSelectedFrame(data, first);
             data.SelectedFrame = far + 1;
-            calcula(data, last);
+            DecodeSelectedFrame(data, last);
             same = same && SameSlots(first, last);
         }
         return std::to_string(data.FrameCount % 4) + " frames left over, the last block read back "

@@ -56,7 +56,7 @@ std::string SatelliteTimeRecord(std::size_t payloadBytes)
 // Reads, unescapes and decodes the first frame, as the window does when it opens a capture.
 void LoadAsTheWindowDoes(const std::string& path, const std::string& startDir)
 {
-    TCaptureData data;
+    CaptureData data;
     data.StartDir = startDir;
     ReadCaptureFile(path, data);
     UnescapeFrames(data);
@@ -64,7 +64,7 @@ void LoadAsTheWindowDoes(const std::string& path, const std::string& startDir)
     DisplaySlots slots;
     data.SelectedFrame = 1;
     if (data.FrameCount > 0)
-        calcula(data, slots);
+        DecodeSelectedFrame(data, slots);
 }
 
 // Takes every byte and keeps none.

@@ -142,7 +142,7 @@ TEST(TelemetryForm, CarriesACapturesTimeAndFrameUnescaped)
     const std::string frame = kiss::UiFrame("CQ", kiss::kSatelliteCall, std::string("\x01\x0F\xC0\xDB", 4));
     test::TempDir dir;
     const std::string path = dir.write("pass.kss", kiss::EscapedTimeRecord(kEscapedTime) + kiss::FrameRecord(frame));
-    TCaptureData data;
+    CaptureData data;
     ReadCaptureFile(path, data);
     UnescapeFrames(data);
     ASSERT_EQ(data.FrameCount, 1U);

@@ -90,7 +90,7 @@ void TestLiveWindow::connectionShowsLogsAndSendsNothing()
     program.choose(QStringLiteral("Writehexfile1"));
     const std::string hex = ReadFile(dir.file("log.HEX"));
     QCOMPARE(std::count(hex.begin(), hex.end(), '\n'), 2);
-    TCaptureData logged;
+    CaptureData logged;
     ReadCaptureFile(dir.file("log.kss"), logged);
     QCOMPARE(logged.FrameCount, std::size_t{2});
     QVERIFY(logged.Frame(0).hasTimeRecord && logged.Frame(1).hasTimeRecord);
@@ -195,7 +195,7 @@ void TestLiveWindow::badPeers()
     program.choose(QStringLiteral("Stoplive1"));
     const auto framesShown = FrameShown(program).section(QLatin1Char(':'), 0, 0).toULongLong();
     QVERIFY(framesShown >= 1);
-    TCaptureData logged;
+    CaptureData logged;
     QCOMPARE(ReadCaptureFile(dir.file("log.kss"), logged).ignoredTailBytes, std::uint64_t{0});
     QCOMPARE(logged.FrameCount, std::size_t{framesShown});
 }

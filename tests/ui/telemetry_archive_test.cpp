@@ -461,7 +461,7 @@ void TestTelemetry::snapshotOfManyBatchesIsTheWholeTable()
     const std::optional<ui::ArchiveSnapshot> snapshot = ui::ReadArchiveSnapshot(archive, {}, notCancelled);
     QVERIFY(snapshot.has_value());
 
-    TCaptureData data;
+    CaptureData data;
     ReadCaptureFile(dir.file("many.kss"), data);
     UnescapeFrames(data);
     const TelemetryTable whole(data);

@@ -27,7 +27,7 @@ TelemetryUnderTest::TelemetryUnderTest(const std::string& capture)
 
 void TelemetryUnderTest::reload(const std::string& capture)
 {
-    TCaptureData fresh;
+    CaptureData fresh;
     ReadCaptureFile(m_dir.write("capture.kss", capture), fresh);
     UnescapeFrames(fresh);
     m_data = std::move(fresh);

@@ -33,7 +33,7 @@ public:
 
     ui::TelemetryWindow& window() { return *m_window; }
     ui::MessageBoxes& messages() { return m_messages; }
-    TCaptureData& data() { return m_data; }
+    CaptureData& data() { return m_data; }
     const TempDir& dir() const { return m_dir; }
     // Reads capture again into the same data, as a growing capture is read.
     void reload(const std::string& capture);
@@ -42,7 +42,7 @@ public:
 
 private:
     TempDir m_dir;
-    TCaptureData m_data;
+    CaptureData m_data;
     ui::MessageBoxes m_messages;
     std::unique_ptr<ui::TelemetryWindow> m_window;
 };

@@ -25,7 +25,7 @@ QString UnfiledReason(const station::StationSettings& station)
 
 } // namespace
 
-LiveController::LiveController(TCaptureData& data, MainWindowState& state, QStatusBar* statusBar, QObject* parent)
+LiveController::LiveController(CaptureData& data, MainWindowState& state, QStatusBar* statusBar, QObject* parent)
     : QObject(parent)
     , m_data(data)
     , m_state(state)

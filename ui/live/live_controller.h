@@ -30,7 +30,7 @@ class LiveController : public QObject
     Q_OBJECT
 
 public:
-    LiveController(TCaptureData& data, MainWindowState& state, QStatusBar* statusBar, QObject* parent = nullptr);
+    LiveController(CaptureData& data, MainWindowState& state, QStatusBar* statusBar, QObject* parent = nullptr);
     ~LiveController() override;
 
     // Start receiving from a modem or following a capture file in place of the capture on
@@ -66,7 +66,7 @@ private:
     void onCaptureReset();
     void onStatusChanged(const live::LiveStatus& status);
 
-    TCaptureData& m_data;
+    CaptureData& m_data;
     MainWindowState& m_state;
     LiveStatusLine* m_statusLine;
     std::unique_ptr<live::LiveSession> m_session;

@@ -39,7 +39,7 @@ bool FollowsLastFrame(const MainWindowState& state)
     return IsWaiting(state) || state.selectorPosition == state.selectorMaximum;
 }
 
-void ShowLiveFrames(MainWindowState& state, TCaptureData& data, bool followLast)
+void ShowLiveFrames(MainWindowState& state, CaptureData& data, bool followLast)
 {
     if (data.FrameCount == 0)
         return;

@@ -21,7 +21,7 @@ bool FollowsLastFrame(const MainWindowState& state);
 // The capture gained satellite frames: the header (first time), the count and the selector's
 // range grow. When followLast, the last frame is decoded and shown; otherwise the frame on
 // display stays as it is. Needs the new frames unescaped.
-void ShowLiveFrames(MainWindowState& state, TCaptureData& data, bool followLast);
+void ShowLiveFrames(MainWindowState& state, CaptureData& data, bool followLast);
 
 // Live reception ended: the display keeps its frames; without a satellite frame it says that
 // the capture is not from the satellite, or goes idle when nothing was received at all.

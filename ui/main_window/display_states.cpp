@@ -74,7 +74,7 @@ void ShowNotFromSatellite(MainWindowState& state)
     ShowOnlyLabel5(state, std::string(kNotFromSatelliteText));
 }
 
-void ShowFirstFrame(MainWindowState& state, TCaptureData& data)
+void ShowFirstFrame(MainWindowState& state, CaptureData& data)
 {
     SetSelectorGroupVisible(state, data.FrameCount != 1);
     HeaderTexts header;
@@ -93,14 +93,14 @@ void ShowFirstFrame(MainWindowState& state, TCaptureData& data)
     ShowFrame(state, data, 1);
 }
 
-void ShowFrame(MainWindowState& state, TCaptureData& data, std::int32_t frame)
+void ShowFrame(MainWindowState& state, CaptureData& data, std::int32_t frame)
 {
     state.selectorPosition = frame;
     data.SelectedFrame = static_cast<std::size_t>(frame);
     state.displaySlots.Label(1).text = std::to_string(frame);
     try {
         data.DropReadAhead();
-        calcula(data, state.displaySlots);
+        DecodeSelectedFrame(data, state.displaySlots);
     } catch (const CaptureChanged&) {
         ShowUnreadableFrame(state, kCaptureChangedText);
     } catch (const CaptureError& error) {

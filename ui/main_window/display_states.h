@@ -47,11 +47,11 @@ void ShowNotFromSatellite(MainWindowState& state);
 
 // Frame on display after a load: the header summary, the selector over every frame (as far
 // as a 32-bit position reaches) and the first frame decoded. Needs the frames unescaped.
-void ShowFirstFrame(MainWindowState& state, TCaptureData& data);
+void ShowFirstFrame(MainWindowState& state, CaptureData& data);
 
 // Frame on display: selects frame (1-based) and decodes it. A frame that an opened file no longer
 // holds as it did (or that cannot be read) is shown as ShowUnreadableFrame shows it.
-void ShowFrame(MainWindowState& state, TCaptureData& data, std::int32_t frame);
+void ShowFrame(MainWindowState& state, CaptureData& data, std::int32_t frame);
 
 // Frame on display that cannot be read back: in place of its reception time and telemetry only
 // the reason in Label6 ("the capture changed on disk since it was opened; open it again"), so

@@ -201,7 +201,7 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
         m_live->stop();
         before = m_state;
     }
-    TCaptureData fresh;
+    CaptureData fresh;
     fresh.StartDir = m_data.StartDir;
     ReadResult result;
     const QString failure = readCapture(path, fresh, result);
@@ -225,7 +225,7 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
         m_messages->showWarning(this, TruncatedCaptureText(path, result.ignoredTailBytes));
 }
 
-QString TForm1::readCapture(const QString& path, TCaptureData& fresh, ReadResult& result)
+QString TForm1::readCapture(const QString& path, CaptureData& fresh, ReadResult& result)
 {
     // Busy from the first repaint on: a drop or a start-up argument waiting in the event queue
     // must not start a second load inside this one.

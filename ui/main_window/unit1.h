@@ -102,7 +102,7 @@ private:
     // Takes a copy of the state to go back to: the load changes the window's own state.
     void loadCapture(const QString& path, MainWindowState before);
     // Reads path into fresh, showing the Loading state; returns the reason when it failed.
-    QString readCapture(const QString& path, TCaptureData& fresh, ReadResult& result);
+    QString readCapture(const QString& path, CaptureData& fresh, ReadResult& result);
     void showRunningCount(std::size_t frameCount);
     void connectLiveController();
     bool stepSelectorByKey(int key);
@@ -118,7 +118,7 @@ private:
     QWidget* m_help = nullptr;
     TelemetryWindow* m_telemetry = nullptr;
     QString m_capturePath;
-    TCaptureData m_data;
+    CaptureData m_data;
     MainWindowState m_state;
     // Owned here and deleted first, while the capture and the state it writes still exist.
     LiveController* m_live = nullptr;

@@ -47,7 +47,7 @@ private:
 };
 
 // Decodes a batch of frames into the snapshot's table and message texts.
-void AddBatch(const TCaptureData& batch, ArchiveSnapshot& snapshot)
+void AddBatch(const CaptureData& batch, ArchiveSnapshot& snapshot)
 {
     const TelemetryTable part(batch);
     for (const std::size_t frame : part.messages().frames)
@@ -62,7 +62,7 @@ public:
     explicit BatchDecoder(ArchiveSnapshot& snapshot)
         : snapshot_(snapshot)
     {
-        for (TCaptureData& batch : batches_) {
+        for (CaptureData& batch : batches_) {
             batch.DecodedLines.reserve(kBatchFrames, kBatchFrames * kBytesPerFrame);
             batch.TimeLines.reserve(kBatchFrames, kBatchFrames * 8);
             batch.FrameTimeRecord.reserve(kBatchFrames);
@@ -77,7 +77,7 @@ public:
 
     void add(const archive::ArchivedFrame& frame)
     {
-        TCaptureData& batch = batches_[filling_];
+        CaptureData& batch = batches_[filling_];
         if (frame.timeMs != archive::kNoTime) {
             batch.FrameTimeRecord.push_back(batch.TimeLines.size());
             batch.TimeLines.push_back(ReceptionTimeRecord(frame.timeMs));
@@ -100,7 +100,7 @@ private:
     void decodeFilled()
     {
         wait();
-        TCaptureData& batch = batches_[filling_];
+        CaptureData& batch = batches_[filling_];
         filling_ = 1 - filling_;
         if (batch.DecodedLines.empty())
             return;
@@ -126,7 +126,7 @@ private:
     }
 
     ArchiveSnapshot& snapshot_;
-    std::array<TCaptureData, 2> batches_;
+    std::array<CaptureData, 2> batches_;
     std::size_t filling_ = 0;
     std::thread decoding_;
     std::exception_ptr error_;

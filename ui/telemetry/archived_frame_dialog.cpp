@@ -65,7 +65,7 @@ QWidget* ReceptionsTable(const std::vector<archive::Reception>& receptions, QWid
 
 QStringList DecodedFrameLines(const archive::ArchivedFrame& frame)
 {
-    TCaptureData data;
+    CaptureData data;
     if (frame.timeMs != archive::kNoTime) {
         data.TimeLines.push_back(ReceptionTimeRecord(frame.timeMs));
         data.FrameTimeRecord.push_back(0);
@@ -76,7 +76,7 @@ QStringList DecodedFrameLines(const archive::ArchivedFrame& frame)
     data.FrameCount = 1;
     data.SelectedFrame = 1;
     DisplaySlots decoded;
-    calcula(data, decoded);
+    DecodeSelectedFrame(data, decoded);
     QStringList lines{SlotText({HeaderSummary(data).header, TextEncoding::Windows1252, true})};
     if (!decoded.Label(3).text.empty())
         lines << SlotText(decoded.Label(3));

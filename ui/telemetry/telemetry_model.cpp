@@ -25,7 +25,7 @@ TelemetryModel::TelemetryModel(FrameKind kind, QObject* parent)
 {
 }
 
-void TelemetryModel::setTable(const TCaptureData* data, const TelemetryTable* table)
+void TelemetryModel::setTable(const CaptureData* data, const TelemetryTable* table)
 {
     beginResetModel();
     m_data = data;

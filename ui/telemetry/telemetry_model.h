@@ -29,7 +29,7 @@ public:
     FrameKind kind() const { return m_kind; }
     // Shows the rows of this kind in table, read with data; both must outlive the model or
     // the next setTable (nullptr for none).
-    void setTable(const TCaptureData* data, const TelemetryTable* table);
+    void setTable(const CaptureData* data, const TelemetryTable* table);
     // Shows the rows of this kind in an archive's frames, which must outlive the model or the
     // next setTable or setArchive.
     void setArchive(const ArchiveSnapshot* snapshot);
@@ -56,7 +56,7 @@ private:
     QVariant rawValue(int row, int column) const;
 
     FrameKind m_kind;
-    const TCaptureData* m_data = nullptr;
+    const CaptureData* m_data = nullptr;
     const TelemetryTable* m_table = nullptr;
     const ArchiveSnapshot* m_archive = nullptr;
     int m_rows = 0;

@@ -52,7 +52,7 @@ QString StationsText(std::string_view stations)
 
 } // namespace
 
-TelemetryWindow::TelemetryWindow(const TCaptureData& data, MessageBoxes& messages, QWidget* parent)
+TelemetryWindow::TelemetryWindow(const CaptureData& data, MessageBoxes& messages, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_data(data)
     , m_messages(messages)

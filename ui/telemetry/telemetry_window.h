@@ -40,7 +40,7 @@ class TelemetryWindow : public QWidget
 public:
     // data is the main window's capture, read whenever the window builds its table; messages
     // reports failed saves.
-    TelemetryWindow(const TCaptureData& data, MessageBoxes& messages, QWidget* parent = nullptr);
+    TelemetryWindow(const CaptureData& data, MessageBoxes& messages, QWidget* parent = nullptr);
     ~TelemetryWindow() override;
 
     // The capture was replaced by a new load of path: the table is built again (at once when
@@ -110,7 +110,7 @@ private:
     FrameKind currentKind() const;
     QString suggestedPath(const QString& ending) const;
 
-    const TCaptureData& m_data;
+    const CaptureData& m_data;
     MessageBoxes& m_messages;
     SaveDialog* m_saveDialog;
     TelemetryTable m_table;
