@@ -7,7 +7,7 @@ namespace orvex::archive::postgres {
 // A frame's time_hour is its time_ms divided by this, rounded toward zero as SQL divides.
 inline constexpr std::int64_t kTimeHourMs = 3600000;
 
-// The archive's tables in PostgreSQL: the same tables and columns as in SQLite (sqlite_schema.h,
+// The archive's tables in PostgreSQL: the same tables and columns as in SQLite (sqlite/schema.h,
 // which also says what receptions.live holds),
 // and the hour of a frame's time (time_hour), which the server writes itself.
 // Each index costs every import a share of its time: only those that a read or the identity rules
@@ -16,8 +16,9 @@ inline constexpr std::int64_t kTimeHourMs = 3600000;
 // A frame that a second station also heard takes its call sign, and often an earlier time, in a
 // new version of its row. When no indexed column changes, that version stays on the row's page
 // and the indexes are left as they are; otherwise every index of the frame takes a new entry,
-// which made such an import cost twice as much. So the indexes hold the hour of a frame's time
-// rather than the time: a frame is found by its hour, and sorted by its time within the hour.
+// which makes such an import much slower (bench/README.md, "PostgreSQL import"). So the
+// indexes hold the hour of a frame's time rather than the time: a frame is found by its hour,
+// and sorted by its time within the hour.
 inline constexpr const char* kSchema = R"sql(
 CREATE TABLE archive_info (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE frames (
@@ -167,8 +168,8 @@ CREATE TABLE pulls (
 );
 )sql";
 
-// From schema version 4 to 5: the sharing state of a reception taken out stays (sqlite_schema.h),
-// so shares no longer refer to receptions by a foreign key, and keep the frame's digest and the time.
+// From schema version 4 to 5: the sharing state of a reception taken out stays (sqlite/schema.h),
+// so shares refer to receptions by no foreign key: they keep the frame's digest and the time.
 // The foreign key's name depends on the upgrades the archive went through: it is looked up.
 inline constexpr const char* kUpgradeToVersion5 = R"sql(
 DO $$

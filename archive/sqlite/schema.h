@@ -43,7 +43,8 @@ CREATE INDEX frames_beacon_key ON frames (digest_key) WHERE kind IN (0, 1);
 CREATE INDEX frames_other_key ON frames (digest_key, time_ms) WHERE kind NOT IN (0, 1);
 CREATE UNIQUE INDEX frames_origin ON frames (origin) WHERE origin IS NOT NULL;
 -- One index by time serves the reads of every kind too: it holds the row id after the time, so
--- it gives frames by time and id. A second one by kind cost an import as much as the digest's.
+-- it gives frames by time and id. A second one by kind would cost every import as much as the
+-- digest's does.
 CREATE INDEX frames_time ON frames (time_ms);
 -- Rows are never deleted: a source's id stays valid.
 CREATE TABLE sources (id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE);
