@@ -6,7 +6,7 @@
 // moment Label1 is painted with its number.
 #include "tools/kiss_builder/kiss_builder.h"
 #include "ui/live/live_controller.h"
-#include "ui/main_window/unit1.h"
+#include "ui/main_window/main_window.h"
 
 #include <benchmark/benchmark.h>
 

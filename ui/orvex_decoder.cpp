@@ -2,9 +2,9 @@
 
 #include "orvex/version.h"
 #include "ui/main_window/jpeg_image.h"
-#include "ui/main_window/unit1.h"
-#include "ui/main_window/unit2.h"
-#include "ui/main_window/unit3.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/about_dialog.h"
+#include "ui/main_window/help_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

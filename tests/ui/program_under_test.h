@@ -2,7 +2,7 @@
 
 #include "ui/dialog_seams.h"
 #include "ui/orvex_decoder.h"
-#include "ui/main_window/unit1.h"
+#include "ui/main_window/main_window.h"
 
 #include <QString>
 #include <QStringList>

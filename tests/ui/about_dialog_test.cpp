@@ -2,7 +2,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
-#include "ui/main_window/unit2.h"
+#include "ui/main_window/about_dialog.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -112,4 +112,4 @@ void TestForm2::linkOpensTheAuthorsPage()
 }
 
 QTEST_MAIN(TestForm2)
-#include "form2_test.moc"
+#include "about_dialog_test.moc"

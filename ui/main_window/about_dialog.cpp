@@ -1,7 +1,7 @@
-#include "ui/main_window/unit2.h"
+#include "ui/main_window/about_dialog.h"
 
 #include "ui/window_font.h"
-#include "ui_unit2.h"
+#include "ui_about_dialog.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "ui/main_window/unit3.h"
+#include "ui/main_window/help_dialog.h"
 
 #include "ui/window_font.h"
-#include "ui_unit3.h"
+#include "ui_help_dialog.h"
 
 #include <QShowEvent>
 #include <QStringList>

@@ -8,7 +8,7 @@ class TestForm1 : public QObject
     Q_OBJECT
 
 private slots:
-    // The window itself (form1_test.cpp).
+    // The window itself (main_window_test.cpp).
     void controlsStandWhereTheyBelong_data();
     void controlsStandWhereTheyBelong();
     void windowIsFixedAndStacked();
@@ -22,7 +22,7 @@ private slots:
     void commandLineRefusesBadUsage();
     void droppedFileOpens();
 
-    // Opening captures (form1_capture_test.cpp).
+    // Opening captures (main_window_capture_test.cpp).
     void displayStates_data();
     void displayStates();
     void failedOpenLeavesThePreviousCapture_data();
@@ -32,7 +32,7 @@ private slots:
     void runningCountShowsWhileReading();
     void secondCaptureReplacesTheFirst();
 
-    // Frames and export (form1_frames_test.cpp).
+    // Frames and export (main_window_frames_test.cpp).
     void selectorStopsAtBothEnds();
     void keyboardStepsThroughFrames_data();
     void keyboardStepsThroughFrames();

@@ -217,4 +217,4 @@ void TestForm1Locale::label3InThisProcesssLocale()
 }
 
 QTEST_MAIN(TestForm1Locale)
-#include "form1_locale_test.moc"
+#include "main_window_locale_test.moc"

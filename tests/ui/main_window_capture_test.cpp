@@ -1,7 +1,7 @@
 // Opening captures: the display states of the main window and what a failed open leaves.
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
-#include "tests/ui/form1_test.h"
+#include "tests/ui/main_window_test.h"
 #include "tests/ui/program_under_test.h"
 
 #include <QEvent>

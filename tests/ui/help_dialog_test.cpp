@@ -2,7 +2,7 @@
 // while it stays open.
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_under_test.h"
-#include "ui/main_window/unit3.h"
+#include "ui/main_window/help_dialog.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -111,4 +111,4 @@ void TestForm3::helpKeepsTypedTextWhileOpen()
 }
 
 QTEST_MAIN(TestForm3)
-#include "form3_test.moc"
+#include "help_dialog_test.moc"

@@ -1,11 +1,11 @@
 // The main window itself: its controls, menu, photograph, program argument and drops.
-#include "tests/ui/form1_test.h"
+#include "tests/ui/main_window_test.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
 #include "ui/main_window/jpeg_image.h"
-#include "ui/main_window/unit3.h"
+#include "ui/main_window/help_dialog.h"
 #include "ui/main_window/up_down.h"
 
 #include <QAction>

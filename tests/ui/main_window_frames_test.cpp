@@ -1,7 +1,7 @@
 // Stepping through frames with the selector and the keyboard, and writing the .HEX file.
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
-#include "tests/ui/form1_test.h"
+#include "tests/ui/main_window_test.h"
 #include "tests/ui/program_under_test.h"
 #include "ui/main_window/up_down.h"
 

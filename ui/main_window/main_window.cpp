@@ -1,4 +1,4 @@
-#include "ui/main_window/unit1.h"
+#include "ui/main_window/main_window.h"
 
 #include "decode/capture_reader.h"
 #include "decode/hex_export.h"
@@ -18,7 +18,7 @@
 #include "ui/station/station_dialog.h"
 #include "ui/telemetry/telemetry_window.h"
 #include "ui/window_font.h"
-#include "ui_unit1.h"
+#include "ui_main_window.h"
 
 #include <QApplication>
 #include <QDir>
