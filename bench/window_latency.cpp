@@ -159,7 +159,7 @@ void FrameToWindow(benchmark::State& state)
     const std::filesystem::path log = folder / "log.kss";
     std::filesystem::remove(log);
 
-    orvex::ui::TForm1 form;
+    orvex::ui::MainWindow form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         state.SkipWithError("the window was not shown");

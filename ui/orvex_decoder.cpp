@@ -29,12 +29,12 @@ void Print(std::FILE* stream, const QString& text)
 } // namespace
 
 ORVEXdecoder::ORVEXdecoder()
-    : m_form1(std::make_unique<TForm1>())
-    , m_form2(new TForm2(m_form1.get()))
-    , m_form3(new TForm3(m_form1.get()))
+    : m_mainWindow(std::make_unique<MainWindow>())
+    , m_aboutDialog(new AboutDialog(m_mainWindow.get()))
+    , m_helpDialog(new HelpDialog(m_mainWindow.get()))
 {
     QApplication::setWindowIcon(QIcon(kApplicationIconPath));
-    m_form1->setCompanionWindows(m_form2, m_form3);
+    m_mainWindow->setCompanionWindows(m_aboutDialog, m_helpDialog);
 }
 
 ORVEXdecoder::~ORVEXdecoder() = default;
@@ -64,11 +64,11 @@ std::optional<int> ORVEXdecoder::start(const QStringList& arguments)
         return kExitOk;
     }
 
-    m_form1->show();
+    m_mainWindow->show();
     if (!parser.positionalArguments().isEmpty()) {
         // The dialog gives full paths; a relative argument is read against the start folder.
         const QString path = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
-        QTimer::singleShot(0, m_form1.get(), [form = m_form1.get(), path] { form->openCapture(path); });
+        QTimer::singleShot(0, m_mainWindow.get(), [form = m_mainWindow.get(), path] { form->openCapture(path); });
     }
     return std::nullopt;
 }

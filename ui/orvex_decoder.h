@@ -7,9 +7,9 @@
 
 namespace orvex::ui {
 
-class TForm1;
-class TForm2;
-class TForm3;
+class MainWindow;
+class AboutDialog;
+class HelpDialog;
 
 // Program start-up: creates the main window, then the About window, then the Help window,
 // and shows the main window with the capture named on the command line, if any. Closing the
@@ -27,14 +27,14 @@ public:
     // program ends at once instead: --help, --version or bad usage (2).
     std::optional<int> start(const QStringList& arguments);
 
-    TForm1& form1() { return *m_form1; }
-    TForm2& form2() { return *m_form2; }
-    TForm3& form3() { return *m_form3; }
+    MainWindow& mainWindow() { return *m_mainWindow; }
+    AboutDialog& aboutDialog() { return *m_aboutDialog; }
+    HelpDialog& helpDialog() { return *m_helpDialog; }
 
 private:
-    std::unique_ptr<TForm1> m_form1;
-    TForm2* m_form2;
-    TForm3* m_form3;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    AboutDialog* m_aboutDialog;
+    HelpDialog* m_helpDialog;
 };
 
 } // namespace orvex::ui

@@ -25,7 +25,7 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-class TestForm2 : public QObject
+class TestAboutDialog : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
     void linkOpensTheAuthorsPage();
 };
 
-void TestForm2::controlsStandWhereTheyBelong_data()
+void TestAboutDialog::controlsStandWhereTheyBelong_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
@@ -50,7 +50,7 @@ void TestForm2::controlsStandWhereTheyBelong_data()
                                  << QStringLiteral("orvex.example.org");
 }
 
-void TestForm2::controlsStandWhereTheyBelong()
+void TestAboutDialog::controlsStandWhereTheyBelong()
 {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
@@ -58,7 +58,7 @@ void TestForm2::controlsStandWhereTheyBelong()
     const TempDir dir;
     ProgramUnderTest program(dir.path());
     program.choose(QStringLiteral("About1"));
-    ui::TForm2& about = program.program().form2();
+    ui::AboutDialog& about = program.program().aboutDialog();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
 
     QCOMPARE(about.objectName(), QStringLiteral("Form2"));
@@ -74,34 +74,34 @@ void TestForm2::controlsStandWhereTheyBelong()
         QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
-void TestForm2::aboutLeavesTheMainWindowUnchanged()
+void TestAboutDialog::aboutLeavesTheMainWindowUnchanged()
 {
     const TempDir dir;
     const std::string path = dir.write("pass.kss", SatelliteRecord(kTrxPayload) + SatelliteRecord(kObcPayload));
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(path));
-    QTest::keyClick(&program.form1(), Qt::Key_End);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_End);
     const QStringList before = program.display();
 
     program.choose(QStringLiteral("About1"));
 
-    QVERIFY(QTest::qWaitForWindowExposed(&program.program().form2()));
-    QVERIFY(!program.program().form2().isModal());
+    QVERIFY(QTest::qWaitForWindowExposed(&program.program().aboutDialog()));
+    QVERIFY(!program.program().aboutDialog().isModal());
     QCOMPARE(program.display(), before);
     // The main window still answers while About is open.
-    QTest::keyClick(&program.form1(), Qt::Key_Home);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_Home);
     QVERIFY(program.display().contains(QStringLiteral("Label1: 1")));
 }
 
-void TestForm2::linkOpensTheAuthorsPage()
+void TestAboutDialog::linkOpensTheAuthorsPage()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
     BrowserStandIn browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
     program.choose(QStringLiteral("About1"));
-    QVERIFY(QTest::qWaitForWindowExposed(&program.program().form2()));
-    auto* link = program.program().form2().findChild<QLabel*>(QStringLiteral("StaticText2"));
+    QVERIFY(QTest::qWaitForWindowExposed(&program.program().aboutDialog()));
+    auto* link = program.program().aboutDialog().findChild<QLabel*>(QStringLiteral("StaticText2"));
 
     QTest::mouseClick(link, Qt::LeftButton);
 
@@ -111,5 +111,5 @@ void TestForm2::linkOpensTheAuthorsPage()
     QVERIFY(link->font().underline());
 }
 
-QTEST_MAIN(TestForm2)
+QTEST_MAIN(TestAboutDialog)
 #include "about_dialog_test.moc"

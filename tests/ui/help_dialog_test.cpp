@@ -41,7 +41,7 @@ QStringList MemoLines(const QPlainTextEdit* memo)
 
 } // namespace
 
-class TestForm3 : public QObject
+class TestHelpDialog : public QObject
 {
     Q_OBJECT
 
@@ -51,14 +51,14 @@ private slots:
     void helpKeepsTypedTextWhileOpen();
 };
 
-void TestForm3::helpShowsItsLines()
+void TestHelpDialog::helpShowsItsLines()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
 
     program.choose(QStringLiteral("help"));
 
-    ui::TForm3& help = program.program().form3();
+    ui::HelpDialog& help = program.program().helpDialog();
     QVERIFY(QTest::qWaitForWindowExposed(&help));
     QCOMPARE(help.objectName(), QStringLiteral("Form3"));
     QCOMPARE(help.windowTitle(), QStringLiteral(" Help"));
@@ -75,11 +75,11 @@ void TestForm3::helpShowsItsLines()
     QCOMPARE(MemoLines(memo), kHelpLines);
 }
 
-void TestForm3::helpShownAgainHasItsLinesOnce()
+void TestHelpDialog::helpShownAgainHasItsLinesOnce()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
-    ui::TForm3& help = program.program().form3();
+    ui::HelpDialog& help = program.program().helpDialog();
     auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     program.choose(QStringLiteral("help"));
     QVERIFY(QTest::qWaitForWindowExposed(&help));
@@ -92,11 +92,11 @@ void TestForm3::helpShownAgainHasItsLinesOnce()
     QCOMPARE(MemoLines(memo), kHelpLines);
 }
 
-void TestForm3::helpKeepsTypedTextWhileOpen()
+void TestHelpDialog::helpKeepsTypedTextWhileOpen()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
-    ui::TForm3& help = program.program().form3();
+    ui::HelpDialog& help = program.program().helpDialog();
     auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     program.choose(QStringLiteral("help"));
     QVERIFY(QTest::qWaitForWindowExposed(&help));
@@ -110,5 +110,5 @@ void TestForm3::helpKeepsTypedTextWhileOpen()
     QCOMPARE(MemoLines(memo), expected);
 }
 
-QTEST_MAIN(TestForm3)
+QTEST_MAIN(TestHelpDialog)
 #include "help_dialog_test.moc"

@@ -307,7 +307,7 @@ void TestStation::menuImportsIntoTheStationArchive()
     ProgramUnderTest program(dir.path());
     // The Telemetry window says there is no archive yet, and reading makes none.
     program.choose(QStringLiteral("Telemetry1"));
-    ui::TelemetryWindow* telemetry = program.form1().telemetryWindow();
+    ui::TelemetryWindow* telemetry = program.mainWindow().telemetryWindow();
     telemetry->sourceBar().setSource(ui::SourceBar::Source::Archive);
     auto* state = telemetry->findChild<ui::ElidedLabel*>(QStringLiteral("archiveState"));
     QVERIFY(state != nullptr);
@@ -317,16 +317,16 @@ void TestStation::menuImportsIntoTheStationArchive()
     QVERIFY(!QFileInfo::exists(QString::fromStdString(archive)));
 
     // Cancelling the file dialog imports nothing.
-    auto* files = program.form1().findChild<ui::CaptureFilesDialog*>();
+    auto* files = program.mainWindow().findChild<ui::CaptureFilesDialog*>();
     files->setNextAnswer({});
     program.choose(QStringLiteral("Importcaptures1"));
-    QVERIFY(program.form1().findChild<ui::ImportDialog*>() == nullptr);
+    QVERIFY(program.mainWindow().findChild<ui::ImportDialog*>() == nullptr);
 
     // Without a call sign nothing is asked nor imported: the receptions would be filed under none.
     StoreArchiveSettings(archive, QString());
     files->setNextAnswer({path});
     program.choose(QStringLiteral("Importcaptures1"));
-    QVERIFY(program.form1().findChild<ui::ImportDialog*>() == nullptr);
+    QVERIFY(program.mainWindow().findChild<ui::ImportDialog*>() == nullptr);
     QCOMPARE(program.messages().recorded().size(), 1);
     QVERIFY2(program.messages().recorded().front().contains(QStringLiteral("No call sign is set")),
         qPrintable(program.messages().recorded().front()));
@@ -334,7 +334,7 @@ void TestStation::menuImportsIntoTheStationArchive()
 
     StoreArchiveSettings(archive, QStringLiteral("DL1ABC"));
     program.choose(QStringLiteral("Importcaptures1"));
-    auto* dialog = program.form1().findChild<ui::ImportDialog*>();
+    auto* dialog = program.mainWindow().findChild<ui::ImportDialog*>();
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isModal());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), kWaitMs);

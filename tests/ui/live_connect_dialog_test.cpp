@@ -109,7 +109,7 @@ void TestLiveWindow::hostPortAndLoggingAreRemembered()
     ui::ConnectSettings chosen;
     {
         ProgramUnderTest program(dir.path());
-        auto* prompt = program.form1().findChild<ui::ConnectPrompt*>();
+        auto* prompt = program.mainWindow().findChild<ui::ConnectPrompt*>();
         prompt->setNextAnswer(std::nullopt);
         program.choose(QStringLiteral("Connecttomodem1"));
         QCOMPARE(prompt->lastOffered().host, QStringLiteral("127.0.0.1"));
@@ -132,7 +132,7 @@ void TestLiveWindow::hostPortAndLoggingAreRemembered()
         program.choose(QStringLiteral("Stoplive1"));
     }
     ProgramUnderTest nextRun(dir.path());
-    auto* prompt = nextRun.form1().findChild<ui::ConnectPrompt*>();
+    auto* prompt = nextRun.mainWindow().findChild<ui::ConnectPrompt*>();
     prompt->setNextAnswer(std::nullopt);
     nextRun.choose(QStringLiteral("Connecttomodem1"));
     QCOMPARE(prompt->lastOffered().host, chosen.host);

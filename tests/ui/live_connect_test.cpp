@@ -34,7 +34,7 @@ ui::ConnectSettings Settings(quint16 port, const QString& logPath = {})
 
 void Connect(ProgramUnderTest& program, const ui::ConnectSettings& settings)
 {
-    program.form1().findChild<ui::ConnectPrompt*>()->setNextAnswer(settings);
+    program.mainWindow().findChild<ui::ConnectPrompt*>()->setNextAnswer(settings);
     program.choose(QStringLiteral("Connecttomodem1"));
 }
 

@@ -109,7 +109,7 @@ void TestLiveWindow::earlierFrameStaysWhileFramesArrive()
     expected.replaceInStrings(QRegularExpression("^UpDown1: .*"), QStringLiteral("UpDown1: 1 of 4"));
     QCOMPARE(after, expected);
 
-    QTest::keyClick(&program.form1(), Qt::Key_End);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_End);
     QCOMPARE(FrameShown(program), QStringLiteral("4: Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s"));
     Append(path, MessageRecord(5));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("5: message 5"), kWaitMs);

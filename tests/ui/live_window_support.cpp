@@ -24,10 +24,10 @@ QString LineOf(const QStringList& shown, const QString& start)
 
 QString StatusLabel(ProgramUnderTest& program, const QString& name)
 {
-    if (!program.form1().statusBar()->isVisibleTo(&program.form1()))
+    if (!program.mainWindow().statusBar()->isVisibleTo(&program.mainWindow()))
         return {};
-    const auto* label = program.form1().findChild<QLabel*>(name);
-    return label != nullptr && label->isVisibleTo(&program.form1()) ? label->text() : QString();
+    const auto* label = program.mainWindow().findChild<QLabel*>(name);
+    return label != nullptr && label->isVisibleTo(&program.mainWindow()) ? label->text() : QString();
 }
 
 } // namespace

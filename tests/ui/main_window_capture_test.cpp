@@ -83,7 +83,7 @@ private:
 
 } // namespace
 
-void TestForm1::displayStates_data()
+void TestMainWindow::displayStates_data()
 {
     QTest::addColumn<QByteArray>("capture");
     // What the window shows after the open; %1 stands for the capture's path.
@@ -125,7 +125,7 @@ void TestForm1::displayStates_data()
                QStringLiteral("Label6:  Frame without payload"), QStringLiteral("Write .HEX file")};
 }
 
-void TestForm1::displayStates()
+void TestMainWindow::displayStates()
 {
     QFETCH(QByteArray, capture);
     QFETCH(QStringList, expected);
@@ -139,7 +139,7 @@ void TestForm1::displayStates()
     QCOMPARE(program.messages().recorded(), QStringList());
 }
 
-void TestForm1::failedOpenLeavesThePreviousCapture_data()
+void TestMainWindow::failedOpenLeavesThePreviousCapture_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dropped");
@@ -153,7 +153,7 @@ void TestForm1::failedOpenLeavesThePreviousCapture_data()
     QTest::newRow("folder dropped on the window") << QStringLiteral("folder.kss") << true << notRegular;
 }
 
-void TestForm1::failedOpenLeavesThePreviousCapture()
+void TestMainWindow::failedOpenLeavesThePreviousCapture()
 {
     QFETCH(QString, name);
     QFETCH(bool, dropped);
@@ -165,7 +165,7 @@ void TestForm1::failedOpenLeavesThePreviousCapture()
     QVERIFY(::mkfifo(dir.file("pipe.kss").c_str(), 0644) == 0);
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(good));
-    QTest::keyClick(&program.form1(), Qt::Key_Up);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_Up);
     const QStringList before = program.display();
     QVERIFY(before.contains(QStringLiteral("Label6:  OBC beacon packet:")));
 
@@ -179,11 +179,11 @@ void TestForm1::failedOpenLeavesThePreviousCapture()
     QCOMPARE(program.display(), before);
     QCOMPARE(program.messages().recorded(), QStringList{message.arg(failing)});
     // The previous capture is still loaded: stepping decodes its first frame again.
-    QTest::keyClick(&program.form1(), Qt::Key_Down);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_Down);
     QVERIFY(program.display().contains(QStringLiteral("Label6:  TRX beacon packet:")));
 }
 
-void TestForm1::cancelledDialogShowsIdle()
+void TestMainWindow::cancelledDialogShowsIdle()
 {
     const TempDir dir;
     const std::string path = dir.write("a.kss", SatelliteRecord(kTrxPayload));
@@ -198,7 +198,7 @@ void TestForm1::cancelledDialogShowsIdle()
             QStringLiteral("Edit1: ") + ShownPath(path), QStringLiteral("Image1"), QStringLiteral("Write .HEX file")}));
 }
 
-void TestForm1::truncatedCaptureShowsCompleteFrames()
+void TestMainWindow::truncatedCaptureShowsCompleteFrames()
 {
     const TempDir dir;
     const std::string cutRecord = SatelliteRecord(kObcPayload).substr(0, 20);
@@ -216,7 +216,7 @@ void TestForm1::truncatedCaptureShowsCompleteFrames()
                         .arg(ShownPath(path))});
 }
 
-void TestForm1::runningCountShowsWhileReading()
+void TestMainWindow::runningCountShowsWhileReading()
 {
     const TempDir dir;
     constexpr int kFrames = 20000;
@@ -225,7 +225,7 @@ void TestForm1::runningCountShowsWhileReading()
         capture += SatelliteRecord(kTrxPayload);
     const std::string path = dir.write("long.kss", capture);
     ProgramUnderTest program(dir.path());
-    program.form1().setProgressInterval(std::chrono::milliseconds(0));
+    program.mainWindow().setProgressInterval(std::chrono::milliseconds(0));
     PaintRecorder label4(program.control<QLabel>(QStringLiteral("Label4")));
     label4.photograph = program.control<QLabel>(QStringLiteral("Image1"));
 
@@ -241,7 +241,7 @@ void TestForm1::runningCountShowsWhileReading()
     QVERIFY(program.display().contains(QStringLiteral("Label4:  This file contains  20000  frames")));
 }
 
-void TestForm1::secondCaptureReplacesTheFirst()
+void TestMainWindow::secondCaptureReplacesTheFirst()
 {
     const TempDir dir;
     const std::string first = dir.write("first.kss",
@@ -250,7 +250,7 @@ void TestForm1::secondCaptureReplacesTheFirst()
         = dir.write("second.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kObcPayload));
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(first));
-    QTest::keyClick(&program.form1(), Qt::Key_End);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_End);
 
     program.openThroughMenu(ShownPath(second));
 

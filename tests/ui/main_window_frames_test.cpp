@@ -48,7 +48,7 @@ QByteArray HexLineOf(const std::string& bytes)
 
 } // namespace
 
-void TestForm1::selectorStopsAtBothEnds()
+void TestMainWindow::selectorStopsAtBothEnds()
 {
     const TempDir dir;
     const std::string path = dir.write("three.kss", ThreeFrames());
@@ -78,7 +78,7 @@ void TestForm1::selectorStopsAtBothEnds()
     QCOMPARE(program.messages().recorded(), QStringList());
 }
 
-void TestForm1::keyboardStepsThroughFrames_data()
+void TestMainWindow::keyboardStepsThroughFrames_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QList<int>>("keys");
@@ -97,7 +97,7 @@ void TestForm1::keyboardStepsThroughFrames_data()
     }
 }
 
-void TestForm1::keyboardStepsThroughFrames()
+void TestMainWindow::keyboardStepsThroughFrames()
 {
     QFETCH(QString, target);
     QFETCH(QList<int>, keys);
@@ -106,7 +106,7 @@ void TestForm1::keyboardStepsThroughFrames()
     const std::string path = dir.write("three.kss", ThreeFrames());
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(path));
-    QWidget* receiver = target == QLatin1String("Form1") ? static_cast<QWidget*>(&program.form1())
+    QWidget* receiver = target == QLatin1String("Form1") ? static_cast<QWidget*>(&program.mainWindow())
                                                          : program.control<QLineEdit>(target);
 
     for (const int key : keys)
@@ -115,7 +115,7 @@ void TestForm1::keyboardStepsThroughFrames()
     QCOMPARE(FrameShown(program), shown);
 }
 
-void TestForm1::selectorReachesFramesBeyond32767()
+void TestMainWindow::selectorReachesFramesBeyond32767()
 {
     const TempDir dir;
     constexpr int kFrames = 40000;
@@ -126,9 +126,9 @@ void TestForm1::selectorReachesFramesBeyond32767()
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(path));
 
-    QTest::keyClick(&program.form1(), Qt::Key_End);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_End);
     QVERIFY(program.display().contains(QStringLiteral("Label7:  Message 40000")));
-    QTest::keyClick(&program.form1(), Qt::Key_Down);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_Down);
 
     const QStringList shown = program.display();
     QVERIFY(shown.contains(QStringLiteral("Label1: 39999")));
@@ -136,7 +136,7 @@ void TestForm1::selectorReachesFramesBeyond32767()
     QVERIFY(shown.contains(QStringLiteral("UpDown1: 39999 of 40000")));
 }
 
-void TestForm1::writeHexFileWritesDecodedFrames()
+void TestMainWindow::writeHexFileWritesDecodedFrames()
 {
     const TempDir dir;
     QVERIFY(::mkdir(dir.file("captures").c_str(), 0755) == 0);
@@ -160,7 +160,7 @@ void TestForm1::writeHexFileWritesDecodedFrames()
     QCOMPARE(program.messages().recorded(), QStringList());
 }
 
-void TestForm1::failedWriteHexFileKeepsTheWindow()
+void TestMainWindow::failedWriteHexFileKeepsTheWindow()
 {
     const TempDir dir;
     const std::string path = dir.write("pass.kss", SatelliteRecord(kTrxPayload));
@@ -178,7 +178,7 @@ void TestForm1::failedWriteHexFileKeepsTheWindow()
             QStringLiteral("cannot replace export file '%1': Is a directory").arg(ShownPath(dir.file("pass.HEX")))});
 }
 
-void TestForm1::changedCaptureShowsTheNotice_data()
+void TestMainWindow::changedCaptureShowsTheNotice_data()
 {
     QTest::addColumn<QString>("change");
     // The second and third frames as they show after the change.
@@ -195,7 +195,7 @@ void TestForm1::changedCaptureShowsTheNotice_data()
 // A capture changed on disk after it was opened: a frame that no longer reads as it did shows the
 // notice and none of its bytes, old or new; the others show as before, and so does a capture
 // replaced under its name, which the window still reads as it was opened.
-void TestForm1::changedCaptureShowsTheNotice()
+void TestMainWindow::changedCaptureShowsTheNotice()
 {
     QFETCH(QString, change);
     QFETCH(QString, second);
@@ -218,15 +218,15 @@ void TestForm1::changedCaptureShowsTheNotice()
         QVERIFY(std::rename(dir.file("other.kss").c_str(), path.c_str()) == 0);
     }
 
-    QTest::keyClick(&program.form1(), Qt::Key_Up);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_Up);
     QCOMPARE(FrameShown(program), second);
     if (second != kSecondFrame) {
         const QStringList shown = program.display();
         QCOMPARE(shown.filter(QRegularExpression(QStringLiteral("^Label([3]|[7-9]|1[0-9]|2[01]): ."))), QStringList());
     }
-    QTest::keyClick(&program.form1(), Qt::Key_Up);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_Up);
     QCOMPARE(FrameShown(program), third);
-    QTest::keyClick(&program.form1(), Qt::Key_Home);
+    QTest::keyClick(&program.mainWindow(), Qt::Key_Home);
     QCOMPARE(FrameShown(program), kFirstFrame);
     QVERIFY(program.display().contains(QStringLiteral("Label7:  Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s")));
     QCOMPARE(program.messages().recorded(), QStringList());

@@ -43,12 +43,12 @@ void CheckLabel3InTheCurrentLocale()
 
     QCOMPARE(label3->text(), expected);
     // These texts fit the window's fixed layout, which stays as it is.
-    QCOMPARE(program.form1().centralWidget()->size(), kClientSize);
+    QCOMPARE(program.mainWindow().centralWidget()->size(), kClientSize);
     QCOMPARE(program.control<QFrame>(QStringLiteral("Bevel1"))->geometry(), QRect(16, 48, 553, 473));
     QCOMPARE(program.control<QLineEdit>(QStringLiteral("Edit1"))->geometry(), QRect(16, 8, 553, 21));
-    program.form1().UpDown1Click(2);
+    program.mainWindow().UpDown1Click(2);
     QCOMPARE(label3->text(), QStringLiteral(" RX date: 2026-12-14 05:10:34.123°UTC"));
-    program.form1().UpDown1Click(1);
+    program.mainWindow().UpDown1Click(1);
     QCOMPARE(label3->text(), expected);
     QCOMPARE(program.messages().recorded(), QStringList());
 }
@@ -64,7 +64,7 @@ void CheckLabel3ReadsWhole(ProgramUnderTest& program, const QString& text)
     QVERIFY2(label3->width() >= label3->sizeHint().width(),
         qPrintable(QStringLiteral("%1 wide for %2").arg(label3->width()).arg(label3->sizeHint().width())));
     const QRect place = label3->geometry();
-    QVERIFY2(program.form1().centralWidget()->rect().contains(place), qPrintable(text));
+    QVERIFY2(program.mainWindow().centralWidget()->rect().contains(place), qPrintable(text));
     QVERIFY2(program.control<QFrame>(QStringLiteral("Bevel1"))->geometry().contains(place), qPrintable(text));
     for (const char* neighbour : {"Label1", "Label2", "Label4", "UpDown1", "Edit1"}) {
         const QWidget* other = program.control<QWidget>(QString::fromLatin1(neighbour));
@@ -81,16 +81,16 @@ void CheckLongLabel3InTheCurrentLocale()
         kiss::RawTimeRecord(kLongDateTime) + SatelliteRecord(kTrxPayload) + kiss::TextTimeRecord(kStamp)
             + SatelliteRecord(kObcPayload));
     ProgramUnderTest program(dir.path());
-    program.form1().show();
+    program.mainWindow().show();
     program.openThroughMenu(ShownPath(path));
     CheckLabel3ReadsWhole(program,
         QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kLongDateTime / 1000))
             + QStringLiteral(" UTC"));
     // A short text gives the window its usual size back.
-    program.form1().UpDown1Click(2);
-    QCOMPARE(program.form1().centralWidget()->size(), kClientSize);
+    program.mainWindow().UpDown1Click(2);
+    QCOMPARE(program.mainWindow().centralWidget()->size(), kClientSize);
     QCOMPARE(program.control<QFrame>(QStringLiteral("Bevel1"))->width(), 553);
-    program.form1().UpDown1Click(1);
+    program.mainWindow().UpDown1Click(1);
     CheckLabel3ReadsWhole(program,
         QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kLongDateTime / 1000))
             + QStringLiteral(" UTC"));
@@ -98,7 +98,7 @@ void CheckLongLabel3InTheCurrentLocale()
 
 } // namespace
 
-class TestForm1Locale : public QObject
+class TestMainWindowLocale : public QObject
 {
     Q_OBJECT
 
@@ -114,14 +114,14 @@ private slots:
     void label3InThisProcesssLocale();
 };
 
-void TestForm1Locale::label3InTheLocaleSet_data()
+void TestMainWindowLocale::label3InTheLocaleSet_data()
 {
     QTest::addColumn<QByteArray>("locale");
     for (const char* locale : kReceptionTimeLocales)
         QTest::newRow(locale) << QByteArray(locale);
 }
 
-void TestForm1Locale::label3InTheLocaleSet()
+void TestMainWindowLocale::label3InTheLocaleSet()
 {
     QFETCH(QByteArray, locale);
     const ScopedLocale set(locale.toStdString());
@@ -129,7 +129,7 @@ void TestForm1Locale::label3InTheLocaleSet()
     CheckLabel3InTheCurrentLocale();
 }
 
-void TestForm1Locale::longLabel3ReadsWhole_data()
+void TestMainWindowLocale::longLabel3ReadsWhole_data()
 {
     QTest::addColumn<QByteArray>("locale");
     // Their date and time run past the window's fixed layout: "Wednesday, September 30, 2026
@@ -138,7 +138,7 @@ void TestForm1Locale::longLabel3ReadsWhole_data()
         QTest::newRow(locale) << QByteArray(locale);
 }
 
-void TestForm1Locale::longLabel3ReadsWhole()
+void TestMainWindowLocale::longLabel3ReadsWhole()
 {
     QFETCH(QByteArray, locale);
     const ScopedLocale set(locale.toStdString());
@@ -147,7 +147,7 @@ void TestForm1Locale::longLabel3ReadsWhole()
 }
 
 // Every locale the system has, one window stepping between a long and a short reception time.
-void TestForm1Locale::label3ReadsWholeInEveryLocale()
+void TestMainWindowLocale::label3ReadsWholeInEveryLocale()
 {
     QProcess list;
     list.start(QStringLiteral("locale"), {QStringLiteral("-a")});
@@ -160,14 +160,14 @@ void TestForm1Locale::label3ReadsWholeInEveryLocale()
         kiss::RawTimeRecord(kLongDateTime) + SatelliteRecord(kTrxPayload) + kiss::TextTimeRecord(kStamp)
             + SatelliteRecord(kObcPayload));
     ProgramUnderTest program(dir.path());
-    program.form1().show();
+    program.mainWindow().show();
     program.openThroughMenu(ShownPath(path));
     for (const QString& locale : locales) {
         const ScopedLocale set(locale.toStdString());
         if (!set.ok())
             continue;
-        program.form1().UpDown1Click(2);
-        program.form1().UpDown1Click(1);
+        program.mainWindow().UpDown1Click(2);
+        program.mainWindow().UpDown1Click(1);
         const std::string time = StrftimeAsUtf8(kLongDateTime / 1000);
         QVERIFY2(!time.starts_with("conversion failed"), qPrintable(locale));
         CheckLabel3ReadsWhole(program, QStringLiteral(" RX date: ") + QString::fromStdString(time) + QStringLiteral(" UTC"));
@@ -176,7 +176,7 @@ void TestForm1Locale::label3ReadsWholeInEveryLocale()
     }
 }
 
-void TestForm1Locale::label3InTheEnvironmentsLocale_data()
+void TestMainWindowLocale::label3InTheEnvironmentsLocale_data()
 {
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QByteArray>("locale");
@@ -186,7 +186,7 @@ void TestForm1Locale::label3InTheEnvironmentsLocale_data()
     QTest::newRow("LANG=ja_JP.UTF-8 LC_TIME=ja_JP.EUC-JP") << QStringLiteral("LC_TIME") << QByteArray("ja_JP.EUC-JP");
 }
 
-void TestForm1Locale::label3InTheEnvironmentsLocale()
+void TestMainWindowLocale::label3InTheEnvironmentsLocale()
 {
     QFETCH(QString, variable);
     QFETCH(QByteArray, locale);
@@ -207,7 +207,7 @@ void TestForm1Locale::label3InTheEnvironmentsLocale()
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
 }
 
-void TestForm1Locale::label3InThisProcesssLocale()
+void TestMainWindowLocale::label3InThisProcesssLocale()
 {
     // The program takes its locale from the environment as it starts; so did this process.
     const QByteArray wanted = qEnvironmentVariableIsEmpty("LC_ALL") ? qgetenv("LC_TIME") : qgetenv("LC_ALL");
@@ -216,5 +216,5 @@ void TestForm1Locale::label3InThisProcesssLocale()
     CheckLabel3InTheCurrentLocale();
 }
 
-QTEST_MAIN(TestForm1Locale)
+QTEST_MAIN(TestMainWindowLocale)
 #include "main_window_locale_test.moc"

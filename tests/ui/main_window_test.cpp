@@ -37,24 +37,24 @@ QList<QPoint> ClearPoints()
     return points;
 }
 
-// Grabs Form1 into a PNG beside the test program and returns the picture read back from it.
+// Grabs the main window into a PNG beside the test program and returns the picture read back from it.
 QImage GrabToPng(ProgramUnderTest& program, const QString& name)
 {
     const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-    if (!program.form1().grab().save(path, "PNG"))
+    if (!program.mainWindow().grab().save(path, "PNG"))
         qFatal("cannot write %s", qPrintable(path));
     return QImage(path);
 }
 
 QRgb PixelOfClientArea(ProgramUnderTest& program, const QImage& shot, QPoint client)
 {
-    const QPoint inWindow = program.form1().centralWidget()->mapTo(&program.form1(), client);
+    const QPoint inWindow = program.mainWindow().centralWidget()->mapTo(&program.mainWindow(), client);
     return shot.pixel(inWindow) & RGB_MASK;
 }
 
 } // namespace
 
-void TestForm1::controlsStandWhereTheyBelong_data()
+void TestMainWindow::controlsStandWhereTheyBelong_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
@@ -74,7 +74,7 @@ void TestForm1::controlsStandWhereTheyBelong_data()
             << QStringLiteral("Label%1").arg(n) << QRect(QPoint(32, 160 + 24 * (n - 7)), QSize());
 }
 
-void TestForm1::controlsStandWhereTheyBelong()
+void TestMainWindow::controlsStandWhereTheyBelong()
 {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
@@ -83,18 +83,18 @@ void TestForm1::controlsStandWhereTheyBelong()
 
     const QWidget* control = program.control<QWidget>(name);
 
-    QCOMPARE(control->parentWidget(), program.form1().centralWidget());
+    QCOMPARE(control->parentWidget(), program.mainWindow().centralWidget());
     if (geometry.isValid())
         QCOMPARE(control->geometry(), geometry);
     else
         QCOMPARE(control->pos(), geometry.topLeft());
 }
 
-void TestForm1::windowIsFixedAndStacked()
+void TestMainWindow::windowIsFixedAndStacked()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
-    ui::TForm1& form = program.form1();
+    ui::MainWindow& form = program.mainWindow();
 
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.windowTitle(), QStringLiteral("  "));
@@ -119,7 +119,7 @@ void TestForm1::windowIsFixedAndStacked()
     QCOMPARE(stacking, expected);
 }
 
-void TestForm1::menuHasItsCaptionsAndStates()
+void TestMainWindow::menuHasItsCaptionsAndStates()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
@@ -150,10 +150,10 @@ void TestForm1::menuHasItsCaptionsAndStates()
     QCOMPARE(menuBar->actions().at(2), program.control<QAction>(QStringLiteral("About1")));
 
     program.choose(QStringLiteral("Exit1"));
-    QVERIFY(!program.form1().isVisible());
+    QVERIFY(!program.mainWindow().isVisible());
 }
 
-void TestForm1::idleWindowShowsThePhotograph()
+void TestMainWindow::idleWindowShowsThePhotograph()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
@@ -161,27 +161,27 @@ void TestForm1::idleWindowShowsThePhotograph()
     QCOMPARE(photograph.size(), QSize(539, 450));
     QCOMPARE(program.display(), (QStringList{QStringLiteral("Edit1: "), QStringLiteral("Image1")}));
 
-    const QImage shot = GrabToPng(program, QStringLiteral("form1-idle.png"));
+    const QImage shot = GrabToPng(program, QStringLiteral("main-window-idle.png"));
 
     for (const QPoint& point : ClearPoints())
         QCOMPARE(PixelOfClientArea(program, shot, point), photograph.pixel(point - kImage1Origin) & RGB_MASK);
 }
 
-void TestForm1::photographShowsOnlyWhileIdle()
+void TestMainWindow::photographShowsOnlyWhileIdle()
 {
     const TempDir dir;
     const std::string path = dir.write("a.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kTrxPayload));
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(path));
 
-    const QImage shot = GrabToPng(program, QStringLiteral("form1-frame.png"));
+    const QImage shot = GrabToPng(program, QStringLiteral("main-window-frame.png"));
 
-    const QRgb background = program.form1().palette().color(QPalette::Window).rgb() & RGB_MASK;
+    const QRgb background = program.mainWindow().palette().color(QPalette::Window).rgb() & RGB_MASK;
     for (const QPoint& point : ClearPoints())
         QCOMPARE(PixelOfClientArea(program, shot, point), background);
 }
 
-void TestForm1::damagedPhotographDecodesSafely_data()
+void TestMainWindow::damagedPhotographDecodesSafely_data()
 {
     QFile resource(QStringLiteral(":/orvex/satellite.jpg"));
     QVERIFY(resource.open(QIODevice::ReadOnly));
@@ -196,7 +196,7 @@ void TestForm1::damagedPhotographDecodesSafely_data()
     QTest::newRow("header cut short") << photograph.left(200) << QSize();
 }
 
-void TestForm1::damagedPhotographDecodesSafely()
+void TestMainWindow::damagedPhotographDecodesSafely()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, size);
@@ -208,7 +208,7 @@ void TestForm1::damagedPhotographDecodesSafely()
         QCOMPARE(image.size(), size);
 }
 
-void TestForm1::commandLineArgumentOpensTheCapture()
+void TestMainWindow::commandLineArgumentOpensTheCapture()
 {
     const TempDir dir;
     const std::string path = dir.write("pass.kss", SatelliteRecord(kTrxPayload));
@@ -220,7 +220,7 @@ void TestForm1::commandLineArgumentOpensTheCapture()
     QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
 }
 
-void TestForm1::commandLineRefusesBadUsage_data()
+void TestMainWindow::commandLineRefusesBadUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitStatus");
@@ -231,17 +231,17 @@ void TestForm1::commandLineRefusesBadUsage_data()
     QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0;
 }
 
-void TestForm1::commandLineRefusesBadUsage()
+void TestMainWindow::commandLineRefusesBadUsage()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitStatus);
     ui::ORVEXdecoder program;
 
     QCOMPARE(program.start(QStringList{QStringLiteral("orvex-decoder")} + arguments), std::optional<int>(exitStatus));
-    QVERIFY(!program.form1().isVisible());
+    QVERIFY(!program.mainWindow().isVisible());
 }
 
-void TestForm1::droppedFileOpens()
+void TestMainWindow::droppedFileOpens()
 {
     const TempDir dir;
     const std::string path = dir.write("dropped.kss", SatelliteRecord(kObcPayload));
@@ -253,4 +253,4 @@ void TestForm1::droppedFileOpens()
     QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
 }
 
-QTEST_MAIN(TestForm1)
+QTEST_MAIN(TestMainWindow)

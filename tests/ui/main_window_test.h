@@ -3,7 +3,7 @@
 #include <QObject>
 
 // The main window, driven through its menu, selector, keyboard and drops.
-class TestForm1 : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 

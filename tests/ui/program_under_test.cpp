@@ -21,9 +21,9 @@ ProgramUnderTest::ProgramUnderTest(const std::string& startDir)
 {
     QDir::setCurrent(ShownPath(startDir));
     messages().recordInsteadOfShowing();
-    form1().show();
-    if (!QTest::qWaitForWindowExposed(&form1()))
-        qFatal("Form1 was not shown");
+    mainWindow().show();
+    if (!QTest::qWaitForWindowExposed(&mainWindow()))
+        qFatal("The main window was not shown");
 }
 
 ProgramUnderTest::~ProgramUnderTest()
@@ -33,12 +33,12 @@ ProgramUnderTest::~ProgramUnderTest()
 
 ui::OpenDialog& ProgramUnderTest::openDialog()
 {
-    return *form1().findChild<ui::OpenDialog*>(QStringLiteral("OpenDialog2"));
+    return *mainWindow().findChild<ui::OpenDialog*>(QStringLiteral("OpenDialog2"));
 }
 
 ui::MessageBoxes& ProgramUnderTest::messages()
 {
-    return *form1().findChild<ui::MessageBoxes*>();
+    return *mainWindow().findChild<ui::MessageBoxes*>();
 }
 
 void ProgramUnderTest::choose(const QString& action)
@@ -58,11 +58,11 @@ bool ProgramUnderTest::dropFile(const QString& path)
     mime.setUrls({QUrl::fromLocalFile(path)});
     const QPoint at(300, 300);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form1(), &enter);
+    QCoreApplication::sendEvent(&mainWindow(), &enter);
     if (!enter.isAccepted())
         return false;
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form1(), &drop);
+    QCoreApplication::sendEvent(&mainWindow(), &drop);
     return drop.isAccepted();
 }
 
@@ -70,15 +70,15 @@ QStringList ProgramUnderTest::display()
 {
     QStringList lines;
     lines << QStringLiteral("Edit1: ") + control<QLineEdit>(QStringLiteral("Edit1"))->text();
-    if (control<QLabel>(QStringLiteral("Image1"))->isVisibleTo(&form1()))
+    if (control<QLabel>(QStringLiteral("Image1"))->isVisibleTo(&mainWindow()))
         lines << QStringLiteral("Image1");
     for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
         const auto* label = control<QLabel>(QStringLiteral("Label%1").arg(n));
-        if (label->isVisibleTo(&form1()))
+        if (label->isVisibleTo(&mainWindow()))
             lines << QStringLiteral("Label%1: %2").arg(n).arg(label->text());
     }
     const auto* upDown = control<ui::UpDown>(QStringLiteral("UpDown1"));
-    if (upDown->isVisibleTo(&form1()))
+    if (upDown->isVisibleTo(&mainWindow()))
         lines << QStringLiteral("UpDown1: %1 of %2").arg(upDown->position()).arg(upDown->maximum());
     if (control<QAction>(QStringLiteral("Writehexfile1"))->isEnabled())
         lines << QStringLiteral("Write .HEX file");

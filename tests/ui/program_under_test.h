@@ -24,16 +24,16 @@ public:
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
     ui::ORVEXdecoder& program() { return m_program; }
-    ui::TForm1& form1() { return m_program.form1(); }
+    ui::MainWindow& mainWindow() { return m_program.mainWindow(); }
     ui::OpenDialog& openDialog();
     ui::MessageBoxes& messages();
 
-    // Returns the control of Form1 with this objectName; fails the test when there is none.
+    // Returns the control of the main window with this objectName; fails the test when there is none.
     template <typename Control> Control* control(const QString& name)
     {
-        auto* found = form1().findChild<Control*>(name);
+        auto* found = mainWindow().findChild<Control*>(name);
         if (found == nullptr)
-            qFatal("Form1 has no control named %s", qPrintable(name));
+            qFatal("The main window has no control named %s", qPrintable(name));
         return found;
     }
 
@@ -41,10 +41,10 @@ public:
     void choose(const QString& action);
     // Opens path through "Open .KSS file", the dialog answering with it.
     void openThroughMenu(const QString& path);
-    // Drags path over Form1 and drops it there; returns whether the window took the drag.
+    // Drags path over the main window and drops it there; returns whether the window took the drag.
     bool dropFile(const QString& path);
 
-    // What Form1 shows, one line per shown control: "Edit1: <text>", "Image1", "LabelN: <text>"
+    // What the main window shows, one line per shown control: "Edit1: <text>", "Image1", "LabelN: <text>"
     // for every shown label, "UpDown1: <position> of <maximum>" and "Write .HEX file" when
     // that entry is enabled.
     QStringList display();

@@ -317,13 +317,13 @@ void TestStation::menuPullsAndTheTelemetryWindowShowsTheNetwork()
     WriteToken();
     ProgramUnderTest program(station.dir.path());
     program.choose(QStringLiteral("Telemetry1"));
-    ui::TelemetryWindow* telemetry = program.form1().telemetryWindow();
+    ui::TelemetryWindow* telemetry = program.mainWindow().telemetryWindow();
     telemetry->sourceBar().setSource(ui::SourceBar::Source::Archive);
     QTRY_VERIFY_WITH_TIMEOUT(telemetry->archiveSnapshot() != nullptr, kWaitMs);
     QCOMPARE(telemetry->archiveSnapshot()->frameCount(), std::size_t{3});
 
     program.choose(QStringLiteral("Getframes1"));
-    auto* dialog = program.form1().findChild<ui::PullDialog*>();
+    auto* dialog = program.mainWindow().findChild<ui::PullDialog*>();
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isModal());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), kWaitMs);
@@ -333,7 +333,7 @@ void TestStation::menuPullsAndTheTelemetryWindowShowsTheNetwork()
     QCOMPARE(telemetry->archiveSnapshot()->stationsOf(0), std::string_view("DL1ABC QB2BBB"));
     QCOMPARE(telemetry->archiveSnapshot()->stationsOf(4), std::string_view("OK2XYZ"));
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
-    QTRY_VERIFY(program.form1().findChild<ui::PullDialog*>() == nullptr);
+    QTRY_VERIFY(program.mainWindow().findChild<ui::PullDialog*>() == nullptr);
 
     telemetry->findChild<QCheckBox*>(QStringLiteral("ownStation"))->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(

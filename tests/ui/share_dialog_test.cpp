@@ -370,25 +370,25 @@ void TestStation::menuAndStationDialogShareNow()
 
     // With sharing off the menu's dialog names it and sends nothing.
     program.choose(QStringLiteral("Sharenow1"));
-    auto* dialog = program.form1().findChild<ui::ShareDialog*>();
+    auto* dialog = program.mainWindow().findChild<ui::ShareDialog*>();
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isModal());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), kWaitMs);
     QCOMPARE(
         dialog->summary(), QStringLiteral("sharing is off: turn on \"Share frames with the SatNOGS DB\" in Station…"));
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
-    QTRY_VERIFY(program.form1().findChild<ui::ShareDialog*>() == nullptr);
+    QTRY_VERIFY(program.mainWindow().findChild<ui::ShareDialog*>() == nullptr);
 
     // The Station dialog's "Share now…" stores what it shows, then shares with it.
     program.choose(QStringLiteral("Station1"));
-    auto* stationDialog = program.form1().findChild<ui::StationDialog*>();
+    auto* stationDialog = program.mainWindow().findChild<ui::StationDialog*>();
     QVERIFY(stationDialog != nullptr);
     stationDialog->findChild<QCheckBox*>(QStringLiteral("sharing"))->click();
     stationDialog->findChild<QPushButton*>(QStringLiteral("shareNow"))->click();
     QVERIFY(station::LoadStationSettings().sharing);
-    QTRY_VERIFY(program.form1().findChild<ui::StationDialog*>() == nullptr);
-    QTRY_VERIFY(program.form1().findChild<ui::ShareDialog*>() != nullptr);
-    dialog = program.form1().findChild<ui::ShareDialog*>();
+    QTRY_VERIFY(program.mainWindow().findChild<ui::StationDialog*>() == nullptr);
+    QTRY_VERIFY(program.mainWindow().findChild<ui::ShareDialog*>() != nullptr);
+    dialog = program.mainWindow().findChild<ui::ShareDialog*>();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), kWaitMs);
     QCOMPARE(dialog->summary(), QStringLiteral("shared 3 frames, 0 refused, 0 left for later"));
     QCOMPARE(Timestamps(server), kThreeTimes);

@@ -439,10 +439,10 @@ void TestStation::menuOpensTheDialogAndBrowseChoosesAFile()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
-    program.form1().findChild<ui::ArchiveFileDialog*>()->setNextAnswer(
+    program.mainWindow().findChild<ui::ArchiveFileDialog*>()->setNextAnswer(
         QString::fromStdString(dir.file("chosen.sqlite")));
     program.choose(QStringLiteral("Station1"));
-    auto* dialog = program.form1().findChild<ui::StationDialog*>();
+    auto* dialog = program.mainWindow().findChild<ui::StationDialog*>();
     QVERIFY(dialog != nullptr);
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(dialog->isModal());
@@ -453,7 +453,7 @@ void TestStation::menuOpensTheDialogAndBrowseChoosesAFile()
     dialog->accept();
     QCOMPARE(station::LoadStationSettings().archive, QString::fromStdString(dir.file("chosen.sqlite")));
     // The dialog goes once closed.
-    QTRY_VERIFY(program.form1().findChild<ui::StationDialog*>() == nullptr);
+    QTRY_VERIFY(program.mainWindow().findChild<ui::StationDialog*>() == nullptr);
 }
 
 QTEST_MAIN(TestStation)

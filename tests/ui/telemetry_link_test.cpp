@@ -33,7 +33,7 @@ namespace {
 ui::TelemetryWindow& OpenTelemetry(ProgramUnderTest& program)
 {
     program.choose(QStringLiteral("Telemetry1"));
-    ui::TelemetryWindow* window = program.form1().telemetryWindow();
+    ui::TelemetryWindow* window = program.mainWindow().telemetryWindow();
     if (window == nullptr || !QTest::qWaitForWindowExposed(window))
         qFatal("the Telemetry window did not open");
     return *window;
@@ -180,7 +180,7 @@ void TestTelemetry::tableIsBuiltOnlyWhileShown()
     const std::string oneObc = dir.write("one.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kObcPayload));
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(mixed));
-    QCOMPARE(program.form1().telemetryWindow(), nullptr);
+    QCOMPARE(program.mainWindow().telemetryWindow(), nullptr);
 
     ui::TelemetryWindow& window = OpenTelemetry(program);
     QCOMPARE(window.table().frameCount(), std::size_t{5});
@@ -234,7 +234,7 @@ void TestTelemetry::doubleClickAfterCancelledOpenShowsTheFrame()
     const std::string path = dir.write("mixed.kss", MixedCapture());
     ProgramUnderTest reference(dir.path());
     reference.openThroughMenu(ShownPath(path));
-    reference.form1().UpDown1Click(2);
+    reference.mainWindow().UpDown1Click(2);
     const QStringList expected = reference.display();
 
     ProgramUnderTest program(dir.path());
@@ -294,7 +294,7 @@ void TestTelemetry::changingTheArchiveInStationReloadsTheWindow()
     QCOMPARE(ArchiveState(window), QStringLiteral("%1: 6 frames").arg(QString::fromStdString(first.archive)));
 
     program.choose(QStringLiteral("Station1"));
-    auto* dialog = program.form1().findChild<ui::StationDialog*>();
+    auto* dialog = program.mainWindow().findChild<ui::StationDialog*>();
     QVERIFY(dialog != nullptr);
     QTRY_VERIFY(dialog->isVisible());
     QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("archiveFile")), Qt::LeftButton);
@@ -306,9 +306,9 @@ void TestTelemetry::changingTheArchiveInStationReloadsTheWindow()
     QCOMPARE(window.archiveSnapshot()->frameCount(), std::size_t{4});
 
     // Settings stored unchanged read nothing again.
-    QTRY_VERIFY(program.form1().findChild<ui::StationDialog*>() == nullptr);
+    QTRY_VERIFY(program.mainWindow().findChild<ui::StationDialog*>() == nullptr);
     program.choose(QStringLiteral("Station1"));
-    dialog = program.form1().findChild<ui::StationDialog*>();
+    dialog = program.mainWindow().findChild<ui::StationDialog*>();
     QTRY_VERIFY(dialog != nullptr && dialog->isVisible());
     dialog->accept();
     QVERIFY(!window.isReadingArchive());
@@ -322,7 +322,7 @@ void TestTelemetry::archivedFrameShowsTheMainWindowsTexts()
     program.openThroughMenu(ShownPath(archive.firstCapture));
     // The 4000 mV beacon, which only this station received: the capture's first frame, the
     // archive's first OBC row.
-    program.form1().UpDown1Click(1);
+    program.mainWindow().UpDown1Click(1);
     QStringList shown;
     for (const QString& line : program.display()) {
         static const QRegularExpression label(QStringLiteral("^Label(3|[6-9]|1[0-9]|2[01]): "));

@@ -15,9 +15,9 @@ constexpr QSize kClientSize(352, 145);
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent)
+AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent)
-    , m_ui(std::make_unique<::Ui::TForm2>())
+    , m_ui(std::make_unique<::Ui::AboutDialog>())
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -41,14 +41,14 @@ TForm2::TForm2(QWidget* parent)
     link->installEventFilter(this);
 }
 
-TForm2::~TForm2() = default;
+AboutDialog::~AboutDialog() = default;
 
-void TForm2::StaticText2Click()
+void AboutDialog::StaticText2Click()
 {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kAuthorWebAddress)));
 }
 
-bool TForm2::eventFilter(QObject* watched, QEvent* event)
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ui->StaticText2 && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

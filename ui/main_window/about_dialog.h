@@ -5,7 +5,7 @@
 #include <memory>
 
 namespace Ui {
-class TForm2;
+class AboutDialog;
 }
 
 namespace orvex::ui {
@@ -13,15 +13,15 @@ namespace orvex::ui {
 // The author's web page, shown by the About window and opened from it.
 inline constexpr const char* kAuthorWebAddress = "https://orvex.example.org/";
 
-// The About window (Form2): the version and a link to the author's web page. It does not
+// The About window: the version and a link to the author's web page. It does not
 // block the main window.
-class TForm2 : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TForm2(QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
 
     // Opens the author's web page in the default browser.
     void StaticText2Click();
@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<::Ui::TForm2> m_ui;
+    std::unique_ptr<::Ui::AboutDialog> m_ui;
 };
 
 } // namespace orvex::ui

@@ -16,7 +16,7 @@ inline constexpr std::string_view kInvalidFileText = "   is not a valid file !";
 
 // Everything the main window shows that changes: the display slots Label1 to Label21 with the
 // selector's shown state, the photograph, the path box, the selector's range and position and
-// the enabled state of "Write .HEX file". TForm1 binds it to its controls in one place.
+// the enabled state of "Write .HEX file". MainWindow binds it to its controls in one place.
 struct MainWindowState
 {
     MainWindowState();

@@ -33,9 +33,9 @@ const QStringList kHelpLines{
 
 } // namespace
 
-TForm3::TForm3(QWidget* parent)
+HelpDialog::HelpDialog(QWidget* parent)
     : QDialog(parent)
-    , m_ui(std::make_unique<::Ui::TForm3>())
+    , m_ui(std::make_unique<::Ui::HelpDialog>())
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -45,9 +45,9 @@ TForm3::TForm3(QWidget* parent)
     m_ui->Memo1->setFont(WindowFont(QStringLiteral("Arial")));
 }
 
-TForm3::~TForm3() = default;
+HelpDialog::~HelpDialog() = default;
 
-void TForm3::showEvent(QShowEvent* event)
+void HelpDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Restoring a minimised window is no new showing: the user's edits stay.
@@ -55,7 +55,7 @@ void TForm3::showEvent(QShowEvent* event)
         fillHelpText();
 }
 
-void TForm3::fillHelpText()
+void HelpDialog::fillHelpText()
 {
     m_ui->Memo1->setPlainText(kHelpLines.join(QLatin1Char('\n')));
 }

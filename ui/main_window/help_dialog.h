@@ -5,20 +5,20 @@
 #include <memory>
 
 namespace Ui {
-class TForm3;
+class HelpDialog;
 }
 
 namespace orvex::ui {
 
-// The Help window (Form3): what the program does, in an editable text box that is filled
+// The Help window: what the program does, in an editable text box that is filled
 // anew each time the window appears. It does not block the main window.
-class TForm3 : public QDialog
+class HelpDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TForm3(QWidget* parent = nullptr);
-    ~TForm3() override;
+    explicit HelpDialog(QWidget* parent = nullptr);
+    ~HelpDialog() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -26,7 +26,7 @@ protected:
 private:
     void fillHelpText();
 
-    std::unique_ptr<::Ui::TForm3> m_ui;
+    std::unique_ptr<::Ui::HelpDialog> m_ui;
 };
 
 } // namespace orvex::ui

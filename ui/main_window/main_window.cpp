@@ -70,9 +70,9 @@ void BringForward(QWidget* window)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
-    , m_ui(std::make_unique<::Ui::TForm1>())
+    , m_ui(std::make_unique<::Ui::MainWindow>())
     , m_openDialog(new OpenDialog(this))
     , m_messages(new MessageBoxes(this))
     , m_connectPrompt(new ConnectPrompt(this))
@@ -86,7 +86,7 @@ TForm1::TForm1(QWidget* parent)
     showState();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // The session stops and flushes its log while the capture it grows is still there; the
     // Telemetry window goes before the capture it reads.
@@ -94,7 +94,7 @@ TForm1::~TForm1()
     delete m_telemetry;
 }
 
-void TForm1::setUpControls()
+void MainWindow::setUpControls()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -126,37 +126,37 @@ void TForm1::setUpControls()
     label(4)->stackUnder(m_ui->Label5);
 }
 
-void TForm1::connectHandlers()
+void MainWindow::connectHandlers()
 {
-    connect(m_ui->OpenKSSfile1, &QAction::triggered, this, &TForm1::OpenKSSfile1Click);
-    connect(m_ui->Writehexfile1, &QAction::triggered, this, &TForm1::Writehexfile1Click);
-    connect(m_ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(m_ui->help, &QAction::triggered, this, &TForm1::helpClick);
-    connect(m_ui->About1, &QAction::triggered, this, &TForm1::About1Click);
-    connect(m_ui->Telemetry1, &QAction::triggered, this, &TForm1::Telemetry1Click);
-    connect(m_ui->UpDown1, &UpDown::clicked, this, &TForm1::UpDown1Click);
-    connect(m_ui->Connecttomodem1, &QAction::triggered, this, &TForm1::Connecttomodem1Click);
-    connect(m_ui->Followcapture1, &QAction::triggered, this, &TForm1::Followcapture1Click);
-    connect(m_ui->Stoplive1, &QAction::triggered, this, &TForm1::Stoplive1Click);
-    connect(m_ui->Station1, &QAction::triggered, this, &TForm1::Station1Click);
-    connect(m_ui->Importcaptures1, &QAction::triggered, this, &TForm1::Importcaptures1Click);
-    connect(m_ui->Sharenow1, &QAction::triggered, this, &TForm1::Sharenow1Click);
-    connect(m_ui->Getframes1, &QAction::triggered, this, &TForm1::Getframes1Click);
-    connect(m_live, &LiveController::displayChanged, this, &TForm1::showState);
+    connect(m_ui->OpenKSSfile1, &QAction::triggered, this, &MainWindow::OpenKSSfile1Click);
+    connect(m_ui->Writehexfile1, &QAction::triggered, this, &MainWindow::Writehexfile1Click);
+    connect(m_ui->Exit1, &QAction::triggered, this, &MainWindow::Exit1Click);
+    connect(m_ui->help, &QAction::triggered, this, &MainWindow::helpClick);
+    connect(m_ui->About1, &QAction::triggered, this, &MainWindow::About1Click);
+    connect(m_ui->Telemetry1, &QAction::triggered, this, &MainWindow::Telemetry1Click);
+    connect(m_ui->UpDown1, &UpDown::clicked, this, &MainWindow::UpDown1Click);
+    connect(m_ui->Connecttomodem1, &QAction::triggered, this, &MainWindow::Connecttomodem1Click);
+    connect(m_ui->Followcapture1, &QAction::triggered, this, &MainWindow::Followcapture1Click);
+    connect(m_ui->Stoplive1, &QAction::triggered, this, &MainWindow::Stoplive1Click);
+    connect(m_ui->Station1, &QAction::triggered, this, &MainWindow::Station1Click);
+    connect(m_ui->Importcaptures1, &QAction::triggered, this, &MainWindow::Importcaptures1Click);
+    connect(m_ui->Sharenow1, &QAction::triggered, this, &MainWindow::Sharenow1Click);
+    connect(m_ui->Getframes1, &QAction::triggered, this, &MainWindow::Getframes1Click);
+    connect(m_live, &LiveController::displayChanged, this, &MainWindow::showState);
     connect(m_live, &LiveController::activeChanged, m_ui->Stoplive1, &QAction::setEnabled);
-    connect(m_live, &LiveController::captureReplaced, this, &TForm1::captureReplaced);
-    connect(m_live, &LiveController::framesAdded, this, &TForm1::framesAdded);
+    connect(m_live, &LiveController::captureReplaced, this, &MainWindow::captureReplaced);
+    connect(m_live, &LiveController::framesAdded, this, &MainWindow::framesAdded);
     // Opened files and live sources alike: the Telemetry window titles its capture with this.
-    connect(this, &TForm1::captureReplaced, this, [this](const QString& shownPath) { m_capturePath = shownPath; });
+    connect(this, &MainWindow::captureReplaced, this, [this](const QString& shownPath) { m_capturePath = shownPath; });
 }
 
-void TForm1::setCompanionWindows(QWidget* about, QWidget* help)
+void MainWindow::setCompanionWindows(QWidget* about, QWidget* help)
 {
     m_about = about;
     m_help = help;
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_shownBefore || event->spontaneous())
@@ -168,13 +168,13 @@ void TForm1::showEvent(QShowEvent* event)
     m_data.StartDir = QFile::encodeName(QDir::currentPath()).toStdString();
 }
 
-void TForm1::apaga()
+void MainWindow::apaga()
 {
     ShowIdle(m_state);
     showState();
 }
 
-void TForm1::OpenKSSfile1Click()
+void MainWindow::OpenKSSfile1Click()
 {
     if (m_loading)
         return;
@@ -186,7 +186,7 @@ void TForm1::OpenKSSfile1Click()
         loadCapture(*chosen, before);
 }
 
-void TForm1::openCapture(const QString& path)
+void MainWindow::openCapture(const QString& path)
 {
     if (!m_loading)
         loadCapture(path, m_state);
@@ -194,7 +194,7 @@ void TForm1::openCapture(const QString& path)
 
 // Reads into a fresh capture and takes it only when the read succeeded, so that a file that
 // cannot be read leaves the previous capture on display, as it was.
-void TForm1::loadCapture(const QString& path, MainWindowState before)
+void MainWindow::loadCapture(const QString& path, MainWindowState before)
 {
     // The opened file replaces the live capture; one that cannot be read leaves it on display.
     if (m_live->isActive()) {
@@ -225,7 +225,7 @@ void TForm1::loadCapture(const QString& path, MainWindowState before)
         m_messages->showWarning(this, TruncatedCaptureText(path, result.ignoredTailBytes));
 }
 
-QString TForm1::readCapture(const QString& path, CaptureData& fresh, ReadResult& result)
+QString MainWindow::readCapture(const QString& path, CaptureData& fresh, ReadResult& result)
 {
     // Busy from the first repaint on: a drop or a start-up argument waiting in the event queue
     // must not start a second load inside this one.
@@ -249,7 +249,7 @@ QString TForm1::readCapture(const QString& path, CaptureData& fresh, ReadResult&
     return {};
 }
 
-void TForm1::showRunningCount(std::size_t frameCount)
+void MainWindow::showRunningCount(std::size_t frameCount)
 {
     ShowRunningCount(m_state, frameCount);
     showLabel(4);
@@ -258,13 +258,13 @@ void TForm1::showRunningCount(std::size_t frameCount)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm1::UpDown1Click(std::int32_t position)
+void MainWindow::UpDown1Click(std::int32_t position)
 {
     ShowFrame(m_state, m_data, position);
     showState();
 }
 
-void TForm1::Writehexfile1Click()
+void MainWindow::Writehexfile1Click()
 {
     try {
         m_state.edit1Text = QFile::decodeName(QByteArray::fromStdString(ExportHexFile(m_data)));
@@ -275,22 +275,22 @@ void TForm1::Writehexfile1Click()
     showState();
 }
 
-void TForm1::Exit1Click()
+void MainWindow::Exit1Click()
 {
     close();
 }
 
-void TForm1::helpClick()
+void MainWindow::helpClick()
 {
     BringForward(m_help);
 }
 
-void TForm1::About1Click()
+void MainWindow::About1Click()
 {
     BringForward(m_about);
 }
 
-void TForm1::Connecttomodem1Click()
+void MainWindow::Connecttomodem1Click()
 {
     if (m_loading)
         return;
@@ -302,7 +302,7 @@ void TForm1::Connecttomodem1Click()
         m_messages->showError(this, failure);
 }
 
-void TForm1::Followcapture1Click()
+void MainWindow::Followcapture1Click()
 {
     if (m_loading)
         return;
@@ -313,32 +313,32 @@ void TForm1::Followcapture1Click()
         m_messages->showError(this, failure);
 }
 
-void TForm1::Stoplive1Click()
+void MainWindow::Stoplive1Click()
 {
     m_live->stop();
 }
 
-void TForm1::Telemetry1Click()
+void MainWindow::Telemetry1Click()
 {
     if (m_telemetry == nullptr) {
         m_telemetry = new TelemetryWindow(m_data, *m_messages, this);
         m_telemetry->captureReplaced(m_capturePath);
-        connect(m_telemetry, &TelemetryWindow::frameActivated, this, &TForm1::selectFrame);
+        connect(m_telemetry, &TelemetryWindow::frameActivated, this, &MainWindow::selectFrame);
         // It follows every load and, while a live source runs, every frame that arrives.
-        connect(this, &TForm1::captureReplaced, m_telemetry, &TelemetryWindow::captureReplaced);
-        connect(this, &TForm1::framesAdded, m_telemetry, &TelemetryWindow::framesAdded);
-        connect(this, &TForm1::archiveChanged, m_telemetry, &TelemetryWindow::archiveChanged);
+        connect(this, &MainWindow::captureReplaced, m_telemetry, &TelemetryWindow::captureReplaced);
+        connect(this, &MainWindow::framesAdded, m_telemetry, &TelemetryWindow::framesAdded);
+        connect(this, &MainWindow::archiveChanged, m_telemetry, &TelemetryWindow::archiveChanged);
     }
     BringForward(m_telemetry);
 }
 
 // The dialogs are window-modal but do not block: the window goes on drawing and receiving.
-void TForm1::Station1Click()
+void MainWindow::Station1Click()
 {
     auto* dialog = new StationDialog(station::LoadStationSettings(), *m_archiveFileDialog, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Its "Share now…" stores what is typed, closes it, then shares as the menu entry does.
-    connect(dialog, &StationDialog::shareNowRequested, this, &TForm1::Sharenow1Click, Qt::QueuedConnection);
+    connect(dialog, &StationDialog::shareNowRequested, this, &MainWindow::Sharenow1Click, Qt::QueuedConnection);
     // The Telemetry window follows a change of archive.
     connect(dialog, &QDialog::accepted, this, [this] {
         if (m_telemetry != nullptr)
@@ -347,7 +347,7 @@ void TForm1::Station1Click()
     dialog->open();
 }
 
-void TForm1::Importcaptures1Click()
+void MainWindow::Importcaptures1Click()
 {
     // Receptions are filed under the station's call sign; without one they could not be told
     // from another station's, nor taken out by it, so nothing is imported (as with --import).
@@ -363,12 +363,12 @@ void TForm1::Importcaptures1Click()
     const station::StationSettings station = station::LoadStationSettings();
     auto* dialog = new ImportDialog(station.archive, station.callSign, paths, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ImportDialog::archiveChanged, this, &TForm1::archiveChanged);
+    connect(dialog, &ImportDialog::archiveChanged, this, &MainWindow::archiveChanged);
     dialog->open();
     dialog->start();
 }
 
-void TForm1::Sharenow1Click()
+void MainWindow::Sharenow1Click()
 {
     auto* dialog = new ShareDialog(station::LoadStationSettings(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -376,16 +376,16 @@ void TForm1::Sharenow1Click()
     dialog->start();
 }
 
-void TForm1::Getframes1Click()
+void MainWindow::Getframes1Click()
 {
     auto* dialog = new PullDialog(station::LoadStationSettings(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &PullDialog::archiveChanged, this, &TForm1::archiveChanged);
+    connect(dialog, &PullDialog::archiveChanged, this, &MainWindow::archiveChanged);
     dialog->open();
     dialog->start();
 }
 
-void TForm1::selectFrame(std::size_t frame)
+void MainWindow::selectFrame(std::size_t frame)
 {
     constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max();
     if (m_loading || frame < 1 || frame > m_data.FrameCount || frame > kLastSelectable)
@@ -403,20 +403,20 @@ void TForm1::selectFrame(std::size_t frame)
     raise();
 }
 
-bool TForm1::stepSelectorByKey(int key)
+bool MainWindow::stepSelectorByKey(int key)
 {
     if (m_loading || !m_state.displaySlots.UpDown1Visible)
         return false;
     return m_ui->UpDown1->stepForKey(key);
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event)
+void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !stepSelectorByKey(event->key()))
         QMainWindow::keyPressEvent(event);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The path box would take Home and End for its cursor; on this window they choose frames.
     if (watched == m_ui->Edit1 && event->type() == QEvent::KeyPress) {
@@ -427,13 +427,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!m_loading && DraggedFile(event->mimeData()))
         event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     const std::optional<QString> path = DraggedFile(event->mimeData());
     if (!path)
@@ -443,7 +443,7 @@ void TForm1::dropEvent(QDropEvent* event)
     QTimer::singleShot(0, this, [this, file = *path] { openCapture(file); });
 }
 
-void TForm1::showState()
+void MainWindow::showState()
 {
     m_ui->Edit1->setText(m_state.edit1Text);
     m_ui->Image1->setVisible(m_state.image1Visible);
@@ -456,7 +456,7 @@ void TForm1::showState()
     m_ui->Writehexfile1->setEnabled(m_state.writeHexEnabled);
 }
 
-void TForm1::showLabel(int n)
+void MainWindow::showLabel(int n)
 {
     const DisplaySlot& slot = m_state.displaySlots.Label(n);
     QLabel* slotLabel = label(n);

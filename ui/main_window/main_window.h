@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace Ui {
-class TForm1;
+class MainWindow;
 }
 
 class QLabel;
@@ -29,16 +29,16 @@ class MessageBoxes;
 class OpenDialog;
 class TelemetryWindow;
 
-// The main window (Form1): opens a capture, steps through its satellite frames with UpDown1,
+// The main window: opens a capture, steps through its satellite frames with UpDown1,
 // writes the .HEX file and shows the Help and About windows. It owns the loaded capture; the
 // decoding itself happens in decode/, which fills the display slots this window shows.
-class TForm1 : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The windows that " About" and " Help" show.
     void setCompanionWindows(QWidget* about, QWidget* help);
@@ -110,7 +110,7 @@ private:
     void showLabel(int n);
     QLabel* label(int n) const { return m_labels[static_cast<std::size_t>(n - DisplaySlots::kFirst)]; }
 
-    std::unique_ptr<::Ui::TForm1> m_ui;
+    std::unique_ptr<::Ui::MainWindow> m_ui;
     std::array<QLabel*, DisplaySlots::kLast> m_labels{};
     OpenDialog* m_openDialog;
     MessageBoxes* m_messages;
