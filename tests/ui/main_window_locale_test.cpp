@@ -46,9 +46,9 @@ void CheckLabel3InTheCurrentLocale()
     QCOMPARE(program.mainWindow().centralWidget()->size(), kClientSize);
     QCOMPARE(program.control<QFrame>(QStringLiteral("Bevel1"))->geometry(), QRect(16, 48, 553, 473));
     QCOMPARE(program.control<QLineEdit>(QStringLiteral("Edit1"))->geometry(), QRect(16, 8, 553, 21));
-    program.mainWindow().UpDown1Click(2);
+    program.mainWindow().frameSelectorMoved(2);
     QCOMPARE(label3->text(), QStringLiteral(" RX date: 2026-12-14 05:10:34.123°UTC"));
-    program.mainWindow().UpDown1Click(1);
+    program.mainWindow().frameSelectorMoved(1);
     QCOMPARE(label3->text(), expected);
     QCOMPARE(program.messages().recorded(), QStringList());
 }
@@ -87,10 +87,10 @@ void CheckLongLabel3InTheCurrentLocale()
         QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kLongDateTime / 1000))
             + QStringLiteral(" UTC"));
     // A short text gives the window its usual size back.
-    program.mainWindow().UpDown1Click(2);
+    program.mainWindow().frameSelectorMoved(2);
     QCOMPARE(program.mainWindow().centralWidget()->size(), kClientSize);
     QCOMPARE(program.control<QFrame>(QStringLiteral("Bevel1"))->width(), 553);
-    program.mainWindow().UpDown1Click(1);
+    program.mainWindow().frameSelectorMoved(1);
     CheckLabel3ReadsWhole(program,
         QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kLongDateTime / 1000))
             + QStringLiteral(" UTC"));
@@ -166,8 +166,8 @@ void TestMainWindowLocale::label3ReadsWholeInEveryLocale()
         const ScopedLocale set(locale.toStdString());
         if (!set.ok())
             continue;
-        program.mainWindow().UpDown1Click(2);
-        program.mainWindow().UpDown1Click(1);
+        program.mainWindow().frameSelectorMoved(2);
+        program.mainWindow().frameSelectorMoved(1);
         const std::string time = StrftimeAsUtf8(kLongDateTime / 1000);
         QVERIFY2(!time.starts_with("conversion failed"), qPrintable(locale));
         CheckLabel3ReadsWhole(program, QStringLiteral(" RX date: ") + QString::fromStdString(time) + QStringLiteral(" UTC"));

@@ -234,7 +234,7 @@ void TestTelemetry::doubleClickAfterCancelledOpenShowsTheFrame()
     const std::string path = dir.write("mixed.kss", MixedCapture());
     ProgramUnderTest reference(dir.path());
     reference.openThroughMenu(ShownPath(path));
-    reference.mainWindow().UpDown1Click(2);
+    reference.mainWindow().frameSelectorMoved(2);
     const QStringList expected = reference.display();
 
     ProgramUnderTest program(dir.path());
@@ -322,7 +322,7 @@ void TestTelemetry::archivedFrameShowsTheMainWindowsTexts()
     program.openThroughMenu(ShownPath(archive.firstCapture));
     // The 4000 mV beacon, which only this station received: the capture's first frame, the
     // archive's first OBC row.
-    program.mainWindow().UpDown1Click(1);
+    program.mainWindow().frameSelectorMoved(1);
     QStringList shown;
     for (const QString& line : program.display()) {
         static const QRegularExpression label(QStringLiteral("^Label(3|[6-9]|1[0-9]|2[01]): "));

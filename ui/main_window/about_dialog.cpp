@@ -43,7 +43,7 @@ AboutDialog::AboutDialog(QWidget* parent)
 
 AboutDialog::~AboutDialog() = default;
 
-void AboutDialog::StaticText2Click()
+void AboutDialog::openAuthorsPage()
 {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kAuthorWebAddress)));
 }
@@ -52,7 +52,7 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ui->StaticText2 && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        StaticText2Click();
+        openAuthorsPage();
         return true;
     }
     return QDialog::eventFilter(watched, event);

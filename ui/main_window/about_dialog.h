@@ -24,7 +24,7 @@ public:
     ~AboutDialog() override;
 
     // Opens the author's web page in the default browser.
-    void StaticText2Click();
+    void openAuthorsPage();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

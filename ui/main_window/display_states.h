@@ -29,7 +29,7 @@ struct MainWindowState
     bool writeHexEnabled = false;
 };
 
-// Idle (apaga): the photograph, no display slot and no selector.
+// Idle: the photograph, no display slot and no selector.
 void ShowIdle(MainWindowState& state);
 
 // Loading: the chosen path, the photograph with the running frame count drawn over it, and

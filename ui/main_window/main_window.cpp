@@ -128,20 +128,20 @@ void MainWindow::setUpControls()
 
 void MainWindow::connectHandlers()
 {
-    connect(m_ui->OpenKSSfile1, &QAction::triggered, this, &MainWindow::OpenKSSfile1Click);
-    connect(m_ui->Writehexfile1, &QAction::triggered, this, &MainWindow::Writehexfile1Click);
-    connect(m_ui->Exit1, &QAction::triggered, this, &MainWindow::Exit1Click);
-    connect(m_ui->help, &QAction::triggered, this, &MainWindow::helpClick);
-    connect(m_ui->About1, &QAction::triggered, this, &MainWindow::About1Click);
-    connect(m_ui->Telemetry1, &QAction::triggered, this, &MainWindow::Telemetry1Click);
-    connect(m_ui->UpDown1, &UpDown::clicked, this, &MainWindow::UpDown1Click);
-    connect(m_ui->Connecttomodem1, &QAction::triggered, this, &MainWindow::Connecttomodem1Click);
-    connect(m_ui->Followcapture1, &QAction::triggered, this, &MainWindow::Followcapture1Click);
-    connect(m_ui->Stoplive1, &QAction::triggered, this, &MainWindow::Stoplive1Click);
-    connect(m_ui->Station1, &QAction::triggered, this, &MainWindow::Station1Click);
-    connect(m_ui->Importcaptures1, &QAction::triggered, this, &MainWindow::Importcaptures1Click);
-    connect(m_ui->Sharenow1, &QAction::triggered, this, &MainWindow::Sharenow1Click);
-    connect(m_ui->Getframes1, &QAction::triggered, this, &MainWindow::Getframes1Click);
+    connect(m_ui->OpenKSSfile1, &QAction::triggered, this, &MainWindow::openCapture);
+    connect(m_ui->Writehexfile1, &QAction::triggered, this, &MainWindow::writeHexFile);
+    connect(m_ui->Exit1, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(m_ui->help, &QAction::triggered, this, &MainWindow::showHelp);
+    connect(m_ui->About1, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m_ui->Telemetry1, &QAction::triggered, this, &MainWindow::showTelemetry);
+    connect(m_ui->UpDown1, &UpDown::clicked, this, &MainWindow::frameSelectorMoved);
+    connect(m_ui->Connecttomodem1, &QAction::triggered, this, &MainWindow::connectToModem);
+    connect(m_ui->Followcapture1, &QAction::triggered, this, &MainWindow::followCapture);
+    connect(m_ui->Stoplive1, &QAction::triggered, this, &MainWindow::stopLive);
+    connect(m_ui->Station1, &QAction::triggered, this, &MainWindow::editStation);
+    connect(m_ui->Importcaptures1, &QAction::triggered, this, &MainWindow::importCaptures);
+    connect(m_ui->Sharenow1, &QAction::triggered, this, &MainWindow::shareNow);
+    connect(m_ui->Getframes1, &QAction::triggered, this, &MainWindow::getFrames);
     connect(m_live, &LiveController::displayChanged, this, &MainWindow::showState);
     connect(m_live, &LiveController::activeChanged, m_ui->Stoplive1, &QAction::setEnabled);
     connect(m_live, &LiveController::captureReplaced, this, &MainWindow::captureReplaced);
@@ -164,29 +164,29 @@ void MainWindow::showEvent(QShowEvent* event)
     m_shownBefore = true;
     if (const QScreen* display = screen())
         move(display->availableGeometry().center() - rect().center());
-    apaga();
+    hideFrameSlots();
     m_data.StartDir = QFile::encodeName(QDir::currentPath()).toStdString();
 }
 
-void MainWindow::apaga()
+void MainWindow::hideFrameSlots()
 {
     ShowIdle(m_state);
     showState();
 }
 
-void MainWindow::OpenKSSfile1Click()
+void MainWindow::openCapture()
 {
     if (m_loading)
         return;
     const MainWindowState before = m_state;
     // A live capture keeps growing on display under the dialog, and stays when it is cancelled.
     if (!m_live->isActive())
-        apaga();
+        hideFrameSlots();
     if (const std::optional<QString> chosen = m_openDialog->execute(this))
         loadCapture(*chosen, before);
 }
 
-void MainWindow::openCapture(const QString& path)
+void MainWindow::openCaptureFile(const QString& path)
 {
     if (!m_loading)
         loadCapture(path, m_state);
@@ -258,13 +258,13 @@ void MainWindow::showRunningCount(std::size_t frameCount)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void MainWindow::UpDown1Click(std::int32_t position)
+void MainWindow::frameSelectorMoved(std::int32_t position)
 {
     ShowFrame(m_state, m_data, position);
     showState();
 }
 
-void MainWindow::Writehexfile1Click()
+void MainWindow::writeHexFile()
 {
     try {
         m_state.edit1Text = QFile::decodeName(QByteArray::fromStdString(ExportHexFile(m_data)));
@@ -275,22 +275,22 @@ void MainWindow::Writehexfile1Click()
     showState();
 }
 
-void MainWindow::Exit1Click()
+void MainWindow::exitProgram()
 {
     close();
 }
 
-void MainWindow::helpClick()
+void MainWindow::showHelp()
 {
     BringForward(m_help);
 }
 
-void MainWindow::About1Click()
+void MainWindow::showAbout()
 {
     BringForward(m_about);
 }
 
-void MainWindow::Connecttomodem1Click()
+void MainWindow::connectToModem()
 {
     if (m_loading)
         return;
@@ -302,7 +302,7 @@ void MainWindow::Connecttomodem1Click()
         m_messages->showError(this, failure);
 }
 
-void MainWindow::Followcapture1Click()
+void MainWindow::followCapture()
 {
     if (m_loading)
         return;
@@ -313,12 +313,12 @@ void MainWindow::Followcapture1Click()
         m_messages->showError(this, failure);
 }
 
-void MainWindow::Stoplive1Click()
+void MainWindow::stopLive()
 {
     m_live->stop();
 }
 
-void MainWindow::Telemetry1Click()
+void MainWindow::showTelemetry()
 {
     if (m_telemetry == nullptr) {
         m_telemetry = new TelemetryWindow(m_data, *m_messages, this);
@@ -333,12 +333,12 @@ void MainWindow::Telemetry1Click()
 }
 
 // The dialogs are window-modal but do not block: the window goes on drawing and receiving.
-void MainWindow::Station1Click()
+void MainWindow::editStation()
 {
     auto* dialog = new StationDialog(station::LoadStationSettings(), *m_archiveFileDialog, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Its "Share now…" stores what is typed, closes it, then shares as the menu entry does.
-    connect(dialog, &StationDialog::shareNowRequested, this, &MainWindow::Sharenow1Click, Qt::QueuedConnection);
+    connect(dialog, &StationDialog::shareNowRequested, this, &MainWindow::shareNow, Qt::QueuedConnection);
     // The Telemetry window follows a change of archive.
     connect(dialog, &QDialog::accepted, this, [this] {
         if (m_telemetry != nullptr)
@@ -347,7 +347,7 @@ void MainWindow::Station1Click()
     dialog->open();
 }
 
-void MainWindow::Importcaptures1Click()
+void MainWindow::importCaptures()
 {
     // Receptions are filed under the station's call sign; without one they could not be told
     // from another station's, nor taken out by it, so nothing is imported (as with --import).
@@ -368,7 +368,7 @@ void MainWindow::Importcaptures1Click()
     dialog->start();
 }
 
-void MainWindow::Sharenow1Click()
+void MainWindow::shareNow()
 {
     auto* dialog = new ShareDialog(station::LoadStationSettings(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -376,7 +376,7 @@ void MainWindow::Sharenow1Click()
     dialog->start();
 }
 
-void MainWindow::Getframes1Click()
+void MainWindow::getFrames()
 {
     auto* dialog = new PullDialog(station::LoadStationSettings(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -440,7 +440,7 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // Opened once the drop has been answered, so that the dragging program does not wait.
-    QTimer::singleShot(0, this, [this, file = *path] { openCapture(file); });
+    QTimer::singleShot(0, this, [this, file = *path] { openCaptureFile(file); });
 }
 
 void MainWindow::showState()

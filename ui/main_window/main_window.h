@@ -29,7 +29,7 @@ class MessageBoxes;
 class OpenDialog;
 class TelemetryWindow;
 
-// The main window: opens a capture, steps through its satellite frames with UpDown1,
+// The main window: opens a capture, steps through its satellite frames with the selector,
 // writes the .HEX file and shows the Help and About windows. It owns the loaded capture; the
 // decoding itself happens in decode/, which fills the display slots this window shows.
 class MainWindow : public QMainWindow
@@ -44,32 +44,32 @@ public:
     void setCompanionWindows(QWidget* about, QWidget* help);
 
     // Opens a capture as if it had been chosen in the file dialog (program argument, drop).
-    void openCapture(const QString& path);
+    void openCaptureFile(const QString& path);
 
     // How often, at least, the running frame count is repainted while a capture is read.
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
 
     // Menu and selector handlers.
-    void OpenKSSfile1Click();
-    void UpDown1Click(std::int32_t position);
-    void Writehexfile1Click();
-    void Exit1Click();
-    void helpClick();
-    void About1Click();
+    void openCapture();
+    void frameSelectorMoved(std::int32_t position);
+    void writeHexFile();
+    void exitProgram();
+    void showHelp();
+    void showAbout();
     // Live reception: "Connect to modem…", "Follow capture…" and "Stop live".
-    void Connecttomodem1Click();
-    void Followcapture1Click();
-    void Stoplive1Click();
+    void connectToModem();
+    void followCapture();
+    void stopLive();
     // " Telemetry": shows the Telemetry window of the loaded capture, creating it the first time.
-    void Telemetry1Click();
+    void showTelemetry();
     // "Station…": the station's settings, shared with the command line.
-    void Station1Click();
+    void editStation();
     // "Import captures…": chosen captures into the station archive, with progress and a summary.
-    void Importcaptures1Click();
+    void importCaptures();
     // "Share now…": the station's pending receptions to the SatNOGS DB, with progress and a summary.
-    void Sharenow1Click();
+    void shareNow();
     // "Get frames from the SatNOGS DB…": the network's receptions into the station archive.
-    void Getframes1Click();
+    void getFrames();
 
     // Shows frame (1-based) as if the selector had been moved there; a frame the loaded
     // capture does not hold is ignored.
@@ -78,11 +78,11 @@ public:
     TelemetryWindow* telemetryWindow() const { return m_telemetry; }
 
     // Puts the display in the idle state: the photograph, no slot and no selector.
-    void apaga();
+    void hideFrameSlots();
 
 signals:
     // Another capture took the place of the one on display (an open, or a live source
-    // starting); shownPath is what Edit1 shows. Windows that read the capture build anew.
+    // starting); shownPath is what the path box shows. Windows that read the capture build anew.
     void captureReplaced(const QString& shownPath);
     // The capture grew while received live: FrameCount is now frameCount.
     void framesAdded(std::size_t frameCount);
