@@ -1,26 +1,16 @@
 #include "ui/station/pull_dialog.h"
 
-#include "archive/archive.h"
 #include "ui/station/pull_run.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace orvex::ui {
 
 namespace {
-
-QString ArchiveName(const QString& archive)
-{
-    if (archive.isEmpty())
-        return QStringLiteral("the default archive");
-    return QDir::toNativeSeparators(QString::fromStdString(archive::MaskPassword(archive.toStdString())));
-}
 
 // "From https://…, NORAD ID 99999, into the default archive".
 QString TargetText(const PullNowSettings& now)
@@ -28,7 +18,7 @@ QString TargetText(const PullNowSettings& now)
     QString text = QStringLiteral("From %1").arg(QString::fromStdString(now.settings.server));
     if (now.settings.noradId != 0)
         text += QStringLiteral(", NORAD ID %1").arg(now.settings.noradId);
-    return text + QStringLiteral(", into %1").arg(ArchiveName(now.archive));
+    return text + QStringLiteral(", into %1").arg(RunArchiveName(now.archive));
 }
 
 QString Plural(std::uint64_t count, const char* one, const char* many)
@@ -63,26 +53,10 @@ PullDialog::PullDialog(const station::StationSettings& station, QWidget* parent)
                 QDialog::reject();
         });
     }
-    m_target->setObjectName(QStringLiteral("target"));
     m_target->setText(TargetText(now));
-    m_target->setWordWrap(true);
-    m_current->setObjectName(QStringLiteral("current"));
-    m_current->setWordWrap(true);
-    m_progress->setObjectName(QStringLiteral("progress"));
     // The DB does not say how many pages there are: the bar is busy until the last.
     m_progress->setRange(0, 0);
-    m_summary->setObjectName(QStringLiteral("summary"));
-    m_summary->setWordWrap(true);
-    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_summary->setMinimumWidth(520);
-    m_buttons->setObjectName(QStringLiteral("buttons"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_target);
-    layout->addWidget(m_current);
-    layout->addWidget(m_progress);
-    layout->addWidget(m_summary, 1);
-    layout->addWidget(m_buttons);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &PullDialog::reject);
+    LayOutRun(*this, widgets());
 }
 
 PullDialog::~PullDialog() = default;
@@ -170,12 +144,7 @@ void PullDialog::pullFinished(const share::PullSummary& summary)
 void PullDialog::end(const QString& state, const QString& summary)
 {
     m_running = false;
-    m_current->setText(state);
-    m_summary->setText(summary);
-    m_buttons->setStandardButtons(QDialogButtonBox::Close);
-    m_buttons->setObjectName(QStringLiteral("buttons"));
-    // The end's lines, the reason it stopped among them, are shown whole.
-    adjustSize();
+    ShowRunEnd(*this, widgets(), state, summary);
 }
 
 } // namespace orvex::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "station/station_settings.h"
+#include "ui/station/run_view.h"
 
 #include <QDialog>
 
@@ -54,6 +55,7 @@ private:
     void showWaiting(const QString& reason);
     void pullFinished(const share::PullSummary& summary);
     void end(const QString& state, const QString& summary);
+    RunWidgets widgets() const { return {m_target, m_current, m_progress, m_summary, m_buttons}; }
 
     QStringList m_missing;
     PullRun* m_run = nullptr;

@@ -1,15 +1,12 @@
 #include "ui/station/share_dialog.h"
 
-#include "archive/archive.h"
 #include "ui/station/share_run.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -18,19 +15,12 @@ namespace orvex::ui {
 
 namespace {
 
-QString ArchiveName(const QString& archive)
-{
-    if (archive.isEmpty())
-        return QStringLiteral("the default archive");
-    return QDir::toNativeSeparators(QString::fromStdString(archive::MaskPassword(archive.toStdString())));
-}
-
 // "From the default archive, PY2XYZ's receptions, NORAD ID 99999, to" and the server on a line
 // of its own, where wrapping cannot break it at a '/' or a '-'.
 QString TargetText(const ShareNowSettings& now)
 {
     const share::ShareSettings& settings = now.settings;
-    QString text = QStringLiteral("From %1").arg(ArchiveName(now.archive));
+    QString text = QStringLiteral("From %1").arg(RunArchiveName(now.archive));
     if (!settings.callSign.empty())
         text += QStringLiteral(", %1's receptions").arg(QString::fromStdString(settings.callSign));
     if (settings.noradId)
@@ -77,30 +67,14 @@ ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* paren
             end(QStringLiteral("Stopped."), reason + QStringLiteral("\nNothing was sent."));
         });
     }
-    m_target->setObjectName(QStringLiteral("target"));
     m_target->setText(TargetText(now));
-    m_target->setWordWrap(true);
     // Wide enough for the server's line, up to most of the screen.
     const int serverWidth = m_target->fontMetrics().horizontalAdvance(QString::fromStdString(now.settings.server));
     m_target->setMinimumWidth(std::min(serverWidth + 2, screen()->availableGeometry().width() * 9 / 10));
-    m_current->setObjectName(QStringLiteral("current"));
-    m_current->setWordWrap(true);
-    m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_progress->setFormat(QStringLiteral("%v of %m"));
-    m_summary->setObjectName(QStringLiteral("summary"));
-    m_summary->setWordWrap(true);
-    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_summary->setMinimumWidth(520);
-    m_buttons->setObjectName(QStringLiteral("buttons"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_target);
-    layout->addWidget(m_current);
-    layout->addWidget(m_progress);
-    layout->addWidget(m_summary, 1);
-    layout->addWidget(m_buttons);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &ShareDialog::reject);
+    LayOutRun(*this, widgets());
 }
 
 ShareDialog::~ShareDialog() = default;
@@ -176,12 +150,7 @@ void ShareDialog::runFinished(const share::ShareSummary& summary)
 void ShareDialog::end(const QString& state, const QString& summary)
 {
     m_running = false;
-    m_current->setText(state);
-    m_summary->setText(summary);
-    m_buttons->setStandardButtons(QDialogButtonBox::Close);
-    m_buttons->setObjectName(QStringLiteral("buttons"));
-    // The summary's lines, the first refusal's reply among them, are shown whole.
-    adjustSize();
+    ShowRunEnd(*this, widgets(), state, summary);
 }
 
 } // namespace orvex::ui
