@@ -5,7 +5,7 @@
 #include "archive/archive.h"
 #include "station/station_settings.h"
 #include "tools/kiss_builder/kiss_builder.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_plot.h"

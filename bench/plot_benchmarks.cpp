@@ -4,7 +4,7 @@
 #include "decode/capture_reader.h"
 #include "decode/unescape.h"
 #include "tools/kiss_builder/kiss_builder.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/telemetry/telemetry_plot.h"
 #include "ui/telemetry/telemetry_window.h"
 

@@ -3,7 +3,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
 #include "ui/live/connect_dialog.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

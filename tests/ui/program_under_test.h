@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/orvex_decoder.h"
 #include "ui/main_window/main_window.h"
 

@@ -9,7 +9,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_under_test.h"
 #include "tests/ui/station_fixture.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/station/station_dialog.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/station/station_dialog.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "decode/capture_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/telemetry/telemetry_window.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "ui/live/connect_dialog.h"
 
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

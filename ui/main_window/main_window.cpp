@@ -4,7 +4,7 @@
 #include "decode/hex_export.h"
 #include "decode/unescape.h"
 #include "station/station_settings.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/live/connect_dialog.h"
 #include "ui/live/live_controller.h"
 #include "ui/live/live_settings.h"

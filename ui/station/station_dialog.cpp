@@ -4,7 +4,7 @@
 #include "share/satnogs_token.h"
 #include "station/maidenhead.h"
 #include "station/station_fields.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

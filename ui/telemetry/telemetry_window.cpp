@@ -2,7 +2,7 @@
 
 #include "decode/errors.h"
 #include "station/station_settings.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/screen_fit.h"
 #include "ui/telemetry/archive_loader.h"
 #include "ui/telemetry/archive_snapshot.h"

@@ -2,7 +2,7 @@
 #include "ui/telemetry/telemetry_window.h"
 
 #include "station/station_settings.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/telemetry/archive_loader.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/archived_frame_dialog.h"

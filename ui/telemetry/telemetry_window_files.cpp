@@ -2,7 +2,7 @@
 #include "ui/telemetry/telemetry_window.h"
 
 #include "decode/errors.h"
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_export.h"

@@ -1,4 +1,4 @@
-#include "ui/dialog_seams.h"
+#include "ui/file_dialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
