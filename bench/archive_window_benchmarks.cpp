@@ -6,6 +6,7 @@
 #include "station/station_settings.h"
 #include "tools/kiss_builder/kiss_builder.h"
 #include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_plot.h"

@@ -5,6 +5,7 @@
 #include "decode/unescape.h"
 #include "tools/kiss_builder/kiss_builder.h"
 #include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/telemetry/telemetry_plot.h"
 #include "ui/telemetry/telemetry_window.h"
 

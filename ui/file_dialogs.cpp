@@ -2,15 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace orvex::ui {
-
-namespace {
-
-const QString kMessageTitle = QStringLiteral("ORVEX decoder");
-
-} // namespace
 
 OpenDialog::OpenDialog(QObject* parent)
     // Qt's own dialog matches the pattern in any letter case.
@@ -22,11 +15,8 @@ OpenDialog::OpenDialog(QObject* parent)
 
 std::optional<QString> OpenDialog::execute(QWidget* parent)
 {
-    if (!m_answers.empty()) {
-        const std::optional<QString> answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
+    if (std::optional<std::optional<QString>> answer = m_answers.take())
+        return *answer;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Any name, so that a typed name of a missing file reaches the open handler.
@@ -39,7 +29,7 @@ std::optional<QString> OpenDialog::execute(QWidget* parent)
 
 void OpenDialog::setNextAnswer(const std::optional<QString>& answer)
 {
-    m_answers.push_back(answer);
+    m_answers.push(answer);
 }
 
 SaveDialog::SaveDialog(QObject* parent)
@@ -52,11 +42,8 @@ std::optional<QString> SaveDialog::execute(
     QWidget* parent, const QString& caption, const QString& suggested, const QStringList& filters)
 {
     m_lastSuggested = suggested;
-    if (!m_answers.empty()) {
-        const std::optional<QString> answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
+    if (std::optional<std::optional<QString>> answer = m_answers.take())
+        return *answer;
     QFileDialog dialog(parent, caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -71,29 +58,7 @@ std::optional<QString> SaveDialog::execute(
 
 void SaveDialog::setNextAnswer(const std::optional<QString>& answer)
 {
-    m_answers.push_back(answer);
-}
-
-MessageBoxes::MessageBoxes(QObject* parent)
-    : QObject(parent)
-{
-    setObjectName(QStringLiteral("messageBoxes"));
-}
-
-void MessageBoxes::showError(QWidget* parent, const QString& text)
-{
-    if (m_recording)
-        m_recorded.append(text);
-    else
-        QMessageBox::critical(parent, kMessageTitle, text);
-}
-
-void MessageBoxes::showWarning(QWidget* parent, const QString& text)
-{
-    if (m_recording)
-        m_recorded.append(text);
-    else
-        QMessageBox::warning(parent, kMessageTitle, text);
+    m_answers.push(answer);
 }
 
 LogFileDialog::LogFileDialog(QObject* parent)
@@ -104,11 +69,8 @@ LogFileDialog::LogFileDialog(QObject* parent)
 
 std::optional<QString> LogFileDialog::execute(QWidget* parent, const QString& current)
 {
-    if (!m_answers.empty()) {
-        const std::optional<QString> answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
+    if (std::optional<std::optional<QString>> answer = m_answers.take())
+        return *answer;
     QFileDialog dialog(parent, QStringLiteral("Log file"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -123,7 +85,7 @@ std::optional<QString> LogFileDialog::execute(QWidget* parent, const QString& cu
 
 void LogFileDialog::setNextAnswer(const std::optional<QString>& answer)
 {
-    m_answers.push_back(answer);
+    m_answers.push(answer);
 }
 
 ArchiveFileDialog::ArchiveFileDialog(QObject* parent)
@@ -134,11 +96,8 @@ ArchiveFileDialog::ArchiveFileDialog(QObject* parent)
 
 std::optional<QString> ArchiveFileDialog::execute(QWidget* parent, const QString& current)
 {
-    if (!m_answers.empty()) {
-        const std::optional<QString> answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
+    if (std::optional<std::optional<QString>> answer = m_answers.take())
+        return *answer;
     QFileDialog dialog(parent, QStringLiteral("Archive file"));
     // Save mode lets a new name be typed; an existing archive is used, never replaced.
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -154,7 +113,7 @@ std::optional<QString> ArchiveFileDialog::execute(QWidget* parent, const QString
 
 void ArchiveFileDialog::setNextAnswer(const std::optional<QString>& answer)
 {
-    m_answers.push_back(answer);
+    m_answers.push(answer);
 }
 
 CaptureFilesDialog::CaptureFilesDialog(QObject* parent)
@@ -165,11 +124,8 @@ CaptureFilesDialog::CaptureFilesDialog(QObject* parent)
 
 QStringList CaptureFilesDialog::execute(QWidget* parent)
 {
-    if (!m_answers.empty()) {
-        const QStringList answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
+    if (std::optional<QStringList> answer = m_answers.take())
+        return *answer;
     QFileDialog dialog(parent, QStringLiteral("Import captures"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -181,7 +137,7 @@ QStringList CaptureFilesDialog::execute(QWidget* parent)
 
 void CaptureFilesDialog::setNextAnswer(const QStringList& answer)
 {
-    m_answers.push_back(answer);
+    m_answers.push(answer);
 }
 
 } // namespace orvex::ui

@@ -11,6 +11,27 @@ class QWidget;
 
 namespace orvex::ui {
 
+// The answers that tests give a file dialog in advance, taken in the order given; while one
+// is queued the dialog opens no window.
+template <typename Answer>
+class AnswerQueue
+{
+public:
+    void push(const Answer& answer) { m_answers.push_back(answer); }
+    // Takes the next answer, or nothing when none is queued.
+    std::optional<Answer> take()
+    {
+        if (m_answers.empty())
+            return std::nullopt;
+        Answer answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+
+private:
+    std::deque<Answer> m_answers;
+};
+
 // The main window's file-open dialog (OpenDialog2). It returns a typed name without testing
 // that the file exists, so the open handler reports a missing file itself. Tests queue the
 // answers instead, so that no dialog window opens.
@@ -30,7 +51,7 @@ public:
 
 private:
     QString m_filter;
-    std::deque<std::optional<QString>> m_answers;
+    AnswerQueue<std::optional<QString>> m_answers;
 };
 
 // A file-save dialog (for the Telemetry window's exports). It asks before replacing a file.
@@ -53,30 +74,8 @@ public:
     QString lastSuggested() const { return m_lastSuggested; }
 
 private:
-    std::deque<std::optional<QString>> m_answers;
+    AnswerQueue<std::optional<QString>> m_answers;
     QString m_lastSuggested;
-};
-
-// The message boxes of the main window. Tests switch them to recording, so that no modal
-// box waits for a click.
-class MessageBoxes : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit MessageBoxes(QObject* parent = nullptr);
-
-    void showError(QWidget* parent, const QString& text);
-    void showWarning(QWidget* parent, const QString& text);
-
-    // From now on messages are kept in recorded() instead of shown.
-    void recordInsteadOfShowing() { m_recording = true; }
-    const QStringList& recorded() const { return m_recorded; }
-    void clearRecorded() { m_recorded.clear(); }
-
-private:
-    bool m_recording = false;
-    QStringList m_recorded;
 };
 
 // Chooses the capture a live connection logs to. An existing file is offered without asking
@@ -96,7 +95,7 @@ public:
     void setNextAnswer(const std::optional<QString>& answer);
 
 private:
-    std::deque<std::optional<QString>> m_answers;
+    AnswerQueue<std::optional<QString>> m_answers;
 };
 
 // Chooses the SQLite file of the station archive: an existing archive, or a new file that the
@@ -115,7 +114,7 @@ public:
     void setNextAnswer(const std::optional<QString>& answer);
 
 private:
-    std::deque<std::optional<QString>> m_answers;
+    AnswerQueue<std::optional<QString>> m_answers;
 };
 
 // Chooses the captures to import into the station archive, several at once. Tests queue the
@@ -133,7 +132,7 @@ public:
     void setNextAnswer(const QStringList& answer);
 
 private:
-    std::deque<QStringList> m_answers;
+    AnswerQueue<QStringList> m_answers;
 };
 
 } // namespace orvex::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/orvex_decoder.h"
 #include "ui/main_window/main_window.h"
 

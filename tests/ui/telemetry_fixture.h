@@ -4,6 +4,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/telemetry/telemetry_window.h"
 
 #include <QStringList>

@@ -5,6 +5,7 @@
 #include "decode/unescape.h"
 #include "station/station_settings.h"
 #include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/live/connect_dialog.h"
 #include "ui/live/live_controller.h"
 #include "ui/live/live_settings.h"

@@ -3,6 +3,7 @@
 #include "decode/errors.h"
 #include "station/station_settings.h"
 #include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/screen_fit.h"
 #include "ui/telemetry/archive_loader.h"
 #include "ui/telemetry/archive_snapshot.h"

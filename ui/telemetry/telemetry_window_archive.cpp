@@ -3,6 +3,7 @@
 
 #include "station/station_settings.h"
 #include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/telemetry/archive_loader.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/archived_frame_dialog.h"

@@ -3,6 +3,7 @@
 
 #include "decode/errors.h"
 #include "ui/file_dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_export.h"
