@@ -1,6 +1,7 @@
 #include "archive/sqlite/backend.h"
 #include "archive/sqlite/batch_writer.h"
 #include "archive/sqlite/schema.h"
+#include "archive/sqlite/upgrade.h"
 
 #include <sqlite3.h>
 

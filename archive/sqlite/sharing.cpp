@@ -1,8 +1,5 @@
 #include "archive/sqlite/sharing.h"
 
-#include "archive/sqlite/schema.h"
-#include "archive/sqlite/upgrade.h"
-
 #include <climits>
 #include <string>
 
@@ -166,29 +163,6 @@ std::optional<ShareRecord> SqliteSharing::record(const ShareKey& key, std::int64
     }
     select.reset();
     return found;
-}
-
-void UpgradeSchema(Connection& db, std::int64_t fromVersion)
-{
-    WriteTransaction transaction(db);
-    // Another program may have upgraded it meanwhile.
-    Statement version(db.get(), "PRAGMA user_version", db.name());
-    const std::int64_t current = version.step() ? version.integer(0) : fromVersion;
-    version.reset();
-    if (current >= kSqliteSchemaVersion)
-        return;
-    if (current < 2)
-        db.execute(kUpgradeToVersion2);
-    if (current < 3)
-        RekeyBeacons(db);
-    if (current < 4)
-        db.execute(kUpgradeToVersion4);
-    if (current < 5)
-        db.execute(kUpgradeToVersion5);
-    Statement info(db.get(), "UPDATE archive_info SET value = ?1 WHERE key = 'schema_version'", db.name());
-    info.bindText(1, std::to_string(kSqliteSchemaVersion)).run();
-    db.execute("PRAGMA user_version = " + std::to_string(kSqliteSchemaVersion));
-    transaction.commit();
 }
 
 } // namespace orvex::archive::sqlite

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 namespace orvex::archive::sqlite {
 
 class Connection;
 
-// Gives every beacon of an archive made before beacons were keyed by BeaconIndexKey its key.
-// Inside the caller's transaction.
-void RekeyBeacons(Connection& db);
+// Brings an archive of an older schema version to this one, in one transaction.
+void UpgradeSchema(Connection& db, std::int64_t fromVersion);
 
 } // namespace orvex::archive::sqlite
