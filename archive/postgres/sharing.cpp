@@ -1,11 +1,32 @@
 #include "archive/postgres/sharing.h"
 
+#include "archive/sharing_sql.h"
+
 #include <climits>
 #include <string>
+#include <string_view>
 
 namespace orvex::archive::postgres {
 
 namespace {
+
+// The statements of sharing_sql.h with PostgreSQL's placeholders: each ?N becomes $N. The
+// statements hold no ? of their own.
+std::string DollarPlaceholders(std::string_view sql)
+{
+    std::string text(sql);
+    for (std::size_t at = text.find('?'); at != std::string::npos; at = text.find('?', at + 1))
+        text[at] = '$';
+    return text;
+}
+
+const std::string kSelectPending = DollarPlaceholders(kSelectPendingSql);
+// RETURNING gives a row where the attempt may go ahead, where SQLite counts the changed rows.
+const std::string kRecordAttempt = DollarPlaceholders(kRecordAttemptSql) + " RETURNING 1";
+const std::string kCloseAttempt = DollarPlaceholders(kCloseAttemptSql);
+const std::string kRecordFinal = DollarPlaceholders(kRecordFinalSql);
+const std::string kSelectCounts = DollarPlaceholders(kSelectCountsSql);
+const std::string kSelectRecord = DollarPlaceholders(kSelectRecordSql);
 
 // The key's columns are parameters $1 (station), $2 (server) and $3 (NORAD ID) of every statement.
 Params KeyParams(const ShareKey& key)
@@ -23,15 +44,7 @@ std::vector<PendingShare> PostgresSharing::pending(
     Params params = KeyParams(key);
     params.add(after ? after->timeMs : INT64_MIN).add(after ? after->receptionId : INT64_MIN);
     params.add(static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
-    // Walks the station's receptions by time on receptions_station_time, from the position on; a
-    // frame's bytes are read only for the receptions returned, not for those passed over.
-    const Result rows = db_.execute(
-        "SELECT r.id, r.time_ms, (SELECT bytes FROM frames WHERE id = r.frame_id), "
-        "s.attempted_ms FROM receptions AS r LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 "
-        "AND s.norad_id = $3 "
-        "WHERE r.station = $1 AND r.live < 2 AND r.time_ms >= $4 AND (r.time_ms > $4 OR r.id > $5) "
-        "AND (s.state IS NULL OR s.state = 0) ORDER BY r.time_ms, r.id LIMIT $6",
-        params);
+    const Result rows = db_.execute(kSelectPending, params);
     std::vector<PendingShare> found;
     for (int row = 0; row < rows.rows(); ++row) {
         PendingShare share;
@@ -52,13 +65,7 @@ bool PostgresSharing::recordAttempt(
     // then sees its attempt, so that only one gets a row back.
     Params params = KeyParams(key);
     params.add(receptionId).add(nowMs).add(staleBeforeMs);
-    const Result done
-        = db_.execute("INSERT INTO shares AS s (reception_id, server, norad_id, state, attempted_ms) "
-                      "SELECT id, $2, $3, 0, $5 FROM receptions WHERE id = $4 AND station = $1 AND live < 2 "
-                      "AND time_ms IS NOT NULL "
-                      "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET attempted_ms = EXCLUDED.attempted_ms "
-                      "WHERE s.state = 0 AND (s.attempted_ms IS NULL OR s.attempted_ms <= $6) RETURNING 1",
-            params);
+    const Result done = db_.execute(kRecordAttempt, params);
     return done.rows() == 1;
 }
 
@@ -67,10 +74,7 @@ void PostgresSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId
     Params params = KeyParams(key);
     params.add(receptionId);
     if (answer.state == ShareState::Pending) {
-        db_.execute("UPDATE shares SET attempted_ms = NULL WHERE reception_id = $4 AND server = $2 AND norad_id = $3 "
-                    "AND state = 0 AND reception_id IN (SELECT id FROM receptions WHERE id = $4 AND station = $1 "
-                    "AND live < 2)",
-            params);
+        db_.execute(kCloseAttempt, params);
         return;
     }
     params.add(StoredShareState(answer.state)).add(answer.answeredMs);
@@ -78,23 +82,12 @@ void PostgresSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId
         params.text(answer.reply);
     else
         params.null();
-    // A final answer stays: a later one for the same reception changes nothing.
-    db_.execute("INSERT INTO shares AS s (reception_id, server, norad_id, state, answered_ms, reply) "
-                "SELECT id, $2, $3, $5, $6, $7::text FROM receptions WHERE id = $4 AND station = $1 "
-                "AND live < 2 AND time_ms IS NOT NULL "
-                "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET state = EXCLUDED.state, "
-                "attempted_ms = NULL, answered_ms = EXCLUDED.answered_ms, reply = EXCLUDED.reply WHERE s.state = 0",
-        params);
+    db_.execute(kRecordFinal, params);
 }
 
 ShareCounts PostgresSharing::counts(const ShareKey& key)
 {
-    const Result row = db_.execute(
-        "SELECT count(*) FILTER (WHERE r.time_ms IS NOT NULL AND (s.state IS NULL OR s.state = 0)), "
-        "count(*) FILTER (WHERE r.time_ms IS NULL) FROM receptions AS r "
-        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 AND s.norad_id = $3 "
-        "WHERE r.station = $1 AND r.live < 2",
-        KeyParams(key));
+    const Result row = db_.execute(kSelectCounts, KeyParams(key));
     return {static_cast<std::uint64_t>(row.integer(0, 0)), static_cast<std::uint64_t>(row.integer(0, 1))};
 }
 
@@ -102,11 +95,7 @@ std::optional<ShareRecord> PostgresSharing::record(const ShareKey& key, std::int
 {
     Params params = KeyParams(key);
     params.add(receptionId);
-    const Result rows = db_.execute("SELECT s.state, s.attempted_ms, s.answered_ms, s.reply FROM receptions AS r "
-                                    "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = $2 "
-                                    "AND s.norad_id = $3 WHERE r.id = $4 AND r.station = $1 "
-                                    "AND r.live < 2 AND r.time_ms IS NOT NULL",
-        params);
+    const Result rows = db_.execute(kSelectRecord, params);
     if (rows.rows() == 0)
         return std::nullopt;
     ShareRecord record;

@@ -1,5 +1,7 @@
 #include "archive/sqlite/sharing.h"
 
+#include "archive/sharing_sql.h"
+
 #include <climits>
 #include <string>
 
@@ -56,13 +58,7 @@ Statement& SqliteSharing::statement(std::unique_ptr<Statement>& cached, std::str
 std::vector<PendingShare> SqliteSharing::pending(
     const ShareKey& key, const std::optional<SharePosition>& after, std::size_t limit)
 {
-    // Walks the station's receptions by time on receptions_station_time, from the position on; a
-    // frame's bytes are read only for the receptions returned, not for those passed over.
-    Statement& select = statement(selectPending_,
-        "SELECT r.id, r.time_ms, (SELECT bytes FROM frames WHERE id = r.frame_id), s.attempted_ms "
-        "FROM receptions AS r LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
-        "WHERE r.station = ?1 AND r.live < 2 AND r.time_ms >= ?4 AND (r.time_ms > ?4 OR r.id > ?5) "
-        "AND (s.state IS NULL OR s.state = 0) ORDER BY r.time_ms, r.id LIMIT ?6");
+    Statement& select = statement(selectPending_, kSelectPendingSql);
     BindKey(select, key);
     select.bind(4, after ? after->timeMs : INT64_MIN).bind(5, after ? after->receptionId : INT64_MIN);
     select.bind(6, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
@@ -85,12 +81,7 @@ bool SqliteSharing::recordAttempt(
 {
     // One statement: SQLite runs it under the write lock, so the check and the write are one step
     // for every process writing the file.
-    Statement& upsert = statement(recordAttempt_,
-        "INSERT INTO shares (reception_id, server, norad_id, state, attempted_ms) "
-        "SELECT id, ?2, ?3, 0, ?5 FROM receptions "
-        "WHERE id = ?4 AND station = ?1 AND live < 2 AND time_ms IS NOT NULL "
-        "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET attempted_ms = excluded.attempted_ms "
-        "WHERE state = 0 AND (attempted_ms IS NULL OR attempted_ms <= ?6)");
+    Statement& upsert = statement(recordAttempt_, kRecordAttemptSql);
     BindKey(upsert, key);
     upsert.bind(4, receptionId).bind(5, nowMs).bind(6, staleBeforeMs);
     const DurableCommits durable(db_);
@@ -101,21 +92,12 @@ void SqliteSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId, 
 {
     const DurableCommits durable(db_);
     if (answer.state == ShareState::Pending) {
-        Statement& close = statement(closeAttempt_,
-            "UPDATE shares SET attempted_ms = NULL WHERE reception_id = ?4 AND server = ?2 AND norad_id = ?3 "
-            "AND state = 0 AND reception_id IN "
-            "(SELECT id FROM receptions WHERE id = ?4 AND station = ?1 AND live < 2)");
+        Statement& close = statement(closeAttempt_, kCloseAttemptSql);
         BindKey(close, key);
         close.bind(4, receptionId).run();
         return;
     }
-    // A final answer stays: a later one for the same reception changes nothing.
-    Statement& upsert = statement(recordFinal_,
-        "INSERT INTO shares (reception_id, server, norad_id, state, answered_ms, reply) "
-        "SELECT id, ?2, ?3, ?5, ?6, ?7 FROM receptions "
-        "WHERE id = ?4 AND station = ?1 AND live < 2 AND time_ms IS NOT NULL "
-        "ON CONFLICT (reception_id, server, norad_id) DO UPDATE SET state = excluded.state, attempted_ms = NULL, "
-        "answered_ms = excluded.answered_ms, reply = excluded.reply WHERE state = 0");
+    Statement& upsert = statement(recordFinal_, kRecordFinalSql);
     BindKey(upsert, key);
     upsert.bind(4, receptionId).bind(5, StoredShareState(answer.state)).bind(6, answer.answeredMs);
     if (answer.state == ShareState::Refused)
@@ -127,11 +109,7 @@ void SqliteSharing::recordAnswer(const ShareKey& key, std::int64_t receptionId, 
 
 ShareCounts SqliteSharing::counts(const ShareKey& key)
 {
-    Statement& select = statement(selectCounts_,
-        "SELECT count(*) FILTER (WHERE r.time_ms IS NOT NULL AND (s.state IS NULL OR s.state = 0)), "
-        "count(*) FILTER (WHERE r.time_ms IS NULL) FROM receptions AS r "
-        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
-        "WHERE r.station = ?1 AND r.live < 2");
+    Statement& select = statement(selectCounts_, kSelectCountsSql);
     BindKey(select, key);
     ShareCounts counts;
     if (select.step()) {
@@ -144,10 +122,7 @@ ShareCounts SqliteSharing::counts(const ShareKey& key)
 
 std::optional<ShareRecord> SqliteSharing::record(const ShareKey& key, std::int64_t receptionId)
 {
-    Statement& select = statement(selectRecord_,
-        "SELECT s.state, s.attempted_ms, s.answered_ms, s.reply FROM receptions AS r "
-        "LEFT JOIN shares AS s ON s.reception_id = r.id AND s.server = ?2 AND s.norad_id = ?3 "
-        "WHERE r.id = ?4 AND r.station = ?1 AND r.live < 2 AND r.time_ms IS NOT NULL");
+    Statement& select = statement(selectRecord_, kSelectRecordSql);
     BindKey(select, key);
     select.bind(4, receptionId);
     std::optional<ShareRecord> found;
