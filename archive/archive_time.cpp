@@ -6,17 +6,6 @@ namespace orvex::archive {
 
 namespace {
 
-// Days since 1970-01-01 of a Gregorian date (H. Hinnant's days-from-civil).
-std::int64_t DaysOfDate(std::int64_t year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 // Reads exactly `digits` decimal digits at text[at].
 std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t digits)
 {
