@@ -32,6 +32,10 @@ inline bool IsBeacon(FrameKind kind)
     return kind == FrameKind::Trx || kind == FrameKind::Obc;
 }
 
+// The beacons' kinds as the SQL of a read or a write names them: "(0, 1)".
+inline const std::string kBeaconKindsSql = "(" + std::to_string(static_cast<int>(FrameKind::Trx)) + ", "
+    + std::to_string(static_cast<int>(FrameKind::Obc)) + ")";
+
 // A time as a column holds it: NULL for none.
 inline std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)
 {

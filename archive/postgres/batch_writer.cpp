@@ -132,15 +132,17 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch, std::int64_t
     const Result frames = db_.execute(
         "WITH written AS (INSERT INTO frames AS f (id, digest_key, digest, kind, time_ms, last_ms, stations, "
         "bytes) SELECT new_id, digest_key, digest, kind, time_ms, last_ms, $1, bytes FROM beacon_frames ORDER BY seq "
-        "ON CONFLICT (digest_key, digest) WHERE kind IN (0, 1) DO UPDATE "
-        "SET time_ms = LEAST(f.time_ms, excluded.time_ms), last_ms = GREATEST(f.last_ms, excluded.last_ms), "
-        "stations = orvex_add_station(f.stations, excluded.stations) "
-        "WHERE f.time_ms IS DISTINCT FROM LEAST(f.time_ms, excluded.time_ms) "
-        "OR f.last_ms IS DISTINCT FROM GREATEST(f.last_ms, excluded.last_ms) "
-        "OR f.stations <> orvex_add_station(f.stations, excluded.stations) RETURNING id, digest), "
-        "noted AS (INSERT INTO batch_frames (id, digest) SELECT id, digest FROM written) "
-        "SELECT (SELECT count(*) FROM written), "
-        "(SELECT count(*) FROM written w JOIN beacon_frames b ON b.digest = w.digest AND b.new_id = w.id)",
+        "ON CONFLICT (digest_key, digest) WHERE kind IN "
+            + kBeaconKindsSql
+            + " DO UPDATE "
+              "SET time_ms = LEAST(f.time_ms, excluded.time_ms), last_ms = GREATEST(f.last_ms, excluded.last_ms), "
+              "stations = orvex_add_station(f.stations, excluded.stations) "
+              "WHERE f.time_ms IS DISTINCT FROM LEAST(f.time_ms, excluded.time_ms) "
+              "OR f.last_ms IS DISTINCT FROM GREATEST(f.last_ms, excluded.last_ms) "
+              "OR f.stations <> orvex_add_station(f.stations, excluded.stations) RETURNING id, digest), "
+              "noted AS (INSERT INTO batch_frames (id, digest) SELECT id, digest FROM written) "
+              "SELECT (SELECT count(*) FROM written), "
+              "(SELECT count(*) FROM written w JOIN beacon_frames b ON b.digest = w.digest AND b.new_id = w.id)",
         Params().text(batch.station));
     outcome.newFrames = static_cast<std::uint64_t>(frames.integer(0, 1));
     // A stored frame that the batch left as it was (it holds the batch's station and times already)
@@ -150,14 +152,17 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch, std::int64_t
     if (static_cast<std::uint64_t>(frames.integer(0, 0)) < beaconFrames_) {
         db_.execute("INSERT INTO batch_frames (id, digest) SELECT f.id, b.digest FROM beacon_frames b "
                     "CROSS JOIN LATERAL (SELECT id FROM frames WHERE digest_key = b.digest_key AND digest = b.digest "
-                    "AND kind IN (0, 1) LIMIT 1) f "
-                    "WHERE NOT EXISTS (SELECT 1 FROM batch_frames n WHERE n.digest = b.digest)");
+                    "AND kind IN "
+            + kBeaconKindsSql
+            + " LIMIT 1) f "
+              "WHERE NOT EXISTS (SELECT 1 FROM batch_frames n WHERE n.digest = b.digest)");
     }
     const Result receptions = db_.execute(
         std::string("WITH added AS (INSERT INTO receptions (frame_id, station, time_ms, live, source_id, "
                     "source_offset, origin) SELECT n.id, $1, s.time_ms, $2, $3, s.source_offset, s.origin "
-                    "FROM staging s JOIN batch_frames n ON n.digest = s.digest WHERE s.kind IN (0, 1) ORDER BY s.seq ")
-            + (careful_ ? "ON CONFLICT DO NOTHING " : "") + "RETURNING 1) SELECT count(*) FROM added",
+                    "FROM staging s JOIN batch_frames n ON n.digest = s.digest WHERE s.kind IN ")
+            + kBeaconKindsSql + " ORDER BY s.seq " + (careful_ ? "ON CONFLICT DO NOTHING " : "")
+            + "RETURNING 1) SELECT count(*) FROM added",
         Params().text(batch.station).add(StoredWay(batch)).add(sourceId));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
     return outcome;

@@ -14,7 +14,7 @@ namespace {
 constexpr std::int64_t kFirstPlannedId = std::int64_t{1} << 62;
 
 // The receptions of the batch that the identity rules of this class apply to.
-constexpr const char* kOthers = "kind NOT IN (0, 1)";
+const std::string kOthers = "kind NOT IN " + kBeaconKindsSql;
 
 Digest DigestAt(const Result& rows, int row, int column)
 {

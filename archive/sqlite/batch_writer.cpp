@@ -51,12 +51,13 @@ SqliteImport::SqliteImport(Connection& db)
     // would otherwise walk every stored beacon and scan the batch for each.
     , selectBeacons_(db.get(),
           "SELECT f.id, f.time_ms, f.last_ms, f.stations, f.digest FROM batch_beacons AS b CROSS JOIN frames AS f "
-          "ON f.digest_key = b.digest_key AND f.kind IN (0, 1) AND f.digest = b.digest",
+          "ON f.digest_key = b.digest_key AND f.kind IN "
+              + kBeaconKindsSql + " AND f.digest = b.digest",
           db.name())
     , selectUntimed_(db.get(), SelectFrames("origin = ?1"), db.name())
     , selectNear_(db.get(),
-          SelectFrames("digest_key = ?1 AND kind NOT IN (0, 1) AND digest = ?2 AND time_ms <= ?3 "
-                       "ORDER BY time_ms DESC LIMIT 2"),
+          SelectFrames("digest_key = ?1 AND kind NOT IN " + kBeaconKindsSql
+              + " AND digest = ?2 AND time_ms <= ?3 ORDER BY time_ms DESC LIMIT 2"),
           db.name())
     , selectReception_(db.get(), "SELECT 1 FROM receptions WHERE origin = ?1", db.name())
     , selectNextId_(db.get(),

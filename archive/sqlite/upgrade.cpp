@@ -1,5 +1,6 @@
 #include "archive/sqlite/upgrade.h"
 
+#include "archive/backend.h"
 #include "archive/beacon_key.h"
 #include "archive/sqlite/connection.h"
 #include "archive/sqlite/schema.h"
@@ -17,7 +18,8 @@ namespace {
 void RekeyBeacons(Connection& db)
 {
     std::vector<std::pair<std::int64_t, std::int64_t>> keys;
-    Statement select(db.get(), "SELECT id, kind, bytes, digest FROM frames WHERE kind IN (0, 1)", db.name());
+    Statement select(
+        db.get(), "SELECT id, kind, bytes, digest FROM frames WHERE kind IN " + kBeaconKindsSql, db.name());
     while (select.step()) {
         const FrameKind kind = select.integer(1) == 1 ? FrameKind::Obc : FrameKind::Trx;
         keys.emplace_back(select.integer(0), BeaconIndexKey(kind, select.blob(2), DigestFromBytes(select.blob(3))));
