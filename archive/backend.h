@@ -1,5 +1,10 @@
 #pragma once
 
+// What Archive asks of a backend, and the rules both backends keep: archive/sqlite/ and
+// archive/postgres/ implement it with the same files for the same jobs (backend, connection,
+// schema, batch_writer, sharing, upgrade, forget). For the archive's own use: nothing outside
+// archive/ includes this file, but for the archive's tests; the rest of the program uses
+// archive.h and sharing.h.
 #include "archive/archive.h"
 #include "archive/content_hash.h"
 #include "archive/sharing.h"
@@ -153,7 +158,7 @@ public:
     // Takes the batch's receptions (imported, of one of its stations) and checkpoints out, all or
     // nothing, and returns how many receptions went: a frame left without a reception goes too,
     // any other gets its time, latest time and stations again from those it keeps. The final
-    // sharing state of a reception taken out stays (sqlite_schema.h).
+    // sharing state of a reception taken out stays (sqlite/schema.h).
     virtual std::uint64_t forget(const ForgetBatch& batch) = 0;
 
     virtual void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) = 0;

@@ -68,7 +68,7 @@ private:
 
 // A connection to the server. Errors throw ArchiveError: "archive '<masked URI>': <libpq's reason>",
 // with no password of the URI in it. No wait on the server is unbounded: connecting has the
-// connect timeout, each statement the answer timeout (postgres_connect.h), and interrupt stops
+// connect timeout, each statement the answer timeout (connect_parameters.h), and interrupt stops
 // any wait at once. A server that keeps silent past its time, or an interrupt, closes the
 // connection: every later call fails with the same message.
 class Connection

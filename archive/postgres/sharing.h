@@ -1,6 +1,6 @@
 #pragma once
 
-// The sharing state in a PostgreSQL archive (the table shares, see postgres_schema.h).
+// The sharing state in a PostgreSQL archive (the table shares, see schema.h).
 #include "archive/backend.h"
 #include "archive/postgres/connection.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The SQLite backend: its class here, the opening and schema in sqlite_backend.cpp, the writing
-// of a batch (the identity rules, identity_plan.h) in sqlite_import.cpp.
+// The SQLite backend: its class here, the opening and schema in backend.cpp, the writing of a
+// batch (the identity rules, identity_plan.h) in batch_writer.cpp.
 #include "archive/backend.h"
 #include "archive/sqlite/connection.h"
 #include "archive/sqlite/sharing.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The sharing state in an SQLite archive (the table shares, see sqlite_schema.h).
+// The sharing state in an SQLite archive (the table shares, see schema.h).
 #include "archive/backend.h"
 #include "archive/sqlite/connection.h"
 
