@@ -1,6 +1,7 @@
 #include "archive/archive_uri.h"
 
 #include "archive/archive.h"
+#include "decode/integer_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,24 +60,15 @@ std::optional<std::pair<std::size_t, std::size_t>> UserPassword(std::string_view
     return std::make_pair(colon, end);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // %XX escapes decoded; a broken one stays as it is.
 std::string PercentDecoded(std::string_view text)
 {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        const int high = i + 2 < text.size() ? DigitValue(text[i + 1], 16) : -1;
+        const int low = i + 2 < text.size() ? DigitValue(text[i + 2], 16) : -1;
+        if (text[i] == '%' && high >= 0 && low >= 0) {
+            decoded.push_back(static_cast<char>(high * 16 + low));
             i += 2;
             continue;
         }

@@ -2,8 +2,6 @@
 
 namespace orvex {
 
-namespace {
-
 int DigitValue(char c, int base)
 {
     int value = 99;
@@ -15,6 +13,8 @@ int DigitValue(char c, int base)
         value = c - 'A' + 10;
     return value < base ? value : -1;
 }
+
+namespace {
 
 // Reads digits up to the end of the text into a value no greater than limit.
 std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, std::uint64_t limit)

@@ -13,4 +13,7 @@ namespace orvex {
 // (FFFFFFFF is -1). Nothing may follow the digits, not even a blank.
 std::optional<std::int32_t> ParseInteger(std::string_view text);
 
+// The value of c as a digit of base (at most 16; letters in either case), or -1 when it is none.
+int DigitValue(char c, int base);
+
 } // namespace orvex

@@ -163,7 +163,7 @@ void SatnogsPull::start(const PullSettings& settings)
     rows_.clear();
     newestMs_.reset();
     lastWriteMs_ = clock_->nowMs();
-    nextRetryDelay_ = kFirstRetryDelay;
+    backoff_.reset();
     triesWithoutPage_ = 0;
     waiting_ = false;
     running_ = true;
@@ -347,7 +347,7 @@ void SatnogsPull::onPage(const QByteArray& body, const QByteArray& link)
     }
     ++summary_.pages;
     triesWithoutPage_ = 0;
-    nextRetryDelay_ = kFirstRetryDelay;
+    backoff_.reset();
     if (rows_.size() >= kRowsPerWrite || clock_->nowMs() - lastWriteMs_ >= kLongestUnwritten.count()) {
         if (const std::string error = writeRows(); !error.empty()) {
             stop(PullStop::Archive, "stopped: " + error);
@@ -385,10 +385,7 @@ void SatnogsPull::retry(const std::string& reason, std::optional<std::chrono::mi
     if (retryAfter) {
         delay = *retryAfter;
     } else {
-        const double shortenBy = std::clamp(random_(), 0.0, 1.0) / 4;
-        delay = std::chrono::milliseconds(
-            static_cast<std::int64_t>(static_cast<double>(nextRetryDelay_.count()) * (1 - shortenBy)));
-        nextRetryDelay_ = std::min(nextRetryDelay_ * 2, kLongestRetryDelay);
+        delay = backoff_.next(random_());
     }
     waiting_ = true;
     emit waiting(QString::fromStdString(HideToken(reason, settings_.token)), delay);

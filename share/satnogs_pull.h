@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "share/retry_backoff.h"
 #include "share/share_clock.h"
 #include "share/share_settings.h"
 
@@ -86,8 +87,6 @@ class SatnogsPull : public QObject
 
 public:
     static constexpr std::chrono::milliseconds kRequestTimeout{30000};
-    static constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
-    static constexpr std::chrono::milliseconds kLongestRetryDelay{60000};
     // A Retry-After longer than this is waited this long.
     static constexpr std::chrono::milliseconds kLongestRetryAfter{600000};
     static constexpr int kTries = 8;
@@ -160,7 +159,7 @@ private:
     QByteArray body_;
     bool tooLong_ = false;
     bool timedOut_ = false;
-    std::chrono::milliseconds nextRetryDelay_ = kFirstRetryDelay;
+    RetryBackoff backoff_;
     int triesWithoutPage_ = 0;
 };
 

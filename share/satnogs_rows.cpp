@@ -2,6 +2,7 @@
 
 #include "archive/archive_time.h"
 #include "decode/capture_parser.h"
+#include "decode/integer_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,17 +12,6 @@ namespace orvex::share {
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::string> HexBytes(const QString& text)
 {
     const QByteArray hex = text.toLatin1();
@@ -30,8 +20,8 @@ std::optional<std::string> HexBytes(const QString& text)
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(hex.size() / 2));
     for (qsizetype i = 0; i < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
+        const int high = DigitValue(hex[i], 16);
+        const int low = DigitValue(hex[i + 1], 16);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.push_back(static_cast<char>(high * 16 + low));

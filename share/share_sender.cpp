@@ -119,7 +119,7 @@ void ShareSender::start(const ShareSettings& settings, Mode mode)
     heldEntry_.reset();
     heldRefusals_.clear();
     passed_.reset();
-    nextRetryDelay_ = kFirstRetryDelay;
+    backoff_.reset();
     triesWithoutAnswer_ = 0;
     running_ = true;
     cancelAfterAnswer_ = false;
@@ -366,7 +366,7 @@ void ShareSender::onStored()
     ++summary_.shared;
     waiting_ = waiting_ > 0 ? waiting_ - 1 : 0;
     triesWithoutAnswer_ = 0;
-    nextRetryDelay_ = kFirstRetryDelay;
+    backoff_.reset();
     emit progress(summary_.shared, summary_.refused, waiting_);
     step();
 }
@@ -387,7 +387,7 @@ void ShareSender::onRefused(const std::string& reply, const std::string& reason)
             return;
         }
         triesWithoutAnswer_ = 0;
-        nextRetryDelay_ = kFirstRetryDelay;
+        backoff_.reset();
         step();
         return;
     }
@@ -395,7 +395,7 @@ void ShareSender::onRefused(const std::string& reply, const std::string& reason)
     passed_ = OutboxPosition{posted_.receivedAtMs, posted_.id};
     noteRefusal(posted_, reply);
     triesWithoutAnswer_ = 0;
-    nextRetryDelay_ = kFirstRetryDelay;
+    backoff_.reset();
     step();
 }
 
@@ -435,11 +435,7 @@ void ShareSender::onRetry(const std::string& reason)
                 + " tries (the last: " + reason + ")");
         return;
     }
-    const auto step = nextRetryDelay_;
-    nextRetryDelay_ = std::min(nextRetryDelay_ * 2, std::chrono::milliseconds(kLongestRetryDelay));
-    const double shortenBy = std::clamp(random_(), 0.0, 1.0) / 4;
-    pause(std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(step.count()) * (1 - shortenBy))),
-        reason);
+    pause(backoff_.next(random_()), reason);
 }
 
 void ShareSender::pause(std::chrono::milliseconds delay, const std::string& reason)

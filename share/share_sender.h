@@ -1,6 +1,7 @@
 #pragma once
 
 #include "share/outbox.h"
+#include "share/retry_backoff.h"
 #include "share/share_clock.h"
 #include "share/share_settings.h"
 #include "share/share_summary.h"
@@ -41,8 +42,6 @@ public:
     // over a tenth, so that the clock's whole milliseconds never let eleven fit in one second.
     static constexpr std::chrono::milliseconds kRequestInterval{101};
     static constexpr std::chrono::milliseconds kRequestTimeout{10000};
-    static constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
-    static constexpr std::chrono::milliseconds kLongestRetryDelay{60000};
     // An open attempt younger than this may be another sender's, still waiting for its answer;
     // an older one is taken to be a sender that stopped (well over a request's timeout).
     static constexpr std::chrono::milliseconds kAttemptLease{30000};
@@ -146,7 +145,7 @@ private:
     QByteArray replyBody_;
     bool timedOut_ = false;
     std::optional<std::int64_t> lastPostAtMs_;
-    std::chrono::milliseconds nextRetryDelay_ = kFirstRetryDelay;
+    RetryBackoff backoff_;
     int triesWithoutAnswer_ = 0;
     // The frames refused with 400 at the run's start, before any was stored, with the server's
     // reply: pending until a frame is stored or the batch ends (refused then), or the run stops.
