@@ -1,52 +1,23 @@
 #include "share/satnogs_pull.h"
 
-#include "orvex/version.h"
 #include "share/satnogs_rows.h"
 #include "share/satnogs_token.h"
 #include "share/server_answer.h"
 #include "share/telemetry_form.h"
 
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <charconv>
 
 namespace orvex::share {
 
 namespace {
 
-constexpr qsizetype kReadChunk = 64 * 1024;
 // What a message shows of an answer that is no telemetry page.
 constexpr std::size_t kExcerptBytes = 200;
-
-// The failures users meet, in their words; Qt's own text otherwise.
-std::string NetworkFailure(const QNetworkReply& reply)
-{
-    switch (reply.error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        return "cannot reach the server: connection refused";
-    case QNetworkReply::HostNotFoundError:
-        return "cannot reach the server: host " + reply.url().host().toStdString() + " not found";
-    case QNetworkReply::RemoteHostClosedError:
-        return "the server closed the connection without an answer";
-    case QNetworkReply::SslHandshakeFailedError:
-        return "no secure connection to the server: " + reply.errorString().toStdString();
-    default:
-        return "cannot reach the server: " + reply.errorString().toStdString();
-    }
-}
-
-std::string Seconds(std::chrono::milliseconds duration)
-{
-    char text[32];
-    const double seconds = static_cast<double>(duration.count()) / 1000;
-    const auto end = std::to_chars(std::begin(text), std::end(text), seconds).ptr;
-    return std::string(std::begin(text), end);
-}
 
 // Retry-After in seconds (the DB's throttling sends those); an HTTP date is taken for none.
 std::optional<std::chrono::milliseconds> RetryAfter(const QByteArray& header)
@@ -121,22 +92,16 @@ SatnogsPull::SatnogsPull(archive::Archive& archive, ShareClock* clock, QObject* 
     : QObject(parent)
     , archive_(archive)
     , clock_(clock ? clock : new SystemShareClock(this))
+    , exchange_(kRequestTimeout, kLongestPage, HttpExchange::BodyLimit::Refuse)
     , random_([] { return QRandomGenerator::global()->generateDouble(); })
 {
-    timeoutTimer_.setSingleShot(true);
-    connect(&timeoutTimer_, &QTimer::timeout, this, [this] {
-        timedOut_ = true;
-        if (reply_)
-            reply_->abort();
-    });
+    connect(&exchange_, &HttpExchange::answered, this, &SatnogsPull::onAnswer);
     connect(clock_, &ShareClock::waited, this, [this] {
         if (running_ && waiting_) {
             waiting_ = false;
             request();
         }
     });
-    // A redirect would take the token elsewhere.
-    network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 SatnogsPull::~SatnogsPull()
@@ -146,7 +111,7 @@ SatnogsPull::~SatnogsPull()
 
 void SatnogsPull::setRequestTimeout(std::chrono::milliseconds timeout)
 {
-    requestTimeout_ = timeout;
+    exchange_.setTimeout(timeout);
 }
 
 void SatnogsPull::setRandom(std::function<double()> random)
@@ -230,64 +195,26 @@ void SatnogsPull::request()
     QNetworkRequest request(pageUrl_);
     request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArray::fromStdString("Token " + settings_.token));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray::fromStdString("orvex-decoder/" ORVEX_VERSION));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    body_.clear();
-    tooLong_ = false;
-    timedOut_ = false;
-    reply_ = network_.get(request);
-    connect(reply_, &QNetworkReply::readyRead, this, &SatnogsPull::onReadyRead);
-    connect(reply_, &QNetworkReply::finished, this, &SatnogsPull::onFinished);
-    timeoutTimer_.start(requestTimeout_);
+    exchange_.get(request);
 }
 
-void SatnogsPull::onReadyRead()
+void SatnogsPull::onAnswer(const HttpReply& reply)
 {
-    while (reply_ && reply_->bytesAvailable() > 0) {
-        const QByteArray chunk = reply_->read(kReadChunk);
-        if (chunk.isEmpty())
-            break;
-        if (body_.size() + chunk.size() > kLongestPage) {
-            tooLong_ = true;
-            reply_->abort();
-            return;
-        }
-        body_ += chunk;
-    }
-}
-
-void SatnogsPull::onFinished()
-{
-    if (!reply_)
-        return;
-    onReadyRead();
-    timeoutTimer_.stop();
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
-
     const std::string page = "page " + std::to_string(summary_.pages + 1);
-    if (tooLong_) {
+    if (reply.tooLong) {
         stop(PullStop::ServerAnswer,
             "stopped: the answer for " + page + " is longer than " + std::to_string(kLongestPage >> 20)
                 + " MiB, which no telemetry page is");
         return;
     }
-    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut_) {
-        retry("no answer within " + Seconds(requestTimeout_) + " s", std::nullopt);
+    if (reply.status == 0) {
+        retry(reply.failure, std::nullopt);
         return;
     }
-    if (!statusValue.isValid()) {
-        retry(NetworkFailure(*reply), std::nullopt);
-        return;
-    }
-    const int status = statusValue.toInt();
-    const std::string answered = "the server answered "
-        + StatusLine(status, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString());
+    const int status = reply.status;
+    const std::string answered = "the server answered " + StatusLine(status, reply.statusText);
     if (status == 200) {
-        onPage(body_, reply->rawHeader(QByteArrayLiteral("Link")));
+        onPage(reply.body, reply.header(QByteArrayLiteral("Link")));
         return;
     }
     if (status == 404 && summary_.pages > 0) {
@@ -303,7 +230,7 @@ void SatnogsPull::onFinished()
         return;
     }
     if (status == 429) {
-        retry(answered, RetryAfter(reply->rawHeader(QByteArrayLiteral("Retry-After"))));
+        retry(answered, RetryAfter(reply.header(QByteArrayLiteral("Retry-After"))));
         return;
     }
     if (status >= 500 || status == 408) {
@@ -312,10 +239,9 @@ void SatnogsPull::onFinished()
     }
     std::string reason = "stopped: " + answered + " for " + Shown(pageUrl_);
     if (status >= 300 && status < 400) {
-        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        reason += ", a redirect to " + (target.isValid() ? Shown(pageUrl_.resolved(target)) : "no address")
+        reason += ", a redirect to " + (reply.redirectTo.isValid() ? Shown(reply.redirectTo) : "no address")
             + ", which is not followed: check the server address";
-    } else if (const std::string excerpt = Excerpt(body_, settings_.token); !excerpt.empty()) {
+    } else if (const std::string excerpt = Excerpt(reply.body, settings_.token); !excerpt.empty()) {
         reason += ": " + excerpt;
     }
     stop(PullStop::ServerAnswer, reason);
@@ -436,14 +362,7 @@ void SatnogsPull::stop(PullStop kind, const std::string& reason)
 
 void SatnogsPull::abandonRequest()
 {
-    timeoutTimer_.stop();
-    if (!reply_)
-        return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    exchange_.abandon();
 }
 
 } // namespace orvex::share

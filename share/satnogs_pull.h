@@ -1,16 +1,14 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "share/http_exchange.h"
 #include "share/retry_backoff.h"
 #include "share/share_clock.h"
 #include "share/share_settings.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -19,8 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class QNetworkReply;
 
 namespace orvex::share {
 
@@ -125,8 +121,7 @@ signals:
 private:
     void begin(unsigned run);
     void request();
-    void onReadyRead();
-    void onFinished();
+    void onAnswer(const HttpReply& reply);
     void onPage(const QByteArray& body, const QByteArray& link);
     void retry(const std::string& reason, std::optional<std::chrono::milliseconds> retryAfter);
     // Writes the rows received into the archive; returns the archive's error, or the empty text.
@@ -136,9 +131,7 @@ private:
 
     archive::Archive& archive_;
     ShareClock* clock_;
-    QNetworkAccessManager network_;
-    QTimer timeoutTimer_;
-    std::chrono::milliseconds requestTimeout_ = kRequestTimeout;
+    HttpExchange exchange_;
     std::function<double()> random_;
 
     PullSettings settings_;
@@ -155,10 +148,6 @@ private:
     // the newest time may move on once it is complete.
     bool coversSinceLast_ = true;
 
-    QPointer<QNetworkReply> reply_;
-    QByteArray body_;
-    bool tooLong_ = false;
-    bool timedOut_ = false;
     RetryBackoff backoff_;
     int triesWithoutPage_ = 0;
 };

@@ -1,38 +1,16 @@
 #include "share/share_sender.h"
 
-#include "orvex/version.h"
 #include "share/server_answer.h"
 #include "share/telemetry_form.h"
 
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <charconv>
 
 namespace orvex::share {
 
 namespace {
-
-constexpr qsizetype kReadChunk = 16 * 1024;
-
-// The failures users meet, in their words; Qt's own text otherwise.
-std::string NetworkFailure(const QNetworkReply& reply)
-{
-    switch (reply.error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        return "cannot reach the server: connection refused";
-    case QNetworkReply::HostNotFoundError:
-        return "cannot reach the server: host " + reply.url().host().toStdString() + " not found";
-    case QNetworkReply::RemoteHostClosedError:
-        return "the server closed the connection without an answer";
-    case QNetworkReply::SslHandshakeFailedError:
-        return "no secure connection to the server: " + reply.errorString().toStdString();
-    default:
-        return "cannot reach the server: " + reply.errorString().toStdString();
-    }
-}
 
 // A reply as the outbox keeps it: valid UTF-8 without NUL bytes (a database text column holds
 // neither), at most kKeptReplyBytes long and not cut inside a character.
@@ -48,15 +26,6 @@ std::string KeptReply(const QByteArray& body)
     return utf8.toStdString();
 }
 
-// "10" for 10 s, "0.25" for 250 ms.
-std::string Seconds(std::chrono::milliseconds duration)
-{
-    char text[32];
-    const double seconds = static_cast<double>(duration.count()) / 1000;
-    const auto end = std::to_chars(std::begin(text), std::end(text), seconds).ptr;
-    return std::string(std::begin(text), end);
-}
-
 const std::string kCancelled = "stopped: cancelled; the frames not sent are kept for later";
 
 std::string ReceivedAt(const OutboxEntry& entry)
@@ -70,20 +39,14 @@ ShareSender::ShareSender(Outbox& outbox, ShareClock* clock, QObject* parent)
     : QObject(parent)
     , outbox_(outbox)
     , clock_(clock ? clock : new SystemShareClock(this))
+    , exchange_(kRequestTimeout, kKeptReplyBytes, HttpExchange::BodyLimit::Keep)
     , random_([] { return QRandomGenerator::global()->generateDouble(); })
 {
-    timeoutTimer_.setSingleShot(true);
-    connect(&timeoutTimer_, &QTimer::timeout, this, [this] {
-        timedOut_ = true;
-        if (reply_)
-            reply_->abort();
-    });
+    connect(&exchange_, &HttpExchange::answered, this, &ShareSender::onAnswer);
     connect(clock_, &ShareClock::waited, this, [this] {
         if (phase_ == Phase::Waiting)
             step();
     });
-    // A redirect is a wrong address, not a place to send the frame to.
-    network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ShareSender::~ShareSender()
@@ -93,7 +56,7 @@ ShareSender::~ShareSender()
 
 void ShareSender::setRequestTimeout(std::chrono::milliseconds timeout)
 {
-    requestTimeout_ = timeout;
+    exchange_.setTimeout(timeout);
 }
 
 void ShareSender::setAttemptLease(std::chrono::milliseconds lease)
@@ -137,14 +100,8 @@ void ShareSender::begin(unsigned run)
         stop(StopKind::Settings, "stopped: " + problems.front());
         return;
     }
-    try {
-        countPending();
-    } catch (const OutboxError& error) {
-        stop(StopKind::Outbox, std::string("stopped: ") + error.what());
-        return;
-    }
-    emit progress(summary_.shared, summary_.refused, waiting_);
-    step();
+    if (recount())
+        step();
 }
 
 void ShareSender::sendPending()
@@ -153,14 +110,7 @@ void ShareSender::sendPending()
         return;
     // New receptions may be older than those sent: the next look starts from the oldest.
     passed_.reset();
-    try {
-        countPending();
-    } catch (const OutboxError& error) {
-        stop(StopKind::Outbox, std::string("stopped: ") + error.what());
-        return;
-    }
-    emit progress(summary_.shared, summary_.refused, waiting_);
-    if (phase_ == Phase::Idle)
+    if (recount() && phase_ == Phase::Idle)
         step();
 }
 
@@ -192,9 +142,16 @@ bool ShareSender::stopIfCancelled()
     return true;
 }
 
-void ShareSender::countPending()
+bool ShareSender::recount()
 {
-    waiting_ = outbox_.Counts(target_).pending;
+    try {
+        waiting_ = outbox_.Counts(target_).pending;
+    } catch (const OutboxError& error) {
+        stop(StopKind::Outbox, std::string("stopped: ") + error.what());
+        return false;
+    }
+    emit progress(summary_.shared, summary_.refused, waiting_);
+    return true;
 }
 
 void ShareSender::step()
@@ -278,56 +235,21 @@ void ShareSender::post(const OutboxEntry& entry, std::int64_t now)
 {
     QNetworkRequest request(url_);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray::fromStdString("orvex-decoder/" ORVEX_VERSION));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     posted_ = entry;
-    replyBody_.clear();
-    timedOut_ = false;
     lastPostAtMs_ = now;
     phase_ = Phase::Posting;
-    reply_ = network_.post(request, QByteArray::fromStdString(TelemetryFormBody(settings_, entry)));
-    connect(reply_, &QNetworkReply::readyRead, this, &ShareSender::onReadyRead);
-    connect(reply_, &QNetworkReply::finished, this, &ShareSender::onFinished);
-    timeoutTimer_.start(requestTimeout_);
+    exchange_.post(request, QByteArray::fromStdString(TelemetryFormBody(settings_, entry)));
 }
 
-void ShareSender::onReadyRead()
+void ShareSender::onAnswer(const HttpReply& reply)
 {
-    // Keeps the start of the reply and drops the rest: a server's error page can be any size.
-    while (reply_ && reply_->bytesAvailable() > 0) {
-        const QByteArray chunk = reply_->read(kReadChunk);
-        if (chunk.isEmpty())
-            break;
-        if (replyBody_.size() < kKeptReplyBytes)
-            replyBody_ += chunk.left(kKeptReplyBytes - replyBody_.size());
-    }
-}
-
-void ShareSender::onFinished()
-{
-    if (!reply_)
-        return;
-    onReadyRead();
-    timeoutTimer_.stop();
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
-
     HttpOutcome outcome;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut_) {
-        outcome.failure = "no answer within " + Seconds(requestTimeout_) + " s";
-    } else if (status.isValid()) {
-        outcome.status = status.toInt();
-        outcome.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
-        outcome.body = replyBody_.toStdString();
-        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (target.isValid())
-            outcome.redirectTo = url_.resolved(target).toDisplayString(QUrl::RemovePassword).toStdString();
-    } else {
-        outcome.failure = NetworkFailure(*reply);
-    }
+    outcome.status = reply.status;
+    outcome.statusText = reply.statusText;
+    outcome.body = reply.body.toStdString();
+    outcome.failure = reply.failure;
+    if (reply.redirectTo.isValid())
+        outcome.redirectTo = reply.redirectTo.toDisplayString(QUrl::RemovePassword).toStdString();
 
     const ServerAnswer answer = ClassifyAnswer(outcome);
     phase_ = Phase::Idle;
@@ -337,7 +259,7 @@ void ShareSender::onFinished()
             onStored();
             return;
         case AnswerKind::Refused:
-            onRefused(KeptReply(replyBody_), answer.reason);
+            onRefused(KeptReply(reply.body), answer.reason);
             return;
         case AnswerKind::SettingsRefused:
             outbox_.RecordAnswer(target_, posted_.id, PendingAnswer{});
@@ -468,14 +390,8 @@ void ShareSender::stop(StopKind kind, const std::string& reason)
 
 void ShareSender::abandonPost()
 {
-    timeoutTimer_.stop();
-    if (!reply_)
+    if (!exchange_.abandon())
         return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
     try {
         outbox_.RecordAnswer(target_, posted_.id, PendingAnswer{});
     } catch (const OutboxError&) {

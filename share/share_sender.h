@@ -1,5 +1,6 @@
 #pragma once
 
+#include "share/http_exchange.h"
 #include "share/outbox.h"
 #include "share/retry_backoff.h"
 #include "share/share_clock.h"
@@ -7,11 +8,8 @@
 #include "share/share_summary.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -20,8 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class QNetworkReply;
 
 namespace orvex::share {
 
@@ -104,8 +100,7 @@ private:
     void step();
     bool sendNext();
     void post(const OutboxEntry& entry, std::int64_t now);
-    void onReadyRead();
-    void onFinished();
+    void onAnswer(const HttpReply& reply);
     void onStored();
     void onRefused(const std::string& reply, const std::string& reason);
     // The refusals held back at the run's start are refusals for good after all.
@@ -118,13 +113,12 @@ private:
     // Ends the run when cancelAfterAnswer() asked for it; true when it did.
     bool stopIfCancelled();
     void abandonPost();
-    void countPending();
+    // Counts the pending entries and says so (progress); false when that stopped the run.
+    bool recount();
 
     Outbox& outbox_;
     ShareClock* clock_;
-    QNetworkAccessManager network_;
-    QTimer timeoutTimer_;
-    std::chrono::milliseconds requestTimeout_ = kRequestTimeout;
+    HttpExchange exchange_;
     std::chrono::milliseconds attemptLease_ = kAttemptLease;
     std::function<double()> random_;
 
@@ -140,10 +134,7 @@ private:
     ShareSummary summary_;
     std::size_t waiting_ = 0;
 
-    QPointer<QNetworkReply> reply_;
     OutboxEntry posted_;
-    QByteArray replyBody_;
-    bool timedOut_ = false;
     std::optional<std::int64_t> lastPostAtMs_;
     RetryBackoff backoff_;
     int triesWithoutAnswer_ = 0;
