@@ -1,13 +1,19 @@
 #include "archive/sqlite/batch_writer.h"
 
 #include "archive/beacon_key.h"
-#include "archive/sqlite/backend.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace orvex::archive::sqlite {
 
 namespace {
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 constexpr std::string_view kFrameColumns = "id, time_ms, last_ms, stations";
 
@@ -265,18 +271,6 @@ void SqliteImport::giveKeptShares(const ReceptionBatch& batch)
     selectKeptShare_.reset();
     if (kept)
         giveKeptShares_.bindText(1, batch.station).bind(2, span->first).bind(3, span->second).run();
-}
-
-SqliteBackend::~SqliteBackend() = default;
-
-BatchOutcome SqliteBackend::write(const ReceptionBatch& batch)
-{
-    WriteTransaction transaction(db_);
-    if (!import_)
-        import_ = std::make_unique<SqliteImport>(db_);
-    const BatchOutcome outcome = import_->write(batch);
-    transaction.commit();
-    return outcome;
 }
 
 } // namespace orvex::archive::sqlite

@@ -1,6 +1,5 @@
 #include "archive/sqlite/forget.h"
 
-#include "archive/sqlite/backend.h"
 #include "archive/sqlite/batch_writer.h"
 
 #include <set>
@@ -132,14 +131,6 @@ private:
 std::uint64_t ForgetReceptions(Connection& db, const ForgetBatch& batch)
 {
     return Forget(db).run(batch);
-}
-
-std::uint64_t SqliteBackend::forget(const ForgetBatch& batch)
-{
-    WriteTransaction transaction(db_);
-    const std::uint64_t taken = ForgetReceptions(db_, batch);
-    transaction.commit();
-    return taken;
 }
 
 } // namespace orvex::archive::sqlite
