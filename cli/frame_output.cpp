@@ -5,10 +5,12 @@ namespace orvex::cli {
 void PrintFrame(const DisplaySlots& slots, std::size_t frame, TextLines& output)
 {
     output.frameHeading(frame);
-    output.line(slots.Label(3));
-    for (int n = 6; n <= DisplaySlots::kLast; ++n) {
-        if (slots.Label(n).visible)
-            output.line(slots.Label(n));
+    output.line(slots.receptionTime);
+    // Decoding always shows the heading, and the telemetry lines the frame fills.
+    output.line(slots.payloadHeading);
+    for (const DisplaySlot& line : slots.telemetry) {
+        if (line.visible)
+            output.line(line);
     }
 }
 

@@ -32,12 +32,12 @@ struct BeaconField
     std::string_view labelAfter; // label text after the value, Windows-1252 (" mV", " \xB0C")
     FieldValueType type;
     std::string_view unit; // unit for headings and axes, UTF-8: "s", "°C", "mV", "dBm", "512 B", "" for none
-    int slot; // the display slot LabelN the label goes to
+    std::size_t line; // the telemetry line the label goes to, from 0
 };
 
-// The twelve TRX beacon fields in payload order (Label7 to Label18).
+// The twelve TRX beacon fields in payload order, on telemetry lines 0 to 11.
 std::span<const BeaconField> TrxBeaconFields();
-// The fifteen OBC beacon fields after the "OBC," prefix, in payload order (Label7 to Label21).
+// The fifteen OBC beacon fields after the "OBC," prefix, in payload order, on telemetry lines 0 to 14.
 std::span<const BeaconField> ObcBeaconFields();
 
 // The most fields a beacon has: an OBC beacon's.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,33 +24,29 @@ struct DisplaySlot
     bool visible = false;
 };
 
-// The outputs that decoding writes: the labels Label1 to Label21 and the shown state of the
-// frame selector UpDown1. The desktop program binds each to its control; the command line
-// prints the shown ones.
+// The outputs that decoding writes, by role, and the shown state of the frame selector. The
+// desktop program binds each slot to a label of its own; the command line prints the shown ones.
 struct DisplaySlots
 {
-    static constexpr int kFirst = 1;
-    static constexpr int kLast = 21;
+    // As many telemetry lines as the longest beacon has fields.
+    static constexpr std::size_t kTelemetryLines = 15;
+    static constexpr std::size_t kCount = 6 + kTelemetryLines;
 
-    // Returns slot LabelN, for n from 1 to 21. Inline: decoding a frame looks up slots often.
-    DisplaySlot& Label(int n)
-    {
-        assert(n >= kFirst && n <= kLast);
-        return labels_[static_cast<std::size_t>(n - kFirst)];
-    }
-    const DisplaySlot& Label(int n) const
-    {
-        assert(n >= kFirst && n <= kLast);
-        return labels_[static_cast<std::size_t>(n - kFirst)];
-    }
+    DisplaySlot frameNumber; // the number of the frame on display
+    DisplaySlot selectorCaption; // the "choose a frame" prompt beside the selector
+    DisplaySlot receptionTime;
+    DisplaySlot frameCount; // how many frames the capture holds, or the running count of a load
+    DisplaySlot captureHeader; // the capture's AX.25 header, or why the file is not a capture
+    DisplaySlot payloadHeading; // the kind of payload, or why the frame cannot be shown
+    std::array<DisplaySlot, kTelemetryLines> telemetry; // one line per beacon field, or a message
+    bool frameSelectorVisible = false;
 
-    // Shows or hides LabelFirst to LabelLast.
-    void SetVisible(int first, int last, bool visible);
+    // Returns every slot, the six above the telemetry first and then the telemetry lines in order.
+    std::array<DisplaySlot*, kCount> all();
+    std::array<const DisplaySlot*, kCount> all() const;
 
-    bool UpDown1Visible = false;
-
-private:
-    std::array<DisplaySlot, kLast> labels_ {};
+    // Hides and empties every telemetry line; each keeps its buffer for the next frame.
+    void clearTelemetry();
 };
 
 } // namespace orvex

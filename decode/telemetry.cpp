@@ -14,7 +14,7 @@ namespace orvex {
 
 namespace {
 
-constexpr int kFirstTelemetrySlot = 7;
+static_assert(DisplaySlots::kTelemetryLines == kMostBeaconFields, "one telemetry line per beacon field");
 
 void AppendInteger(std::int64_t value, std::string& out)
 {
@@ -117,15 +117,9 @@ void WriteField(const BeaconField& rule, std::string_view field, std::string& te
     text.append(rule.labelAfter);
 }
 
-void ClearSlot(DisplaySlot& slot)
-{
-    slot.text.clear();
-    slot.visible = false;
-}
-
-// Fills one slot per field from the comma-separated fields of the payload from cursor on; the
+// Fills one telemetry line per field from the comma-separated fields of the payload from cursor on; the
 // last field takes the rest of the payload. A payload that ends early ends its field there, and
-// the slots of the fields it lacks stay hidden.
+// the lines of the fields it lacks stay hidden.
 void ShowFields(std::span<const BeaconField> rules, std::string_view payload, std::size_t cursor, DisplaySlots& slots)
 {
     for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -133,9 +127,9 @@ void ShowFields(std::span<const BeaconField> rules, std::string_view payload, st
         const std::string_view rest = cursor < payload.size() ? payload.substr(cursor) : std::string_view();
         const std::size_t comma = last ? std::string_view::npos : FindComma(rest);
         const std::string_view field = rest.substr(0, comma);
-        DisplaySlot& slot = slots.Label(rules[i].slot);
-        WriteField(rules[i], field, slot.text);
-        slot.visible = true;
+        DisplaySlot& line = slots.telemetry[rules[i].line];
+        WriteField(rules[i], field, line.text);
+        line.visible = true;
         if (comma == std::string_view::npos)
             return;
         cursor += comma + 1;
@@ -144,16 +138,17 @@ void ShowFields(std::span<const BeaconField> rules, std::string_view payload, st
 
 void ShowTestMessage(std::string_view payload, DisplaySlots& slots)
 {
-    slots.Label(6).text = " Test message for radio amateurs:";
+    slots.payloadHeading.text = " Test message for radio amateurs:";
     // One copy of the message, which may be as long as the capture.
-    std::string& message = slots.Label(7).text;
-    message.reserve(payload.size() + 1);
-    message.assign(" ").append(payload);
-    slots.Label(7).visible = true;
-    // A message always shows the frame selector with its caption and number.
-    for (const int n : {1, 2, 3, 4, 5})
-        slots.Label(n).visible = true;
-    slots.UpDown1Visible = true;
+    DisplaySlot& message = slots.telemetry[0];
+    message.text.reserve(payload.size() + 1);
+    message.text.assign(" ").append(payload);
+    message.visible = true;
+    // A message always shows the frame selector with its caption and number, and the header.
+    for (DisplaySlot* shown :
+        {&slots.frameNumber, &slots.selectorCaption, &slots.receptionTime, &slots.frameCount, &slots.captureHeader})
+        shown->visible = true;
+    slots.frameSelectorVisible = true;
 }
 
 } // namespace
@@ -174,27 +169,25 @@ void DecodeSelectedFrame(const CaptureData& data, DisplaySlots& slots)
 
 void DecodeFrame(const FrameBytes& frame, DisplaySlots& slots)
 {
-    DecodeReceptionTime(frame, slots.Label(3));
-    for (int n = kFirstTelemetrySlot; n <= DisplaySlots::kLast; ++n)
-        ClearSlot(slots.Label(n));
-    slots.Label(6).visible = true;
+    DecodeReceptionTime(frame, slots.receptionTime);
+    slots.clearTelemetry();
+    slots.payloadHeading.visible = true;
 
     const std::string_view payload
         = frame.decoded.size() > kPayloadStart ? frame.decoded.substr(kPayloadStart) : std::string_view();
     const FrameKind kind = ClassifyPayload(payload);
     if (kind == FrameKind::NoPayload) {
-        slots.Label(6).text = " Frame without payload";
+        slots.payloadHeading.text = " Frame without payload";
         return;
     }
     if (kind == FrameKind::Trx) {
-        slots.Label(6).text = " TRX beacon packet:";
+        slots.payloadHeading.text = " TRX beacon packet:";
         ShowFields(TrxBeaconFields(), payload, 0, slots);
         return;
     }
     ShowTestMessage(payload, slots);
     if (kind == FrameKind::Obc) {
-        slots.Label(6).text = " OBC beacon packet:";
-        ClearSlot(slots.Label(7));
+        slots.payloadHeading.text = " OBC beacon packet:";
         ShowFields(ObcBeaconFields(), payload, kObcPrefix.size(), slots);
     }
 }

@@ -174,14 +174,16 @@ void CheckSameSlot(const DisplaySlot& a, const DisplaySlot& b)
     ORVEX_FUZZ_CHECK(a.visible == b.visible);
 }
 
-// What DecodeSelectedFrame writes for a frame: the reception time's text and the payload slots. Label1 to
-// Label5 and the selector are only ever shown, so they keep what an earlier frame left.
+// What DecodeSelectedFrame writes for a frame: the reception time's text, the payload heading and
+// the telemetry lines. The selector group, the frame count and the header are only ever shown, so
+// they keep what an earlier frame left.
 void CheckSameDecoding(const DisplaySlots& a, const DisplaySlots& b)
 {
-    ORVEX_FUZZ_CHECK(a.Label(3).text == b.Label(3).text);
-    ORVEX_FUZZ_CHECK(a.Label(3).encoding == b.Label(3).encoding);
-    for (int n = 6; n <= DisplaySlots::kLast; ++n)
-        CheckSameSlot(a.Label(n), b.Label(n));
+    ORVEX_FUZZ_CHECK(a.receptionTime.text == b.receptionTime.text);
+    ORVEX_FUZZ_CHECK(a.receptionTime.encoding == b.receptionTime.encoding);
+    CheckSameSlot(a.payloadHeading, b.payloadHeading);
+    for (std::size_t i = 0; i < DisplaySlots::kTelemetryLines; ++i)
+        CheckSameSlot(a.telemetry[i], b.telemetry[i]);
 }
 
 std::string_view HeadingOf(FrameKind kind)
@@ -204,18 +206,18 @@ void CheckTableRow(const CaptureData& data, const TelemetryTable& table, std::si
 {
     const std::size_t i = frame - 1;
     const FrameKind kind = table.kind(i);
-    ORVEX_FUZZ_CHECK(shown.Label(6).text == HeadingOf(kind));
+    ORVEX_FUZZ_CHECK(shown.payloadHeading.text == HeadingOf(kind));
     const KindTable& rows = table.table(kind);
     ORVEX_FUZZ_CHECK(rows.frames[table.row(i)] == frame);
     for (const TelemetryColumn& column : rows.columns)
         ORVEX_FUZZ_CHECK(column.size() == rows.frames.size());
     const std::string_view timeText = table.timeText(data, i);
     if (table.timeMs(i) != kUnknownTime)
-        ORVEX_FUZZ_CHECK(timeText.empty() && shown.Label(3).text.ends_with(" UTC"));
+        ORVEX_FUZZ_CHECK(timeText.empty() && shown.receptionTime.text.ends_with(" UTC"));
     else if (!timeText.empty())
-        ORVEX_FUZZ_CHECK(shown.Label(3).text == " RX date: " + std::string(timeText));
+        ORVEX_FUZZ_CHECK(shown.receptionTime.text == " RX date: " + std::string(timeText));
     else
-        ORVEX_FUZZ_CHECK(shown.Label(3).text == kUnknownReceptionTime);
+        ORVEX_FUZZ_CHECK(shown.receptionTime.text == kUnknownReceptionTime);
 }
 
 void CheckJsonLines(const CaptureData& data, const TelemetryTable& table)
@@ -241,13 +243,12 @@ void CheckJsonLines(const CaptureData& data, const TelemetryTable& table)
 // an allocation costs more than decoding a field.
 void ClearAll(DisplaySlots& slots)
 {
-    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
-        DisplaySlot& slot = slots.Label(n);
-        slot.text.clear();
-        slot.encoding = TextEncoding::Windows1252;
-        slot.visible = false;
+    for (DisplaySlot* slot : slots.all()) {
+        slot->text.clear();
+        slot->encoding = TextEncoding::Windows1252;
+        slot->visible = false;
     }
-    slots.UpDown1Visible = false;
+    slots.frameSelectorVisible = false;
 }
 
 void CheckEveryFrameDecodes(CaptureData& data, const TelemetryTable& table)
@@ -264,12 +265,12 @@ void CheckEveryFrameDecodes(CaptureData& data, const TelemetryTable& table)
         CheckSameDecoding(fresh, afterOthers);
         // The same frame again, on the slots it left: the same as after the frame before, and so
         // the same as the first time, without a copy of the slots.
-        const bool selectorShown = fresh.UpDown1Visible;
+        const bool selectorShown = fresh.frameSelectorVisible;
         DecodeSelectedFrame(data, fresh);
         CheckSameDecoding(fresh, afterOthers);
-        ORVEX_FUZZ_CHECK(fresh.UpDown1Visible == selectorShown);
-        ORVEX_FUZZ_CHECK(fresh.Label(3).text.starts_with(" RX date: "));
-        ORVEX_FUZZ_CHECK(fresh.Label(6).visible && !fresh.Label(6).text.empty());
+        ORVEX_FUZZ_CHECK(fresh.frameSelectorVisible == selectorShown);
+        ORVEX_FUZZ_CHECK(fresh.receptionTime.text.starts_with(" RX date: "));
+        ORVEX_FUZZ_CHECK(fresh.payloadHeading.visible && !fresh.payloadHeading.text.empty());
         CheckTableRow(data, table, frame, fresh);
     }
 }

@@ -30,13 +30,13 @@ TEST(BeaconFields, NameTheColumnsScriptsRelyOn)
             "payload_program", "payload_hardware_state", "psu_uptime_s", "crc"}));
 }
 
-TEST(BeaconFields, GoToConsecutiveSlotsWithUnitsMatchingTheirLabels)
+TEST(BeaconFields, GoToConsecutiveTelemetryLinesWithUnitsMatchingTheirLabels)
 {
     for (const auto fields : {TrxBeaconFields(), ObcBeaconFields()}) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const BeaconField& field = fields[i];
             SCOPED_TRACE(field.column);
-            EXPECT_EQ(field.slot, 7 + static_cast<int>(i));
+            EXPECT_EQ(field.line, i);
             const bool degrees = field.conversion == FieldConversion::Temperature;
             EXPECT_EQ(degrees, field.type == FieldValueType::Hundredths);
             EXPECT_EQ(degrees,

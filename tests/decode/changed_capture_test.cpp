@@ -126,11 +126,11 @@ TEST_P(ChangedCapture, DecodingAFrameThatChangedLeavesTheSlotsAsTheyWere)
         const DisplaySlots before = slots;
         if (GetParam().readable[i]) {
             DecodeSelectedFrame(capture_.data, slots);
-            EXPECT_TRUE(slots.Label(6).visible);
+            EXPECT_TRUE(slots.payloadHeading.visible);
         } else {
             EXPECT_THROW(DecodeSelectedFrame(capture_.data, slots), CaptureChanged);
-            EXPECT_EQ(slots.Label(3).text, before.Label(3).text);
-            EXPECT_EQ(slots.Label(7).text, before.Label(7).text);
+            EXPECT_EQ(slots.receptionTime.text, before.receptionTime.text);
+            EXPECT_EQ(slots.telemetry[0].text, before.telemetry[0].text);
         }
     }
 }

@@ -28,16 +28,16 @@ TEST(Pipeline, TrxBeaconAfterRawTimeRecordDecodesEveryField)
     DisplaySlots slots;
     DecodeSelectedFrame(data, slots);
 
-    EXPECT_EQ(slots.Label(3).text, " RX date: 12/13/26 09:41:07 UTC");
-    EXPECT_EQ(slots.Label(6).text, " TRX beacon packet:");
-    EXPECT_EQ(slots.Label(7).text, " Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s");
-    EXPECT_EQ(slots.Label(10).text, " Radio DL MCU act. temperature = 23.50 \xB0" "C");
-    EXPECT_EQ(slots.Label(11).text, " RF chip act. temperature = -5.12 \xB0" "C");
-    EXPECT_EQ(slots.Label(12).text, " RF power amplifier act. temperature = 0.05 \xB0" "C");
-    EXPECT_EQ(slots.Label(17).text, " Actual RSSI = -84 dBm");
-    EXPECT_EQ(slots.Label(18).text, " Value of RSSI when carrier detected = -135 dBm");
-    EXPECT_TRUE(slots.Label(18).visible);
-    EXPECT_FALSE(slots.Label(19).visible);
+    EXPECT_EQ(slots.receptionTime.text, " RX date: 12/13/26 09:41:07 UTC");
+    EXPECT_EQ(slots.payloadHeading.text, " TRX beacon packet:");
+    EXPECT_EQ(slots.telemetry[0].text, " Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s");
+    EXPECT_EQ(slots.telemetry[3].text, " Radio DL MCU act. temperature = 23.50 \xB0" "C");
+    EXPECT_EQ(slots.telemetry[4].text, " RF chip act. temperature = -5.12 \xB0" "C");
+    EXPECT_EQ(slots.telemetry[5].text, " RF power amplifier act. temperature = 0.05 \xB0" "C");
+    EXPECT_EQ(slots.telemetry[10].text, " Actual RSSI = -84 dBm");
+    EXPECT_EQ(slots.telemetry[11].text, " Value of RSSI when carrier detected = -135 dBm");
+    EXPECT_TRUE(slots.telemetry[11].visible);
+    EXPECT_FALSE(slots.telemetry[12].visible);
 }
 
 } // namespace

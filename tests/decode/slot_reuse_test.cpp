@@ -27,17 +27,21 @@ CaptureData CaptureOf(const std::vector<std::string>& payloads)
     return data;
 }
 
-// Label1 to Label5 and UpDown1 belong to the window around the telemetry: a message shows them
-// and no frame hides them again, so only their texts are compared.
+// The selector group, the reception time, the frame count and the header belong to the window
+// around the telemetry: a message shows them and no frame hides them again, so only their texts
+// are compared.
 void ExpectSameSlots(const DisplaySlots& reused, const DisplaySlots& fresh)
 {
-    constexpr int kFirstFrameSlot = 6;
-    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
-        SCOPED_TRACE("Label" + std::to_string(n));
-        EXPECT_EQ(reused.Label(n).text, fresh.Label(n).text);
-        if (n >= kFirstFrameSlot) {
-            EXPECT_EQ(reused.Label(n).visible, fresh.Label(n).visible);
-        }
+    const auto reusedSlots = reused.all();
+    const auto freshSlots = fresh.all();
+    for (std::size_t i = 0; i < reusedSlots.size(); ++i) {
+        SCOPED_TRACE("slot " + std::to_string(i));
+        EXPECT_EQ(reusedSlots[i]->text, freshSlots[i]->text);
+    }
+    EXPECT_EQ(reused.payloadHeading.visible, fresh.payloadHeading.visible);
+    for (std::size_t i = 0; i < DisplaySlots::kTelemetryLines; ++i) {
+        SCOPED_TRACE("telemetry line " + std::to_string(i));
+        EXPECT_EQ(reused.telemetry[i].visible, fresh.telemetry[i].visible);
     }
 }
 

@@ -96,20 +96,21 @@ protected:
         DecodeSelectedFrame(capture_.data, slots_);
     }
 
-    // The shown telemetry lines, Label7 up.
-    std::map<int, std::string> shownLines() const
+    // The shown telemetry lines by their index from 0.
+    using ShownLines = std::map<std::size_t, std::string>;
+    ShownLines shownLines() const
     {
-        std::map<int, std::string> lines;
-        for (int n = 7; n <= DisplaySlots::kLast; ++n) {
-            if (slots_.Label(n).visible)
-                lines[n] = slots_.Label(n).text;
+        ShownLines lines;
+        for (std::size_t i = 0; i < slots_.telemetry.size(); ++i) {
+            if (slots_.telemetry[i].visible)
+                lines[i] = slots_.telemetry[i].text;
         }
         return lines;
     }
 
     bool selectorShown() const
     {
-        return slots_.UpDown1Visible && slots_.Label(1).visible && slots_.Label(2).visible;
+        return slots_.frameSelectorVisible && slots_.frameNumber.visible && slots_.selectorCaption.visible;
     }
 
     test::LoadedCapture capture_;
@@ -120,21 +121,21 @@ TEST_F(Calcula, TrxBeaconFillsTwelveLines)
 {
     load({"90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3"});
     decode(1);
-    EXPECT_EQ(slots_.Label(3).text, " RX date: 12/13/26 09:41:07 UTC");
-    EXPECT_EQ(slots_.Label(6).text, " TRX beacon packet:");
-    const std::map<int, std::string> expected = {
-        {7, " Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s"},
-        {8, " Uptime total = 59 s = 0 d 0 h 0 mn 59 s"},
-        {9, " Radio DL resets = 3"},
-        {10, " Radio DL MCU act. temperature = 23.50" + kDegrees},
-        {11, " RF chip act. temperature = -5.12" + kDegrees},
-        {12, " RF power amplifier act. temperature = 0.05" + kDegrees},
-        {13, " Digipeater forwarded message count = 7"},
-        {14, " Last digipeater user sender\x92s callsign  = QB2ABC"},
-        {15, " RX data packets  = 10"},
-        {16, " TX data packets  = 11"},
-        {17, " Actual RSSI = -84 dBm"},
-        {18, " Value of RSSI when carrier detected = -135 dBm"},
+    EXPECT_EQ(slots_.receptionTime.text, " RX date: 12/13/26 09:41:07 UTC");
+    EXPECT_EQ(slots_.payloadHeading.text, " TRX beacon packet:");
+    const ShownLines expected = {
+        {0, " Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s"},
+        {1, " Uptime total = 59 s = 0 d 0 h 0 mn 59 s"},
+        {2, " Radio DL resets = 3"},
+        {3, " Radio DL MCU act. temperature = 23.50" + kDegrees},
+        {4, " RF chip act. temperature = -5.12" + kDegrees},
+        {5, " RF power amplifier act. temperature = 0.05" + kDegrees},
+        {6, " Digipeater forwarded message count = 7"},
+        {7, " Last digipeater user sender\x92s callsign  = QB2ABC"},
+        {8, " RX data packets  = 10"},
+        {9, " TX data packets  = 11"},
+        {10, " Actual RSSI = -84 dBm"},
+        {11, " Value of RSSI when carrier detected = -135 dBm"},
     };
     EXPECT_EQ(shownLines(), expected);
     EXPECT_FALSE(selectorShown()) << "a TRX beacon leaves the selector to the window";
@@ -144,23 +145,23 @@ TEST_F(Calcula, ObcBeaconFillsFifteenLinesAndShowsTheSelector)
 {
     load({"OBC,42,90061,4104,1646,-607,1450,416,-1158,721,182,1,3,0,59,C7DC"});
     decode(1);
-    EXPECT_EQ(slots_.Label(6).text, " OBC beacon packet:");
-    const std::map<int, std::string> expected = {
-        {7, " OBC reset nunber = 42"},
-        {8, " Current uptime since last reset = 90061 s = 1 d 1 h 1 mn 1 s"},
-        {9, " Measured battery voltage = 4104 mV"},
-        {10, " OBC temperature = 16.46" + kDegrees},
-        {11, " Solar panel Z- temperature = -6.07" + kDegrees},
-        {12, " Solar panel X+ temperature = 14.50" + kDegrees},
-        {13, " Solar panel Y+ temperature = 4.16" + kDegrees},
-        {14, " Solar panel Y- temperature = -11.58" + kDegrees},
-        {15, " Solar panel X- temperature = 7.21" + kDegrees},
-        {16, " OBC free memory = 182 [512B]"},
-        {17, " Payload state = 1"},
-        {18, " Payload program number = 3"},
-        {19, " Payload hardware state = 0"},
-        {20, " Uptime of Power Supply Unit = 59 s = 0 d 0 h 0 mn 59 s"},
-        {21, " CRC code = C7DC"},
+    EXPECT_EQ(slots_.payloadHeading.text, " OBC beacon packet:");
+    const ShownLines expected = {
+        {0, " OBC reset nunber = 42"},
+        {1, " Current uptime since last reset = 90061 s = 1 d 1 h 1 mn 1 s"},
+        {2, " Measured battery voltage = 4104 mV"},
+        {3, " OBC temperature = 16.46" + kDegrees},
+        {4, " Solar panel Z- temperature = -6.07" + kDegrees},
+        {5, " Solar panel X+ temperature = 14.50" + kDegrees},
+        {6, " Solar panel Y+ temperature = 4.16" + kDegrees},
+        {7, " Solar panel Y- temperature = -11.58" + kDegrees},
+        {8, " Solar panel X- temperature = 7.21" + kDegrees},
+        {9, " OBC free memory = 182 [512B]"},
+        {10, " Payload state = 1"},
+        {11, " Payload program number = 3"},
+        {12, " Payload hardware state = 0"},
+        {13, " Uptime of Power Supply Unit = 59 s = 0 d 0 h 0 mn 59 s"},
+        {14, " CRC code = C7DC"},
     };
     EXPECT_EQ(shownLines(), expected);
     EXPECT_TRUE(selectorShown());
@@ -182,8 +183,8 @@ TEST_F(Calcula, TextPayloadsShowAsTestMessages)
         SCOPED_TRACE(c.name);
         load({c.payload});
         decode(1);
-        EXPECT_EQ(slots_.Label(6).text, " Test message for radio amateurs:");
-        EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " " + c.payload}}));
+        EXPECT_EQ(slots_.payloadHeading.text, " Test message for radio amateurs:");
+        EXPECT_EQ(shownLines(), (ShownLines{{0, " " + c.payload}}));
         EXPECT_TRUE(selectorShown());
     }
 }
@@ -193,36 +194,36 @@ TEST_F(Calcula, FrameWithoutPayloadSaysSo)
     test::Load(kiss::RawRecord('\0', kiss::Address("CQ") + kiss::Address(kiss::kSatelliteCall, 0, true) + "\x03\xF0"),
                capture_);
     decode(1);
-    EXPECT_EQ(slots_.Label(6).text, " Frame without payload");
+    EXPECT_EQ(slots_.payloadHeading.text, " Frame without payload");
     EXPECT_TRUE(shownLines().empty());
-    EXPECT_EQ(slots_.Label(3).text, " RX date: unknown");
+    EXPECT_EQ(slots_.receptionTime.text, " RX date: unknown");
 }
 
 TEST_F(Calcula, ExtraCommasEndUpInTheLastTrxField)
 {
     load({"1,2,3,4,5,6,7,QB2ABC,9,10,100,120,7"});
     decode(1);
-    EXPECT_EQ(slots_.Label(17).text, " Actual RSSI = -84 dBm");
-    EXPECT_EQ(slots_.Label(18).text, " Value of RSSI when carrier detected = 120,7 (not a number)");
-    EXPECT_TRUE(slots_.Label(18).visible);
+    EXPECT_EQ(slots_.telemetry[10].text, " Actual RSSI = -84 dBm");
+    EXPECT_EQ(slots_.telemetry[11].text, " Value of RSSI when carrier detected = 120,7 (not a number)");
+    EXPECT_TRUE(slots_.telemetry[11].visible);
 }
 
 TEST_F(Calcula, ShortBeaconsShowTheFieldsTheyHave)
 {
     load({"5,6,7", "73 de QB2ABC", "OBC,1,2", "1,2,"});
     decode(1);
-    EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " Uptime since start = 5 s = 0 d 0 h 0 mn 5 s"},
-                                                         {8, " Uptime total = 6 s = 0 d 0 h 0 mn 6 s"},
-                                                         {9, " Radio DL resets = 7"}}));
+    EXPECT_EQ(shownLines(), (ShownLines{{0, " Uptime since start = 5 s = 0 d 0 h 0 mn 5 s"},
+                                        {1, " Uptime total = 6 s = 0 d 0 h 0 mn 6 s"},
+                                        {2, " Radio DL resets = 7"}}));
     decode(2);
-    EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " Uptime since start = 73 de QB2ABC (not a number)"}}));
+    EXPECT_EQ(shownLines(), (ShownLines{{0, " Uptime since start = 73 de QB2ABC (not a number)"}}));
     decode(3);
-    EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " OBC reset nunber = 1"},
-                                                         {8, " Current uptime since last reset = 2 s = 0 d 0 h 0 mn 2 s"}}));
+    EXPECT_EQ(shownLines(), (ShownLines{{0, " OBC reset nunber = 1"},
+                                        {1, " Current uptime since last reset = 2 s = 0 d 0 h 0 mn 2 s"}}));
     decode(4);
-    EXPECT_EQ(shownLines(), (std::map<int, std::string> {{7, " Uptime since start = 1 s = 0 d 0 h 0 mn 1 s"},
-                                                         {8, " Uptime total = 2 s = 0 d 0 h 0 mn 2 s"},
-                                                         {9, " Radio DL resets = "}}));
+    EXPECT_EQ(shownLines(), (ShownLines{{0, " Uptime since start = 1 s = 0 d 0 h 0 mn 1 s"},
+                                        {1, " Uptime total = 2 s = 0 d 0 h 0 mn 2 s"},
+                                        {2, " Radio DL resets = "}}));
 }
 
 TEST_F(Calcula, NoTextOfAnotherFrameRemains)
@@ -230,10 +231,10 @@ TEST_F(Calcula, NoTextOfAnotherFrameRemains)
     load({"OBC,42,90061,4104,1646,-607,1450,416,-1158,721,182,1,3,0,59,C7DC", "1,2"});
     decode(1);
     decode(2);
-    for (int n = 9; n <= DisplaySlots::kLast; ++n) {
-        SCOPED_TRACE(n);
-        EXPECT_FALSE(slots_.Label(n).visible);
-        EXPECT_EQ(slots_.Label(n).text, "");
+    for (std::size_t i = 2; i < slots_.telemetry.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(slots_.telemetry[i].visible);
+        EXPECT_EQ(slots_.telemetry[i].text, "");
     }
 }
 
@@ -244,10 +245,10 @@ TEST_F(Calcula, DecodingAgainGivesTheSameSlots)
         SCOPED_TRACE(frame);
         decode(frame);
         const auto first = shownLines();
-        const std::string heading = slots_.Label(6).text;
+        const std::string heading = slots_.payloadHeading.text;
         decode(frame);
         EXPECT_EQ(shownLines(), first);
-        EXPECT_EQ(slots_.Label(6).text, heading);
+        EXPECT_EQ(slots_.payloadHeading.text, heading);
     }
 }
 

@@ -42,8 +42,10 @@ std::size_t PeakBytes()
 
 bool SameSlots(const DisplaySlots& a, const DisplaySlots& b)
 {
-    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
-        if (a.Label(n).text != b.Label(n).text || a.Label(n).visible != b.Label(n).visible)
+    const auto slotsOfA = a.all();
+    const auto slotsOfB = b.all();
+    for (std::size_t i = 0; i < slotsOfA.size(); ++i) {
+        if (slotsOfA[i]->text != slotsOfB[i]->text || slotsOfA[i]->visible != slotsOfB[i]->visible)
             return false;
     }
     return true;

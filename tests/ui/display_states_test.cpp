@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -12,12 +13,23 @@ namespace {
 using namespace orvex;
 using namespace orvex::ui;
 
-std::vector<int> VisibleSlots(const MainWindowState& state)
+// Returns the roles of the shown slots, those above the telemetry by name and the telemetry lines
+// as "telemetry N" from 1.
+std::vector<std::string> VisibleSlots(const MainWindowState& state)
 {
-    std::vector<int> visible;
-    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
-        if (state.displaySlots.Label(n).visible)
-            visible.push_back(n);
+    const DisplaySlots& shown = state.displaySlots;
+    const std::pair<const DisplaySlot*, std::string> named[]
+        = {{&shown.frameNumber, "frame number"}, {&shown.selectorCaption, "selector caption"},
+            {&shown.receptionTime, "reception time"}, {&shown.frameCount, "frame count"},
+            {&shown.captureHeader, "capture header"}, {&shown.payloadHeading, "payload heading"}};
+    std::vector<std::string> visible;
+    for (const auto& [slot, name] : named) {
+        if (slot->visible)
+            visible.push_back(name);
+    }
+    for (std::size_t i = 0; i < shown.telemetry.size(); ++i) {
+        if (shown.telemetry[i].visible)
+            visible.push_back("telemetry " + std::to_string(i + 1));
     }
     return visible;
 }
@@ -28,14 +40,16 @@ TEST(DisplayStates, ALoadShowsThePathAndTheHeadingsWithThePhotograph)
     ShowIdle(state);
     EXPECT_TRUE(state.image1Visible);
     EXPECT_TRUE(VisibleSlots(state).empty());
-    EXPECT_FALSE(state.displaySlots.UpDown1Visible);
+    EXPECT_FALSE(state.displaySlots.frameSelectorVisible);
 
     ShowLoading(state, QStringLiteral("/captures/pass.kss"));
     EXPECT_EQ(state.edit1Text, QStringLiteral("/captures/pass.kss"));
     EXPECT_TRUE(state.image1Visible);
-    EXPECT_TRUE(state.displaySlots.UpDown1Visible);
-    EXPECT_EQ(VisibleSlots(state), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(state.displaySlots.Label(2).text, kChooseFrameText);
+    EXPECT_TRUE(state.displaySlots.frameSelectorVisible);
+    EXPECT_EQ(VisibleSlots(state),
+        (std::vector<std::string>{
+            "frame number", "selector caption", "reception time", "frame count", "capture header", "payload heading"}));
+    EXPECT_EQ(state.displaySlots.selectorCaption.text, kChooseFrameText);
     EXPECT_EQ(state.selectorPosition, 1);
 }
 
@@ -45,10 +59,10 @@ TEST(DisplayStates, AnInvalidFileLeavesOnlyItsPathAndTheReason)
     ShowLoading(state, QStringLiteral("/captures/pass.kss"));
     // A character outside ASCII is shown as the window's Windows-1252 labels take it.
     ShowInvalidFile(state, QStringLiteral("/captures/d\u00e9j\u00e0.kss"));
-    EXPECT_EQ(VisibleSlots(state), std::vector<int>{5});
-    EXPECT_EQ(state.displaySlots.Label(5).text, "/captures/d\xE9j\xE0.kss" + std::string(kInvalidFileText));
+    EXPECT_EQ(VisibleSlots(state), std::vector<std::string>{"capture header"});
+    EXPECT_EQ(state.displaySlots.captureHeader.text, "/captures/d\xE9j\xE0.kss" + std::string(kInvalidFileText));
     EXPECT_FALSE(state.image1Visible);
-    EXPECT_FALSE(state.displaySlots.UpDown1Visible);
+    EXPECT_FALSE(state.displaySlots.frameSelectorVisible);
     EXPECT_FALSE(state.writeHexEnabled);
 }
 
@@ -56,14 +70,15 @@ TEST(DisplayStates, AnUnreadableFrameShowsTheReasonInPlaceOfItsTelemetry)
 {
     MainWindowState state;
     ShowLoading(state, QStringLiteral("/captures/pass.kss"));
-    state.displaySlots.Label(3).text = "2027-01-02 11:00:00";
-    state.displaySlots.Label(9).text = "battery 7400 mV";
-    state.displaySlots.Label(9).visible = true;
+    DisplaySlots& shown = state.displaySlots;
+    shown.receptionTime.text = "2027-01-02 11:00:00";
+    shown.telemetry[2].text = "battery 7400 mV";
+    shown.telemetry[2].visible = true;
     ShowUnreadableFrame(state, "the capture changed on disk since it was opened; open it again");
-    EXPECT_EQ(state.displaySlots.Label(6).text, " the capture changed on disk since it was opened; open it again");
-    EXPECT_TRUE(state.displaySlots.Label(3).text.empty());
-    EXPECT_TRUE(state.displaySlots.Label(9).text.empty());
-    EXPECT_FALSE(state.displaySlots.Label(9).visible);
+    EXPECT_EQ(shown.payloadHeading.text, " the capture changed on disk since it was opened; open it again");
+    EXPECT_TRUE(shown.receptionTime.text.empty());
+    EXPECT_TRUE(shown.telemetry[2].text.empty());
+    EXPECT_FALSE(shown.telemetry[2].visible);
 }
 
 } // namespace

@@ -72,7 +72,7 @@ QStringList ProgramUnderTest::display()
     lines << QStringLiteral("Edit1: ") + control<QLineEdit>(QStringLiteral("Edit1"))->text();
     if (control<QLabel>(QStringLiteral("Image1"))->isVisibleTo(&mainWindow()))
         lines << QStringLiteral("Image1");
-    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
+    for (std::size_t n = 1; n <= DisplaySlots::kCount; ++n) {
         const auto* label = control<QLabel>(QStringLiteral("Label%1").arg(n));
         if (label->isVisibleTo(&mainWindow()))
             lines << QStringLiteral("Label%1: %2").arg(n).arg(label->text());

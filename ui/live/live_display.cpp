@@ -27,10 +27,11 @@ void ShowLiveWaiting(MainWindowState& state, const QString& shownPath)
     state.selectorMaximum = 1;
     state.selectorPosition = 1;
     // The texts of the capture shown before would read as the new one's.
-    for (const int n : {3, 5, 6})
-        state.displaySlots.Label(n).text.clear();
+    DisplaySlots& shown = state.displaySlots;
+    for (DisplaySlot* slot : {&shown.receptionTime, &shown.captureHeader, &shown.payloadHeading})
+        slot->text.clear();
     ShowRunningCount(state, 0);
-    state.displaySlots.Label(4).visible = true;
+    shown.frameCount.visible = true;
     state.writeHexEnabled = false;
 }
 
@@ -45,15 +46,13 @@ void ShowLiveFrames(MainWindowState& state, CaptureData& data, bool followLast)
         return;
     if (IsWaiting(state)) {
         // As at the end of a load: the reception time and the headings show, empty until set.
-        state.displaySlots.SetVisible(3, 6, true);
+        ShowCaptureHeadings(state);
         ShowFirstFrame(state, data);
     } else {
-        state.displaySlots.Label(4).text = HeaderSummary(data).count;
+        state.displaySlots.frameCount.text = HeaderSummary(data).count;
         state.selectorMaximum = static_cast<std::int32_t>(std::min(data.FrameCount, kLastSelectable));
         // More than one frame now: the selector group shows whatever the frame on display.
-        for (const int n : {1, 2})
-            state.displaySlots.Label(n).visible = true;
-        state.displaySlots.UpDown1Visible = true;
+        SetSelectorGroupVisible(state, true);
     }
     if (followLast && state.selectorPosition != state.selectorMaximum)
         ShowFrame(state, data, state.selectorMaximum);

@@ -14,9 +14,9 @@ namespace orvex::ui {
 inline constexpr std::string_view kChooseFrameText = " Choose the frame to be decoded:";
 inline constexpr std::string_view kInvalidFileText = "   is not a valid file !";
 
-// Everything the main window shows that changes: the display slots Label1 to Label21 with the
-// selector's shown state, the photograph, the path box, the selector's range and position and
-// the enabled state of "Write .HEX file". MainWindow binds it to its controls in one place.
+// Everything the main window shows that changes: the display slots with the selector's shown
+// state, the photograph, the path box, the selector's range and position and the enabled state
+// of "Write .HEX file". MainWindow binds it to its controls in one place.
 struct MainWindowState
 {
     MainWindowState();
@@ -29,6 +29,13 @@ struct MainWindowState
     bool writeHexEnabled = false;
 };
 
+// Shows or hides the selector group: the frame number, its caption and the up-down selector.
+void SetSelectorGroupVisible(MainWindowState& state, bool visible);
+
+// Shows the reception time, the frame count, the header and the payload heading, whatever
+// they hold (empty until a frame is decoded).
+void ShowCaptureHeadings(MainWindowState& state);
+
 // Idle: the photograph, no display slot and no selector.
 void ShowIdle(MainWindowState& state);
 
@@ -36,13 +43,13 @@ void ShowIdle(MainWindowState& state);
 // the selector group, the reception time and the headings shown (empty until decoded).
 void ShowLoading(MainWindowState& state, const QString& path);
 
-// Loading: the running number of satellite frames in Label4.
+// Loading: the running number of satellite frames in the frame count.
 void ShowRunningCount(MainWindowState& state, std::size_t frameCount);
 
-// Invalid file: only Label5, with the path and "   is not a valid file !".
+// Invalid file: only the header's place, with the path and "   is not a valid file !".
 void ShowInvalidFile(MainWindowState& state, const QString& path);
 
-// Not a satellite file: only Label5, with the not-from-satellite text.
+// Not a satellite file: only the header's place, with the not-from-satellite text.
 void ShowNotFromSatellite(MainWindowState& state);
 
 // Frame on display after a load: the header summary, the selector over every frame (as far
@@ -54,7 +61,7 @@ void ShowFirstFrame(MainWindowState& state, CaptureData& data);
 void ShowFrame(MainWindowState& state, CaptureData& data, std::int32_t frame);
 
 // Frame on display that cannot be read back: in place of its reception time and telemetry only
-// the reason in Label6 ("the capture changed on disk since it was opened; open it again"), so
+// the reason in the payload heading ("the capture changed on disk since it was opened; open it again"), so
 // that no byte shows that the capture did not hold when it was opened.
 void ShowUnreadableFrame(MainWindowState& state, std::string_view reason);
 

@@ -32,9 +32,11 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace orvex::ui {
 
@@ -58,6 +60,35 @@ std::optional<QString> DraggedFile(const QMimeData* mime)
     if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile())
         return std::nullopt;
     return mime->urls().constFirst().toLocalFile();
+}
+
+// The label of the form that shows each display slot, by the objectName that tests find it by.
+std::array<std::pair<const DisplaySlot*, const char*>, DisplaySlots::kCount> SlotLabelNames(const DisplaySlots& shown)
+{
+    const auto& line = shown.telemetry;
+    return {{
+        {&shown.frameNumber, "Label1"},
+        {&shown.selectorCaption, "Label2"},
+        {&shown.receptionTime, "Label3"},
+        {&shown.frameCount, "Label4"},
+        {&shown.captureHeader, "Label5"},
+        {&shown.payloadHeading, "Label6"},
+        {&line[0], "Label7"},
+        {&line[1], "Label8"},
+        {&line[2], "Label9"},
+        {&line[3], "Label10"},
+        {&line[4], "Label11"},
+        {&line[5], "Label12"},
+        {&line[6], "Label13"},
+        {&line[7], "Label14"},
+        {&line[8], "Label15"},
+        {&line[9], "Label16"},
+        {&line[10], "Label17"},
+        {&line[11], "Label18"},
+        {&line[12], "Label19"},
+        {&line[13], "Label20"},
+        {&line[14], "Label21"},
+    }};
 }
 
 void BringForward(QWidget* window)
@@ -110,21 +141,23 @@ void MainWindow::setUpControls()
 
     QFont labelFont = WindowFont();
     labelFont.setBold(true);
-    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n) {
-        auto* slotLabel = centralWidget()->findChild<QLabel*>(QStringLiteral("Label%1").arg(n));
+    const auto names = SlotLabelNames(m_state.displaySlots);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto* slotLabel = centralWidget()->findChild<QLabel*>(QLatin1String(names[i].second));
         Q_ASSERT(slotLabel != nullptr);
-        m_labels[static_cast<std::size_t>(n - DisplaySlots::kFirst)] = slotLabel;
+        m_labels[i] = {names[i].first, slotLabel};
         // Payloads are shown as received, never read as markup.
         slotLabel->setTextFormat(Qt::PlainText);
         slotLabel->setFont(labelFont);
         // Labels drawn over the photograph keep their own button-face background.
         slotLabel->setAutoFillBackground(true);
     }
-    QPalette heading = label(6)->palette();
+    const DisplaySlots& shown = m_state.displaySlots;
+    QPalette heading = labelOf(shown.payloadHeading)->palette();
     heading.setColor(QPalette::WindowText, Qt::red);
-    label(6)->setPalette(heading);
+    labelOf(shown.payloadHeading)->setPalette(heading);
     // The running count shows over the photograph while a capture is read.
-    label(4)->stackUnder(m_ui->Label5);
+    labelOf(shown.frameCount)->stackUnder(labelOf(shown.captureHeader));
 }
 
 void MainWindow::connectHandlers()
@@ -253,8 +286,9 @@ QString MainWindow::readCapture(const QString& path, CaptureData& fresh, ReadRes
 void MainWindow::showRunningCount(std::size_t frameCount)
 {
     ShowRunningCount(m_state, frameCount);
-    showLabel(4);
-    label(4)->repaint();
+    const SlotLabel& count = slotLabelOf(m_state.displaySlots.frameCount);
+    showSlot(count);
+    count.label->repaint();
     // Lets the window repaint itself when uncovered; clicks and keys wait until the end.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -406,7 +440,7 @@ void MainWindow::selectFrame(std::size_t frame)
 
 bool MainWindow::stepSelectorByKey(int key)
 {
-    if (m_loading || !m_state.displaySlots.UpDown1Visible)
+    if (m_loading || !m_state.displaySlots.frameSelectorVisible)
         return false;
     return m_ui->UpDown1->stepForKey(key);
 }
@@ -448,19 +482,27 @@ void MainWindow::showState()
 {
     m_ui->Edit1->setText(m_state.edit1Text);
     m_ui->Image1->setVisible(m_state.image1Visible);
-    for (int n = DisplaySlots::kFirst; n <= DisplaySlots::kLast; ++n)
-        showLabel(n);
-    FitReceptionTime({centralWidget(), label(3), m_ui->Bevel1, m_ui->Edit1});
+    for (const SlotLabel& bound : m_labels)
+        showSlot(bound);
+    FitReceptionTime({centralWidget(), labelOf(m_state.displaySlots.receptionTime), m_ui->Bevel1, m_ui->Edit1});
     m_ui->UpDown1->setRange(1, m_state.selectorMaximum);
     m_ui->UpDown1->setPosition(m_state.selectorPosition);
-    m_ui->UpDown1->setVisible(m_state.displaySlots.UpDown1Visible);
+    m_ui->UpDown1->setVisible(m_state.displaySlots.frameSelectorVisible);
     m_ui->Writehexfile1->setEnabled(m_state.writeHexEnabled);
 }
 
-void MainWindow::showLabel(int n)
+const MainWindow::SlotLabel& MainWindow::slotLabelOf(const DisplaySlot& slot) const
 {
-    const DisplaySlot& slot = m_state.displaySlots.Label(n);
-    QLabel* slotLabel = label(n);
+    const auto bound = std::find_if(
+        m_labels.begin(), m_labels.end(), [&slot](const SlotLabel& candidate) { return candidate.slot == &slot; });
+    Q_ASSERT(bound != m_labels.end());
+    return *bound;
+}
+
+void MainWindow::showSlot(const SlotLabel& bound)
+{
+    const DisplaySlot& slot = *bound.slot;
+    QLabel* slotLabel = bound.label;
     slotLabel->setText(SlotText(slot));
     slotLabel->adjustSize();
     // An empty label sizes itself to a sliver of background that would stand out over the

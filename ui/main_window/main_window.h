@@ -107,11 +107,18 @@ private:
     void connectLiveController();
     bool stepSelectorByKey(int key);
     void showState();
-    void showLabel(int n);
-    QLabel* label(int n) const { return m_labels[static_cast<std::size_t>(n - DisplaySlots::kFirst)]; }
+    // A display slot of m_state and the label that shows it.
+    struct SlotLabel
+    {
+        const DisplaySlot* slot = nullptr;
+        QLabel* label = nullptr;
+    };
+    const SlotLabel& slotLabelOf(const DisplaySlot& slot) const;
+    QLabel* labelOf(const DisplaySlot& slot) const { return slotLabelOf(slot).label; }
+    void showSlot(const SlotLabel& bound);
 
     std::unique_ptr<::Ui::MainWindow> m_ui;
-    std::array<QLabel*, DisplaySlots::kLast> m_labels{};
+    std::array<SlotLabel, DisplaySlots::kCount> m_labels{};
     OpenDialog* m_openDialog;
     MessageBoxes* m_messages;
     QWidget* m_about = nullptr;

@@ -78,11 +78,12 @@ QStringList DecodedFrameLines(const archive::ArchivedFrame& frame)
     DisplaySlots decoded;
     DecodeSelectedFrame(data, decoded);
     QStringList lines{SlotText({HeaderSummary(data).header, TextEncoding::Windows1252, true})};
-    if (!decoded.Label(3).text.empty())
-        lines << SlotText(decoded.Label(3));
-    for (int n = 6; n <= DisplaySlots::kLast; ++n) {
-        if (decoded.Label(n).visible)
-            lines << SlotText(decoded.Label(n));
+    if (!decoded.receptionTime.text.empty())
+        lines << SlotText(decoded.receptionTime);
+    lines << SlotText(decoded.payloadHeading);
+    for (const DisplaySlot& line : decoded.telemetry) {
+        if (line.visible)
+            lines << SlotText(line);
     }
     return lines;
 }
