@@ -2,6 +2,8 @@
 #include "tests/ui/station_test.h"
 
 #include "archive/archive.h"
+#include "cli/options.h"
+#include "cli/share_mode.h"
 #include "share/satnogs_token.h"
 #include "station/maidenhead.h"
 #include "station/station_settings.h"
@@ -10,6 +12,7 @@
 #include "tests/ui/program_under_test.h"
 #include "tests/ui/station_fixture.h"
 #include "ui/file_dialogs.h"
+#include "ui/station/share_run.h"
 #include "ui/station/station_dialog.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace orvex;
@@ -298,6 +302,77 @@ void TestStation::problemsAreNamedAndNothingIsStored()
         station.type(QStringLiteral("callSign"), QStringLiteral("DL1ABC"));
         QCOMPARE(station.problem(), QString());
     }
+}
+
+void TestStation::noradIdsAreTakenAsEachProgramTakesThem_data()
+{
+    QTest::addColumn<QString>("kept"); // as the settings file holds it
+    QTest::addColumn<QString>("okProblem"); // what OK says with sharing on, empty when it stores
+    QTest::addColumn<QString>("missing"); // what "Share now…" finds missing
+    QTest::addColumn<QString>("commandLine"); // the NORAD ID the command line shares with, or what it says
+
+    const QString needed = QStringLiteral("Sharing needs the satellite's NORAD ID.");
+    const auto notCatalogue = [](const char* kept) {
+        return QStringLiteral("the NORAD ID '%1' in the window's Station settings is not a catalogue number from 1 "
+                              "to 2147483647")
+            .arg(QLatin1String(kept));
+    };
+    const auto correct
+        = [&](const char* kept) { return notCatalogue(kept) + QStringLiteral(": correct it in Station…"); };
+    const auto refused = [&](const char* kept) {
+        return QStringLiteral("orvex-decode: ") + notCatalogue(kept)
+            + QStringLiteral(": give --norad-id or correct it there");
+    };
+    const QString none
+        = QStringLiteral("orvex-decode: no NORAD ID: give --norad-id or set it in the window's Station settings");
+
+    QTest::newRow("none") << "" << needed << "no NORAD ID: set the NORAD ID in Station…" << none;
+    QTest::newRow("0") << "0" << needed << correct("0") << refused("0");
+    QTest::newRow("zeros") << "000" << needed << correct("000") << refused("000");
+    QTest::newRow("1") << "1" << QString() << QString() << "1";
+    QTest::newRow("leading zeros") << "007" << QString() << QString() << "7";
+    QTest::newRow("largest catalogue number") << "2147483647" << QString() << QString() << "2147483647";
+    // The window keeps a number past the catalogue; sharing asks to correct it.
+    QTest::newRow("past the catalogue") << "2147483648" << QString() << correct("2147483648") << refused("2147483648");
+    QTest::newRow("past 32 bits") << "4294967296" << QString() << correct("4294967296") << refused("4294967296");
+    QTest::newRow("largest of 64 bits") << "18446744073709551615" << QString() << correct("18446744073709551615")
+                                        << refused("18446744073709551615");
+    QTest::newRow("past 64 bits") << "18446744073709551616" << needed << correct("18446744073709551616")
+                                  << refused("18446744073709551616");
+    QTest::newRow("signed") << "+5" << QString() << correct("+5") << refused("+5");
+    QTest::newRow("negative") << "-1" << needed << correct("-1") << refused("-1");
+    QTest::newRow("a name") << "ORVEX" << needed << correct("ORVEX") << refused("ORVEX");
+}
+
+// A NORAD ID the settings file keeps, which the field's validator would not let be typed: OK
+// with sharing on, "Share now…" and the command line each take it as they did.
+void TestStation::noradIdsAreTakenAsEachProgramTakesThem()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, okProblem);
+    QFETCH(QString, missing);
+    QFETCH(QString, commandLine);
+    station::StationSettings settings;
+    settings.callSign = QStringLiteral("DL1ABC");
+    settings.latitude = 48.1375;
+    settings.longitude = 11.575;
+    settings.noradId = kept;
+    settings.sharing = true;
+    station::StoreStationSettings(settings);
+
+    StationDialogUnderTest station;
+    QCOMPARE(station.text(QStringLiteral("noradId")), kept);
+    station.pressOk();
+    QCOMPARE(station.problem(), okProblem);
+    QCOMPARE(station.dialog.isVisible(), !okProblem.isEmpty());
+    QCOMPARE(station::LoadStationSettings().noradId, kept);
+
+    QCOMPARE(ui::ShareNowSettingsOf(station::LoadStationSettings()).missing.join(QLatin1Char('\n')), missing);
+
+    std::ostringstream err;
+    const std::optional<share::ShareSettings> shared = cli::SharingSettingsOf(cli::Options{}, err);
+    const QString said = QString::fromStdString(err.str());
+    QCOMPARE(shared ? QString::number(*shared->noradId) : said.section(QLatin1Char('\n'), 0, 0), commandLine);
 }
 
 // The API token goes to its file (mode 0600) on OK, only when one was typed; the dialog says

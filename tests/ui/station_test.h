@@ -26,6 +26,8 @@ private slots:
     void callSignsAreTakenAsTheCommandLineTakesThem();
     void problemsAreNamedAndNothingIsStored_data();
     void problemsAreNamedAndNothingIsStored();
+    void noradIdsAreTakenAsEachProgramTakesThem_data();
+    void noradIdsAreTakenAsEachProgramTakesThem();
     void apiTokenIsWrittenOnOkAndNeverShownAgain();
     void passwordIsTakenOutOfTheUri();
     void menuOpensTheDialogAndBrowseChoosesAFile();
