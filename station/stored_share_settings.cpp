@@ -38,6 +38,18 @@ std::vector<share::SettingProblem> SharingProblems(const StoredShareSettings& st
     return problems;
 }
 
+std::vector<share::SettingProblem> MissingForSharing(const StationSettings& station)
+{
+    const StoredShareSettings stored = ShareSettingsOf(station);
+    std::vector<share::SettingProblem> problems = SharingProblems(stored, stored.settings);
+    // QString's reading: digits after an optional sign, up to 2^64 - 1.
+    const bool numberGiven = station.noradId.toULongLong() != 0;
+    std::erase_if(problems, [&](const share::SettingProblem& problem) {
+        return problem.field == share::ShareField::NoradId && problem.stored && numberGiven;
+    });
+    return problems;
+}
+
 std::optional<share::SettingProblem> NoradIdProblem(const StoredShareSettings& stored)
 {
     if (stored.settings.noradId)

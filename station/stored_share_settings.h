@@ -28,6 +28,12 @@ StoredShareSettings ShareSettingsOf(const StationSettings& station);
 // said as such (SettingProblem::stored), not as none.
 std::vector<share::SettingProblem> SharingProblems(const StoredShareSettings& stored, const share::ShareSettings& used);
 
+// What sharing needs and the station settings leave out, as the Station dialog asks for it before
+// it stores sharing turned on: SharingProblems of the settings alone, but for a NORAD ID that is a
+// number other than 0 outside the catalogue (above 2147483647, or signed: "+5"). The dialog keeps
+// such a number, and sharing then asks to correct it.
+std::vector<share::SettingProblem> MissingForSharing(const StationSettings& station);
+
 // Why the stored settings give no NORAD ID to pull with: none is set, or the one kept cannot be
 // used; nothing when they give one.
 std::optional<share::SettingProblem> NoradIdProblem(const StoredShareSettings& stored);

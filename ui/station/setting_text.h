@@ -11,4 +11,9 @@ namespace orvex::ui {
 // cannot be used.
 QString WindowText(const share::SettingProblem& problem);
 
+// What the Station dialog says when sharing is turned on without the setting ("Sharing needs the
+// satellite's NORAD ID."); empty for the server, which it reads as a field of its own
+// (station::ReadServer), and for the program's version, which no field gives.
+QString SharingNeedsText(share::ShareField field);
+
 } // namespace orvex::ui

@@ -4,7 +4,9 @@
 #include "share/satnogs_token.h"
 #include "station/maidenhead.h"
 #include "station/station_fields.h"
+#include "station/stored_share_settings.h"
 #include "ui/file_dialogs.h"
+#include "ui/station/setting_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -371,13 +373,10 @@ QString StationDialog::sharingProblem() const
         return server.problem;
     if (!m_sharing->isChecked())
         return {};
-    const station::StationSettings typed = settings();
-    if (typed.noradId.isEmpty() || typed.noradId.toULongLong() == 0)
-        return QStringLiteral("Sharing needs the satellite's NORAD ID.");
-    if (typed.callSign.isEmpty())
-        return QStringLiteral("Sharing needs the station's call sign.");
-    if (!typed.latitude || (*typed.latitude == 0 && *typed.longitude == 0))
-        return QStringLiteral("Sharing needs the station's latitude and longitude (0, 0 counts as none).");
+    for (const share::SettingProblem& missing : station::MissingForSharing(settings())) {
+        if (const QString text = SharingNeedsText(missing.field); !text.isEmpty())
+            return text;
+    }
     return {};
 }
 
