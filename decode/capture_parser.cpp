@@ -24,6 +24,16 @@ bool IsSatelliteFrame(std::string_view escapedFrame)
         && escapedFrame.substr(kSourceAddressStart, kSatellitePrefix.size()) == kSatellitePrefix;
 }
 
+void EmptyCapture(CaptureData& data)
+{
+    data.FrameLines.clear();
+    data.TimeLines.clear();
+    data.DecodedLines.clear();
+    data.FrameTimeRecord.clear();
+    data.File.reset();
+    data.FrameCount = 0;
+}
+
 namespace {
 
 // Files records into the lists of a capture held in memory, pairing each satellite frame with
@@ -34,12 +44,7 @@ public:
     explicit ListFiler(CaptureData& data)
         : data_(data)
     {
-        data_.FrameLines.clear();
-        data_.TimeLines.clear();
-        data_.DecodedLines.clear();
-        data_.FrameTimeRecord.clear();
-        data_.File.reset();
-        data_.FrameCount = 0;
+        EmptyCapture(data_);
     }
 
     void record(const CaptureRecord& record) override

@@ -128,4 +128,8 @@ private:
 // AX.25 source address (bytes 7 to 11).
 bool IsSatelliteFrame(std::string_view escapedFrame);
 
+// Empties data's frame and time lists, its decoded lines and its frame count, and lets go of
+// its file, as before a capture is read into it.
+void EmptyCapture(CaptureData& data);
+
 } // namespace orvex

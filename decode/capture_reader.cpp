@@ -66,16 +66,6 @@ private:
     std::string scratch_;
 };
 
-void EmptyCapture(CaptureData& data)
-{
-    data.FrameLines.clear();
-    data.TimeLines.clear();
-    data.DecodedLines.clear();
-    data.FrameTimeRecord.clear();
-    data.File.reset();
-    data.FrameCount = 0;
-}
-
 void TakeIndex(std::unique_ptr<const CaptureSource>& source, CaptureIndex& index, CaptureData& data)
 {
     data.FrameCount = index.size();
