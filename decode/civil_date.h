@@ -12,6 +12,25 @@ struct CivilDate
     int day;
 };
 
+// A count of time units since 1970-01-01 split into whole days and the units into the last one.
+struct DayAndRest
+{
+    std::int64_t day; // since 1970-01-01, negative before it
+    std::int64_t rest; // from 0 to unitsPerDay - 1
+};
+
+// Splits count (seconds, milliseconds: unitsPerDay of them a day) into the day it falls in and
+// the units since that day began, counting days down for a count before 1970.
+inline DayAndRest SplitDay(std::int64_t count, std::int64_t unitsPerDay)
+{
+    DayAndRest split{count / unitsPerDay, count % unitsPerDay};
+    if (split.rest < 0) {
+        split.rest += unitsPerDay;
+        --split.day;
+    }
+    return split;
+}
+
 // Returns the date of a count of days since 1970-01-01 (H. Hinnant's days-to-civil algorithm,
 // eras of 400 years: exact for every day an int64 of milliseconds can reach). Inline: the
 // reception time of every frame goes through it.

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <langinfo.h>
 #include <limits>
+#include <string_view>
 
 namespace orvex {
 
@@ -26,24 +27,13 @@ struct CivilTime
     int second;
 };
 
-// Returns the day since 1970 that seconds fall in, counting down for times before 1970.
-std::int64_t DayOf(std::int64_t seconds)
-{
-    return seconds / kSecondsPerDay - (seconds % kSecondsPerDay < 0 ? 1 : 0);
-}
-
 // Splits seconds since 1970 into the proleptic Gregorian calendar.
 CivilTime ToCivil(std::int64_t seconds)
 {
-    std::int64_t days = seconds / kSecondsPerDay;
-    std::int64_t rest = seconds % kSecondsPerDay;
-    if (rest < 0) {
-        rest += kSecondsPerDay;
-        --days;
-    }
-    const CivilDate date = DateOfDays(days);
-    return {date.year, date.month, date.day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
-        static_cast<int>(rest % 60)};
+    const DayAndRest split = SplitDay(seconds, kSecondsPerDay);
+    const CivilDate date = DateOfDays(split.day);
+    return {date.year, date.month, date.day, static_cast<int>(split.rest / 3600),
+        static_cast<int>(split.rest / 60 % 60), static_cast<int>(split.rest % 60)};
 }
 
 void AppendDigits(std::int64_t value, int digits, std::string& out)
@@ -56,8 +46,13 @@ void AppendDigits(std::int64_t value, int digits, std::string& out)
     out.append(text, static_cast<std::size_t>(digits));
 }
 
+// The numeric conversions written directly, with their widths: the day, the month, the year in
+// the century, the year, the hour, the minute and the second.
+constexpr std::string_view kNumericConversions = "dmyYHMS";
+constexpr int kNumericWidths[] = {2, 2, 2, 4, 2, 2, 2};
+
 // Appends what strftime writes for a locale format made only of literal bytes and the numeric
-// conversions below, and ORs the literal bytes into literalBits. Returns false on any other
+// conversions above, and ORs the literal bytes into literalBits. Returns false on any other
 // conversion (a name, a flag, a width, an alternative form), and the caller then asks strftime.
 bool AppendNumericFormat(const char* format, const CivilTime& time, std::string& out, unsigned char& literalBits)
 {
@@ -67,34 +62,17 @@ bool AppendNumericFormat(const char* format, const CivilTime& time, std::string&
             literalBits |= static_cast<unsigned char>(*at);
             continue;
         }
-        switch (*++at) {
-        case 'd':
-            AppendDigits(time.day, 2, out);
-            break;
-        case 'm':
-            AppendDigits(time.month, 2, out);
-            break;
-        case 'y':
-            AppendDigits(time.year % 100, 2, out);
-            break;
-        case 'Y':
-            AppendDigits(time.year, 4, out);
-            break;
-        case 'H':
-            AppendDigits(time.hour, 2, out);
-            break;
-        case 'M':
-            AppendDigits(time.minute, 2, out);
-            break;
-        case 'S':
-            AppendDigits(time.second, 2, out);
-            break;
-        case '%':
+        ++at;
+        if (*at == '%') {
             out.push_back('%');
-            break;
-        default:
-            return false;
+            continue;
         }
+        const std::size_t conversion = kNumericConversions.find(*at);
+        if (conversion == std::string_view::npos)
+            return false;
+        const std::int64_t values[] = {time.day, time.month, time.year % 100, time.year, time.hour, time.minute,
+            time.second};
+        AppendDigits(values[conversion], kNumericWidths[conversion], out);
     }
     return true;
 }
@@ -115,7 +93,7 @@ struct DateText
 const DateText& DateOf(std::int64_t seconds, const char* dateFormat)
 {
     thread_local DateText date;
-    const std::int64_t day = DayOf(seconds);
+    const std::int64_t day = SplitDay(seconds, kSecondsPerDay).day;
     if (day == date.day && date.format == dateFormat)
         return date;
     date.day = day;
