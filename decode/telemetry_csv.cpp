@@ -64,20 +64,8 @@ void AppendTextCell(std::string_view windows1252, std::string& out, const Output
 
 void AppendCell(FieldValueType type, const FieldCell& cell, std::string& out, const OutputDrain& drain)
 {
-    if (!cell.has)
-        return;
-    switch (type) {
-    case FieldValueType::Integer:
-    case FieldValueType::Rssi:
-        AppendDecimal(cell.number, out);
-        break;
-    case FieldValueType::Hundredths:
-        AppendHundredths(cell.number, out);
-        break;
-    case FieldValueType::Text:
+    if (cell.has && !AppendNumberValue(type, cell.number, out))
         AppendTextCell(cell.text, out, drain);
-        break;
-    }
 }
 
 } // namespace

@@ -17,26 +17,17 @@ bool IsPlainByte(unsigned char byte)
     return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
 }
 
+// The bytes JSON has a short escape for, and the letter after the backslash of each.
+constexpr std::string_view kShortEscaped = "\"\\\n\r\t";
+constexpr std::string_view kShortEscapeLetters = "\"\\nrt";
+
 void AppendEscape(unsigned char byte, std::string& out)
 {
-    switch (byte) {
-    case '"':
-        out.append("\\\"");
+    if (const std::size_t shortEscape = kShortEscaped.find(static_cast<char>(byte));
+        shortEscape != std::string_view::npos) {
+        out.push_back('\\');
+        out.push_back(kShortEscapeLetters[shortEscape]);
         return;
-    case '\\':
-        out.append("\\\\");
-        return;
-    case '\n':
-        out.append("\\n");
-        return;
-    case '\r':
-        out.append("\\r");
-        return;
-    case '\t':
-        out.append("\\t");
-        return;
-    default:
-        break;
     }
     constexpr char kDigits[] = "0123456789abcdef";
     out.append("\\u00");
@@ -121,20 +112,11 @@ void AppendValue(FieldValueType type, const FieldCell& cell, std::string& out, c
         out.append("null");
         return;
     }
-    switch (type) {
-    case FieldValueType::Integer:
-    case FieldValueType::Rssi:
-        AppendDecimal(cell.number, out);
-        break;
-    case FieldValueType::Hundredths:
-        AppendHundredths(cell.number, out);
-        break;
-    case FieldValueType::Text:
-        out.push_back('"');
-        AppendLongJsonText(cell.text, out, drain);
-        out.push_back('"');
-        break;
-    }
+    if (AppendNumberValue(type, cell.number, out))
+        return;
+    out.push_back('"');
+    AppendLongJsonText(cell.text, out, drain);
+    out.push_back('"');
 }
 
 void AppendTime(const TelemetryRow& row, std::string& out)

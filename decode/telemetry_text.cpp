@@ -78,16 +78,27 @@ void AppendHundredths(std::int64_t hundredths, std::string& out)
     out.append(text, at);
 }
 
+bool AppendNumberValue(FieldValueType type, std::int64_t number, std::string& out)
+{
+    switch (type) {
+    case FieldValueType::Integer:
+    case FieldValueType::Rssi:
+        AppendDecimal(number, out);
+        return true;
+    case FieldValueType::Hundredths:
+        AppendHundredths(number, out);
+        return true;
+    case FieldValueType::Text:
+        break;
+    }
+    return false;
+}
+
 void AppendIsoTime(std::int64_t milliseconds, std::string& out)
 {
-    std::int64_t days = milliseconds / kMillisecondsPerDay;
-    std::int64_t rest = milliseconds % kMillisecondsPerDay;
-    if (rest < 0) {
-        rest += kMillisecondsPerDay;
-        --days;
-    }
-    const CivilDate date = DateOfDays(days);
-    const auto ms = static_cast<std::uint64_t>(rest);
+    const DayAndRest split = SplitDay(milliseconds, kMillisecondsPerDay);
+    const CivilDate date = DateOfDays(split.day);
+    const auto ms = static_cast<std::uint64_t>(split.rest);
     // Written into one buffer and appended at once: an export writes a time on every row.
     char text[48];
     char* at = text;

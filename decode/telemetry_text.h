@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/beacon_fields.h" // FieldValueType
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,11 @@ void AppendDecimal(std::int64_t value, std::string& out);
 // Appends hundredths with exactly two decimals and a '.' whatever the locale: 2350 "23.50",
 // -512 "-5.12", 5 "0.05", -5 "-0.05".
 void AppendHundredths(std::int64_t hundredths, std::string& out);
+
+// Appends the value of a number field as CSV and JSON write it (an Integer or Rssi field in
+// decimal, a Hundredths field with two decimals) and returns true; returns false, appending
+// nothing, for a Text field.
+bool AppendNumberValue(FieldValueType type, std::int64_t number, std::string& out);
 
 // Appends ISO 8601 UTC with milliseconds: "2022-04-23T12:34:58.258Z". For times from year 0
 // on; years past 9999 get their fifth digit.
