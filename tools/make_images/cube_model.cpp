@@ -1,5 +1,6 @@
 #include "tools/make_images/cube_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvex::images {
@@ -42,6 +43,19 @@ const Vec3 kSunDirection = [] {
     const Vec3 v{0.62, 0.48, 0.62};
     return v * (1 / std::sqrt(Dot(v, v)));
 }();
+
+std::optional<FaceView> ViewFace(const Face& face, const Pose& pose, const Camera& camera)
+{
+    FaceView view;
+    view.light = std::max(0.0, Dot(pose.apply(face.normal), kSunDirection));
+    view.metal = 70 + static_cast<int>(150 * view.light);
+    for (const Vec3& corner : face.corners)
+        view.quad << camera.project(pose.apply(corner));
+    const QPolygonF unitSquare{QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)};
+    if (!QTransform::quadToQuad(unitSquare, view.quad, view.toFace))
+        return std::nullopt;
+    return view;
+}
 
 Pose SatellitePose()
 {

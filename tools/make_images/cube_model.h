@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QPointF>
+#include <QPolygonF>
+#include <QTransform>
 
 #include <array>
+#include <optional>
 
 namespace orvex::images {
 
@@ -56,6 +59,19 @@ inline constexpr std::array<Face, 6> kFaces{{
     {{0, 0, 1}, {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}}},
     {{0, 0, -1}, {{{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}}}},
 }};
+
+// A face as the camera sees it.
+struct FaceView
+{
+    QPolygonF quad; // its corners on the image
+    QTransform toFace; // from the unit square onto quad
+    double light; // the sunlight it catches, from 0 (none) to 1 (head-on)
+    int metal; // the grey of its frame, lighter in the sun
+};
+
+// Returns how the camera sees face in pose, or nothing when it is seen edge-on (no transform
+// maps the unit square onto it).
+std::optional<FaceView> ViewFace(const Face& face, const Pose& pose, const Camera& camera);
 
 struct Antenna
 {

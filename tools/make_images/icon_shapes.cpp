@@ -106,16 +106,11 @@ void AddCell(std::vector<IconShape>& shapes, const QTransform& toFace, const QRe
 void AddFace(std::vector<IconShape>& shapes, const Face& face, const Pose& pose, const Camera& camera,
     const IconStyle& style, double size, IconDetail detail)
 {
-    const double light = std::max(0.0, Dot(pose.apply(face.normal), kSunDirection));
-    QPolygonF quad;
-    for (const Vec3& corner : face.corners)
-        quad << camera.project(pose.apply(corner));
-    QTransform toFace;
-    const QPolygonF unitSquare{QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)};
-    if (!QTransform::quadToQuad(unitSquare, quad, toFace))
+    const std::optional<FaceView> view = ViewFace(face, pose, camera);
+    if (!view)
         return;
+    const auto& [quad, toFace, light, metal] = *view;
 
-    const int metal = 70 + static_cast<int>(150 * light);
     AddPolygon(shapes, quad, Flat(QColor(metal, metal, metal + 6)));
     if (style.cellsPerFace == 1) {
         const double margin = detail == IconDetail::Small ? 0.17 : 0.12;

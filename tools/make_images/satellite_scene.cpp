@@ -148,18 +148,13 @@ void DrawSolarCell(QPainter& painter, const QRectF& cell, double light)
 
 void DrawFace(QPainter& painter, const Face& face, const Pose& pose, const Camera& camera)
 {
-    const double light = std::max(0.0, Dot(pose.apply(face.normal), kSunDirection));
-    QPolygonF quad;
-    for (const Vec3& corner : face.corners)
-        quad << camera.project(pose.apply(corner));
-    QTransform toFace;
-    const QPolygonF unitSquare{QPointF(0, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1)};
-    if (!QTransform::quadToQuad(unitSquare, quad, toFace))
+    const std::optional<FaceView> view = ViewFace(face, pose, camera);
+    if (!view)
         return;
+    const auto& [quad, toFace, light, metal] = *view;
 
     painter.save();
     painter.setTransform(toFace, true);
-    const int metal = 70 + static_cast<int>(150 * light);
     painter.fillRect(QRectF(0, 0, 1, 1), QColor(metal, metal, metal + 6));
     painter.fillRect(QRectF(0.07, 0.07, 0.86, 0.86), QColor(22 + metal / 8, 60 + metal / 6, 40 + metal / 8));
     DrawSolarCell(painter, QRectF(0.1, 0.1, 0.8, 0.37), light);
