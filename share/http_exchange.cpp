@@ -51,8 +51,7 @@ QByteArray HttpReply::header(const QByteArray& name) const
     return {};
 }
 
-HttpExchange::HttpExchange(
-    std::chrono::milliseconds timeout, qsizetype bodyLimit, BodyLimit overLimit, QObject* parent)
+HttpExchange::HttpExchange(std::chrono::milliseconds timeout, qsizetype bodyLimit, BodyLimit overLimit, QObject* parent)
     : QObject(parent)
     , timeout_(timeout)
     , bodyLimit_(bodyLimit)

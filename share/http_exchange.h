@@ -52,8 +52,8 @@ public:
         Refuse, // the request is abandoned and the reply marked tooLong
     };
 
-    HttpExchange(std::chrono::milliseconds timeout, qsizetype bodyLimit, BodyLimit overLimit,
-        QObject* parent = nullptr);
+    HttpExchange(
+        std::chrono::milliseconds timeout, qsizetype bodyLimit, BodyLimit overLimit, QObject* parent = nullptr);
     // A request in flight is abandoned, without answered.
     ~HttpExchange() override;
 
