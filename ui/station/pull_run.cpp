@@ -1,12 +1,12 @@
 #include "ui/station/pull_run.h"
 
 #include "archive/archive.h"
+#include "share/run_archive.h"
 #include "share/satnogs_token.h"
 #include "share/wait_text.h"
 #include "station/stored_share_settings.h"
 #include "ui/station/setting_text.h"
 
-#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -39,28 +39,22 @@ PullNowSettings PullNowSettingsOf(const station::StationSettings& station)
 class PullRun::Worker : public QObject
 {
 public:
-    Worker(PullRun* owner, std::string archive, share::PullSettings settings,
-        std::shared_ptr<archive::ArchiveInterrupt> interrupt)
+    Worker(PullRun* owner, std::string archive, share::PullSettings settings)
         : m_owner(owner)
         , m_archive(std::move(archive))
         , m_settings(std::move(settings))
-        , m_interrupt(std::move(interrupt))
     {
     }
-
-    // Whether the pull has been made: from then on a cancel keeps what it received.
-    bool pulling() const { return m_pulling; }
 
     void start()
     {
         try {
-            m_archiveConnection = std::make_unique<archive::Archive>(m_archive, m_interrupt);
+            m_archive.open();
         } catch (const archive::ArchiveError& error) {
             tell([reason = QString::fromUtf8(error.what())](PullRun* owner) { emit owner->failed(reason); });
             return;
         }
-        m_pull = std::make_unique<share::SatnogsPull>(*m_archiveConnection);
-        m_pulling = true;
+        m_pull = std::make_unique<share::SatnogsPull>(m_archive.archive());
         connect(m_pull.get(), &share::SatnogsPull::progress, this, [this](std::uint64_t pages, std::uint64_t frames) {
             tell([=](PullRun* owner) { emit owner->progress(pages, frames); });
         });
@@ -82,6 +76,9 @@ public:
             m_pull->cancel();
     }
 
+    // Called from any thread: once the archive is open, a cancel keeps what was received.
+    share::RunArchive& archive() { return m_archive; }
+
     // Ends everything made on this thread, before the thread ends; a pull still running is
     // cancelled, so that the rows received are written.
     void end()
@@ -90,33 +87,29 @@ public:
             m_pull->disconnect(this);
             m_pull->cancel();
         }
+        // In this order: the pull uses the archive.
         m_pull.reset();
-        m_archiveConnection.reset();
+        m_archive.close();
     }
 
 private:
     template <typename Emit> void tell(Emit emitIt) { share::TellOwner(m_owner, std::move(emitIt)); }
 
     PullRun* m_owner;
-    const std::string m_archive;
+    share::RunArchive m_archive;
     const share::PullSettings m_settings;
-    const std::shared_ptr<archive::ArchiveInterrupt> m_interrupt;
-    std::atomic<bool> m_pulling{false};
-    // Ended in this order (the pull uses the archive).
-    std::unique_ptr<archive::Archive> m_archiveConnection;
     std::unique_ptr<share::SatnogsPull> m_pull;
 };
 
 PullRun::PullRun(const QString& archive, const share::PullSettings& settings, QObject* parent)
     : QObject(parent)
-    , m_interrupt(std::make_shared<archive::ArchiveInterrupt>())
-    , m_run(QStringLiteral("SatNOGS DB pull"), this, archive.toStdString(), settings, m_interrupt)
+    , m_run(QStringLiteral("SatNOGS DB pull"), this, archive.toStdString(), settings)
 {
 }
 
 PullRun::~PullRun()
 {
-    m_run.stop(QDeadlineTimer(kEndGrace), [this] { m_interrupt->trigger(); });
+    m_run.stop(QDeadlineTimer(kEndGrace), [this] { m_run.worker().archive().interrupt(); });
 }
 
 void PullRun::start()
@@ -127,8 +120,7 @@ void PullRun::start()
 void PullRun::cancel()
 {
     // Nothing received yet: the archive's opening need not be waited for.
-    if (!m_run.worker().pulling())
-        m_interrupt->trigger();
+    m_run.worker().archive().stopOpening();
     m_run.post([](Worker& worker) { worker.cancel(); });
 }
 

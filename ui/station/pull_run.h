@@ -10,11 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
-
-namespace orvex::archive {
-class ArchiveInterrupt;
-}
 
 namespace orvex::ui {
 
@@ -67,7 +62,6 @@ signals:
 private:
     class Worker;
 
-    std::shared_ptr<archive::ArchiveInterrupt> m_interrupt;
     share::WorkerThread<Worker> m_run;
 };
 
