@@ -1,10 +1,12 @@
 #pragma once
 
 #include "share/share_settings.h"
-#include "share/worker_thread.h"
+#include "share/share_summary.h"
+#include "share/sharing_run.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstddef>
 
@@ -12,9 +14,9 @@ namespace orvex::live {
 
 // Shares the station's receptions with the SatNOGS DB during live reception: after frames are
 // archived, every pending reception of the station goes out oldest first, with the rules of a
-// one-off run (share::ShareSender, Continuous); while the server cannot be reached the frames
-// wait and go out later. It works on a thread of its own with its own connection to the archive,
-// so that neither a slow server nor a slow archive holds up reception or the log.
+// one-off run (share::SharingRun, Continuous); while the server cannot be reached the frames
+// wait and go out later. The run works on a thread of its own with its own connection to the
+// archive, so that neither a slow server nor a slow archive holds up reception or the log.
 class LiveSharer : public QObject
 {
     Q_OBJECT
@@ -40,9 +42,12 @@ signals:
     void notice(const QString& text);
 
 private:
-    class Worker;
+    void onFinished(const share::ShareSummary& summary);
 
-    share::WorkerThread<Worker> run_;
+    share::SharingRun run_;
+    // Frames archived close together are sent on after one look at the archive.
+    QTimer gather_;
+    bool active_ = false;
 };
 
 } // namespace orvex::live
