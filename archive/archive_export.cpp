@@ -64,15 +64,15 @@ std::string ArchiveExport::header() const
 void ArchiveExport::add(const ArchivedFrame& frame, std::string& out)
 {
     if (frame.timeMs != kNoTime) {
-        frames_.TimeLines.push_back(ReceptionTimeRecord(frame.timeMs));
-        frames_.FrameTimeRecord.push_back(frames_.TimeLines.size() - 1);
+        frames_.timeRecords.push_back(ReceptionTimeRecord(frame.timeMs));
+        frames_.timeRecordOfFrame.push_back(frames_.timeRecords.size() - 1);
     } else {
-        frames_.FrameTimeRecord.push_back(kNoTimeRecord);
+        frames_.timeRecordOfFrame.push_back(kNoTimeRecord);
     }
-    frames_.DecodedLines.push_back(frame.bytes);
-    ++frames_.FrameCount;
+    frames_.unescapedFrames.push_back(frame.bytes);
+    ++frames_.frameCount;
     stations_.emplace_back(frame.stations);
-    if (frames_.FrameCount >= kBatchFrames)
+    if (frames_.frameCount >= kBatchFrames)
         writeRows(out);
 }
 
@@ -85,7 +85,7 @@ void ArchiveExport::finish(std::string& out)
 // stations.
 void ArchiveExport::writeRows(std::string& out)
 {
-    if (frames_.FrameCount == 0)
+    if (frames_.frameCount == 0)
         return;
     const TelemetryTable table(frames_);
     std::string row;

@@ -12,7 +12,7 @@ CaptureData& LoadedCapture(const BenchContext& context)
     static std::unique_ptr<CaptureData> loaded;
     if (!loaded) {
         loaded = std::make_unique<CaptureData>();
-        loaded->StartDir = context.workDir;
+        loaded->startFolder = context.workDir;
         ReadCaptureFile(context.capturePath, *loaded);
         UnescapeFrames(*loaded);
     }

@@ -68,18 +68,18 @@ void OpenCapture(benchmark::State& state, const BenchContext& context)
     DisplaySlots slots;
     for (auto _ : state) {
         auto data = std::make_unique<CaptureData>();
-        data->StartDir = context.workDir;
+        data->startFolder = context.workDir;
         try {
             ReadCaptureFile(context.capturePath, *data);
             UnescapeFrames(*data);
             benchmark::DoNotOptimize(HeaderSummary(*data));
-            data->SelectedFrame = 1;
+            data->selectedFrame = 1;
             DecodeSelectedFrame(*data, slots);
         } catch (const CaptureError& error) {
             state.SkipWithError(error.what());
             return;
         }
-        frames = data->FrameCount;
+        frames = data->frameCount;
         benchmark::DoNotOptimize(slots);
         // Giving the memory back is not part of opening.
         state.PauseTiming();
@@ -96,15 +96,15 @@ void StepThroughFrames(benchmark::State& state, const BenchContext& context)
     CaptureData& data = LoadedCapture(context);
     DisplaySlots slots;
     for (auto _ : state) {
-        for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
-            data.SelectedFrame = frame;
+        for (std::size_t frame = 1; frame <= data.frameCount; ++frame) {
+            data.selectedFrame = frame;
             DecodeSelectedFrame(data, slots);
             benchmark::DoNotOptimize(slots);
         }
     }
     SetCaptureBytes(state, context);
-    state.counters["frames"] = static_cast<double>(data.FrameCount);
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.FrameCount),
+    state.counters["frames"] = static_cast<double>(data.frameCount);
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.frameCount),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -115,16 +115,16 @@ void StepAsTheWindowDoes(benchmark::State& state, const BenchContext& context)
     CaptureData& data = LoadedCapture(context);
     DisplaySlots slots;
     for (auto _ : state) {
-        for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
-            data.SelectedFrame = frame;
+        for (std::size_t frame = 1; frame <= data.frameCount; ++frame) {
+            data.selectedFrame = frame;
             data.DropReadAhead();
             DecodeSelectedFrame(data, slots);
             benchmark::DoNotOptimize(slots);
         }
     }
     SetCaptureBytes(state, context);
-    state.counters["frames"] = static_cast<double>(data.FrameCount);
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.FrameCount),
+    state.counters["frames"] = static_cast<double>(data.frameCount);
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.frameCount),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -140,7 +140,7 @@ void ExportAllFrames(benchmark::State& state, const BenchContext& context)
         }
     }
     SetCaptureBytes(state, context);
-    ::unlink(data.HexFileName.c_str());
+    ::unlink(data.hexFilePath.c_str());
 }
 
 void Register(const char* name, void (*function)(benchmark::State&, const BenchContext&), const BenchContext& context)

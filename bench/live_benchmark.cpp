@@ -127,8 +127,8 @@ void LiveBurst(benchmark::State& state)
         // None lost: the log loads back with every satellite frame and a time record each.
         CaptureData logged;
         ReadCaptureFile(logPath, logged);
-        bool allTimed = logged.FrameCount == burst.satelliteFrames;
-        for (std::size_t i = 0; allTimed && i < logged.FrameCount; ++i)
+        bool allTimed = logged.frameCount == burst.satelliteFrames;
+        for (std::size_t i = 0; allTimed && i < logged.frameCount; ++i)
             allTimed = logged.Frame(i).hasTimeRecord;
         if (!allTimed) {
             state.SkipWithError("the log does not hold every frame");

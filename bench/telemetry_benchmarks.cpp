@@ -30,7 +30,7 @@ void OpenAndBuildTable(benchmark::State& state, const BenchContext& context)
     std::size_t frames = 0;
     for (auto _ : state) {
         auto data = std::make_unique<CaptureData>();
-        data->StartDir = context.workDir;
+        data->startFolder = context.workDir;
         try {
             ReadCaptureFile(context.capturePath, *data);
         } catch (const CaptureError& error) {
@@ -65,8 +65,8 @@ void BuildTable(benchmark::State& state, const BenchContext& context)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.captureBytes));
-    state.counters["frames"] = static_cast<double>(data.FrameCount);
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.FrameCount),
+    state.counters["frames"] = static_cast<double>(data.frameCount);
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.frameCount),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     // Shown in the summary's memory column: what the table adds, not a process's peak.
     state.counters["peak_MB"] = MegabytesOf(tableBytes);

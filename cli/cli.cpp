@@ -45,7 +45,7 @@ void PrintFrames(CaptureData& data, std::size_t first, std::size_t last, TextOut
     if (last - first + 1 < kParallelFrames) {
         DisplaySlots slots;
         for (std::size_t frame = first; frame <= last; ++frame) {
-            data.SelectedFrame = frame;
+            data.selectedFrame = frame;
             DecodeSelectedFrame(data, slots);
             PrintFrame(slots, frame, output);
         }
@@ -57,7 +57,7 @@ void PrintFrames(CaptureData& data, std::size_t first, std::size_t last, TextOut
         work.add([&data, from, to](std::string_view, std::string& text) { DecodeFrames(data, from, to, text); });
     }
     work.finish();
-    data.SelectedFrame = last;
+    data.selectedFrame = last;
 }
 
 int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
@@ -69,21 +69,21 @@ int Decode(const Options& options, CheckedOutput& out, std::ostream& err)
 
     const HeaderTexts header = HeaderSummary(data);
     TextOutput output(out);
-    if (data.FrameCount == 0) {
+    if (data.frameCount == 0) {
         output.line(header.header);
         output.flush();
         return kExitOk;
     }
-    if (options.frame > data.FrameCount) {
+    if (options.frame > data.frameCount) {
         return UsageError(err,
             "--frame " + std::to_string(options.frame) + " is out of range: '" + capturePath + "' holds "
-                + std::to_string(data.FrameCount) + " satellite frames");
+                + std::to_string(data.frameCount) + " satellite frames");
     }
 
     output.line(header.header);
     output.line(header.count);
     const std::size_t first = options.frame == 0 ? 1 : options.frame;
-    const std::size_t last = options.frame == 0 ? data.FrameCount : options.frame;
+    const std::size_t last = options.frame == 0 ? data.frameCount : options.frame;
     try {
         PrintFrames(data, first, last, output);
     } catch (const CaptureError&) {

@@ -39,7 +39,7 @@ public:
     // Throws OutputError when the output cannot be written.
     void printNewFrames()
     {
-        if (data_.FrameCount == printed_)
+        if (data_.frameCount == printed_)
             return;
         TextOutput output(out_);
         if (printed_ == 0) {
@@ -47,12 +47,12 @@ public:
             output.line(header.header);
             output.line(header.count);
         }
-        for (std::size_t frame = printed_ + 1; frame <= data_.FrameCount; ++frame) {
-            data_.SelectedFrame = frame;
+        for (std::size_t frame = printed_ + 1; frame <= data_.frameCount; ++frame) {
+            data_.selectedFrame = frame;
             DecodeSelectedFrame(data_, slots_);
             PrintFrame(slots_, frame, output);
         }
-        printed_ = data_.FrameCount;
+        printed_ = data_.frameCount;
         output.flush();
     }
 
@@ -200,7 +200,7 @@ int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
     const auto application = MakeApplication();
     SignalPipe stopSignals;
     CaptureData data;
-    data.StartDir = CurrentDirectory();
+    data.startFolder = CurrentDirectory();
     live::LiveSession session(data);
     FramePrinter printer(data, out);
     StateReporter reporter(err);

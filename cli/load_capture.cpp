@@ -22,7 +22,7 @@ std::string CurrentDirectory()
 
 bool LoadCapture(const std::string& path, CaptureData& data, std::ostream& err)
 {
-    data.StartDir = CurrentDirectory();
+    data.startFolder = CurrentDirectory();
     const ReadResult result = ReadCaptureFile(path, data);
     if (result.outcome == ReadOutcome::EmptyFile) {
         SayNotValid(path, err);

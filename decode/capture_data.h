@@ -33,34 +33,34 @@ class CaptureFile;
 
 // Everything known about the capture that is loaded. Texts are Windows-1252 byte strings.
 //
-// A capture is held one of two ways. A capture file that was opened is indexed, not copied: File
+// A capture is held one of two ways. A capture file that was opened is indexed, not copied: file
 // keeps it open with where each satellite frame lies, and frames are read from it when they are
 // shown or exported (Frame). A capture received live, or built in memory, is held in the lists,
-// whose entries are the records' bytes (their hex line is HexLine(entry)); File is then empty.
+// whose entries are the records' bytes (their hex line is HexLine(entry)); file is then empty.
 struct CaptureData
 {
     // One entry per satellite frame in file order: the data bytes as they stand in the file,
     // still KISS-escaped. Held in memory only; empty for an opened file.
-    ByteList FrameLines;
+    ByteList escapedFrames;
     // One entry per reception-time record in file order; not parallel to the frames. Held in
     // memory only.
-    ByteList TimeLines;
-    // One entry per satellite frame, parallel to FrameLines: the frame with its escapes undone.
+    ByteList timeRecords;
+    // One entry per satellite frame, parallel to escapedFrames: the frame with its escapes undone.
     // Held in memory only: the frames of an opened file are unescaped as they are read.
-    ByteList DecodedLines;
-    // One entry per satellite frame, parallel to FrameLines: the index in TimeLines of the
+    ByteList unescapedFrames;
+    // One entry per satellite frame, parallel to escapedFrames: the index in timeRecords of the
     // reception-time record that stands right before the frame in the file, or kNoTimeRecord.
-    std::vector<std::size_t> FrameTimeRecord;
+    std::vector<std::size_t> timeRecordOfFrame;
     // The opened capture file and the index of its satellite frames, or nothing for a capture
     // held in the lists.
-    std::shared_ptr<const CaptureFile> File;
-    std::size_t FrameCount = 0;
+    std::shared_ptr<const CaptureFile> file;
+    std::size_t frameCount = 0;
     // 1-based number of the satellite frame on display.
-    std::size_t SelectedFrame = 0;
+    std::size_t selectedFrame = 0;
     // The folder the export goes to; the front end sets it once.
-    std::string StartDir;
+    std::string startFolder;
     // Full path of the export file for the capture last opened.
-    std::string HexFileName;
+    std::string hexFilePath;
 
     // Returns satellite frame i (0-based) with its reception-time record, from the lists or read
     // from the file, valid until the next Frame or PayloadText call on this capture; empty past

@@ -26,12 +26,12 @@ bool IsSatelliteFrame(std::string_view escapedFrame)
 
 void EmptyCapture(CaptureData& data)
 {
-    data.FrameLines.clear();
-    data.TimeLines.clear();
-    data.DecodedLines.clear();
-    data.FrameTimeRecord.clear();
-    data.File.reset();
-    data.FrameCount = 0;
+    data.escapedFrames.clear();
+    data.timeRecords.clear();
+    data.unescapedFrames.clear();
+    data.timeRecordOfFrame.clear();
+    data.file.reset();
+    data.frameCount = 0;
 }
 
 namespace {
@@ -50,13 +50,13 @@ public:
     void record(const CaptureRecord& record) override
     {
         if (record.satellite) {
-            data_.FrameLines.push_back(record.line);
-            data_.FrameTimeRecord.push_back(lastTimeRecord_);
-            ++data_.FrameCount;
+            data_.escapedFrames.push_back(record.line);
+            data_.timeRecordOfFrame.push_back(lastTimeRecord_);
+            ++data_.frameCount;
         }
         if (record.timeRecord) {
-            data_.TimeLines.push_back(record.line);
-            lastTimeRecord_ = data_.TimeLines.size() - 1;
+            data_.timeRecords.push_back(record.line);
+            lastTimeRecord_ = data_.timeRecords.size() - 1;
         } else {
             lastTimeRecord_ = kNoTimeRecord;
         }

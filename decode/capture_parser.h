@@ -59,8 +59,8 @@ class CaptureParser
 public:
     // Reports every record to sink, which must outlive the parser.
     explicit CaptureParser(RecordSink& sink);
-    // Files the records into the data's lists, as a capture held in memory: FrameLines,
-    // TimeLines, FrameTimeRecord and FrameCount, cleared first (with DecodedLines and File).
+    // Files the records into the data's lists, as a capture held in memory: escapedFrames,
+    // timeRecords, timeRecordOfFrame and frameCount, cleared first (with unescapedFrames and file).
     explicit CaptureParser(CaptureData& data);
     ~CaptureParser();
     CaptureParser(const CaptureParser&) = delete;

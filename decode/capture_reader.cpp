@@ -68,8 +68,8 @@ private:
 
 void TakeIndex(std::unique_ptr<const CaptureSource>& source, CaptureIndex& index, CaptureData& data)
 {
-    data.FrameCount = index.size();
-    data.File = std::make_shared<const CaptureFile>(std::move(source), std::move(index));
+    data.frameCount = index.size();
+    data.file = std::make_shared<const CaptureFile>(std::move(source), std::move(index));
 }
 
 // Indexes the capture that source holds into data, which keeps the source to read frames back.
@@ -79,7 +79,7 @@ ReadResult ReadCaptureSource(
     const std::string& name = source->name();
     const std::uint64_t size = source->openedSize();
     EmptyCapture(data);
-    data.HexFileName = HexFileNameFor(data.StartDir, name);
+    data.hexFilePath = HexFileNameFor(data.startFolder, name);
     ReadResult result;
     if (size == 0)
         return result;

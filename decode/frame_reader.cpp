@@ -125,17 +125,17 @@ FrameReader& FrameReader::operator=(FrameReader&&) noexcept
 
 const FrameBytes& FrameReader::read(const CaptureData& data, std::size_t i)
 {
-    if (data.File)
-        return readFromFile(*data.File, i);
+    if (data.file)
+        return readFromFile(*data.file, i);
     return readFromMemory(data, i);
 }
 
 const FrameBytes& FrameReader::readFromMemory(const CaptureData& data, std::size_t i)
 {
-    frame_.escaped = data.FrameLines[i];
-    frame_.decoded = data.DecodedLines[i];
-    frame_.hasTimeRecord = i < data.FrameTimeRecord.size() && data.FrameTimeRecord[i] != kNoTimeRecord;
-    frame_.timeRecord = frame_.hasTimeRecord ? data.TimeLines[data.FrameTimeRecord[i]] : std::string_view();
+    frame_.escaped = data.escapedFrames[i];
+    frame_.decoded = data.unescapedFrames[i];
+    frame_.hasTimeRecord = i < data.timeRecordOfFrame.size() && data.timeRecordOfFrame[i] != kNoTimeRecord;
+    frame_.timeRecord = frame_.hasTimeRecord ? data.timeRecords[data.timeRecordOfFrame[i]] : std::string_view();
     return frame_;
 }
 

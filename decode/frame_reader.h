@@ -14,11 +14,11 @@ class CaptureFile;
 // One satellite frame as read back, with the reception-time record paired with it.
 struct FrameBytes
 {
-    // The frame's data bytes as they stand in the capture, still escaped (a FrameLines entry).
+    // The frame's data bytes as they stand in the capture, still escaped (a escapedFrames entry).
     std::string_view escaped;
-    // The same with the escapes undone (a DecodedLines entry).
+    // The same with the escapes undone (a unescapedFrames entry).
     std::string_view decoded;
-    // The reception-time record right before the frame, as the reader takes it (a TimeLines
+    // The reception-time record right before the frame, as the reader takes it (a timeRecords
     // entry), when it has one.
     bool hasTimeRecord = false;
     std::string_view timeRecord;

@@ -70,7 +70,7 @@ private:
 
 std::string ExportHexFile(const CaptureData& data)
 {
-    const std::string& target = data.HexFileName;
+    const std::string& target = data.hexFilePath;
     std::string temporaryPath = target + ".XXXXXX";
     const int fd = ::mkstemp(temporaryPath.data());
     if (fd < 0)
@@ -85,7 +85,7 @@ std::string ExportHexFile(const CaptureData& data)
     std::string buffer;
     buffer.reserve(kFlushSize + 1024);
     data.DropReadAhead();
-    for (std::size_t i = 0; i < data.FrameCount; ++i) {
+    for (std::size_t i = 0; i < data.frameCount; ++i) {
         AppendHexLine(data.Frame(i).decoded, buffer);
         if (buffer.size() >= kFlushSize) {
             WriteAll(fd, buffer, target);

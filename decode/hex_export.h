@@ -6,7 +6,7 @@
 
 namespace orvex {
 
-// Writes the unescaped satellite frames to data.HexFileName, one hex line per frame followed
+// Writes the unescaped satellite frames to data.hexFilePath, one hex line per frame followed
 // by CR LF, and returns the status text " Writing " and the file's name. The file is written
 // under a temporary name in the same folder and renamed over the old one only when complete,
 // so a failed export leaves an older file whole. Throws CaptureError naming the file and the

@@ -34,9 +34,9 @@ bool FeedFile(int fd, CaptureParser& parser, CaptureData& scratch, std::uint64_t
         parser.feed(std::string_view(block.get(), static_cast<std::size_t>(got)));
         size += static_cast<std::uint64_t>(got);
         // Only where records end matters here.
-        scratch.FrameLines.clear();
-        scratch.TimeLines.clear();
-        scratch.FrameTimeRecord.clear();
+        scratch.escapedFrames.clear();
+        scratch.timeRecords.clear();
+        scratch.timeRecordOfFrame.clear();
     }
 }
 

@@ -132,7 +132,7 @@ std::string DecodeReceptionTime(const CaptureData& data)
 
 void DecodeReceptionTime(const CaptureData& data, DisplaySlot& slot)
 {
-    DecodeReceptionTime(data.Frame(data.SelectedFrame - 1), slot);
+    DecodeReceptionTime(data.Frame(data.selectedFrame - 1), slot);
 }
 
 void DecodeReceptionTime(const FrameBytes& frame, DisplaySlot& slot)

@@ -44,9 +44,9 @@ void StreamSplitter::feed(std::string_view bytes)
         held_.erase(0, static_cast<std::size_t>(recordsEnd_ - heldStart_));
         heldStart_ = recordsEnd_;
         // What the parser filed only served to find the records' ends.
-        scratch_.FrameLines.clear();
-        scratch_.TimeLines.clear();
-        scratch_.FrameTimeRecord.clear();
+        scratch_.escapedFrames.clear();
+        scratch_.timeRecords.clear();
+        scratch_.timeRecordOfFrame.clear();
         if (held_.size() > kMaxRecordSize)
             dropHeldRecord();
     }

@@ -164,7 +164,7 @@ std::string FormatField(
 void DecodeSelectedFrame(const CaptureData& data, DisplaySlots& slots)
 {
     // Read before any slot changes: a frame that cannot be read leaves the slots as they were.
-    DecodeFrame(data.Frame(data.SelectedFrame - 1), slots);
+    DecodeFrame(data.Frame(data.selectedFrame - 1), slots);
 }
 
 void DecodeFrame(const FrameBytes& frame, DisplaySlots& slots)

@@ -14,7 +14,7 @@ namespace orvex {
 std::string FormatField(
     std::string_view before, FieldConversion conversion, std::string_view field, std::string_view after);
 
-// Decodes the selected frame (data.SelectedFrame, 1-based) into the display slots: its reception
+// Decodes the selected frame (data.selectedFrame, 1-based) into the display slots: its reception
 // time, the heading that names the payload's class and the telemetry lines. The
 // payload is the unescaped frame from byte 16 on; its first byte tells the class: below 0x40 a
 // TRX beacon, "OBC," an OBC beacon, anything else a test message. Slots that the frame does not

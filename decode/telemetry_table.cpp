@@ -43,7 +43,7 @@ template <class List> void ReserveMore(List& list, std::size_t more)
 // of a capture held in memory.
 std::size_t FramesOf(const CaptureData& data)
 {
-    return data.File ? data.File->index().size() : data.DecodedLines.size();
+    return data.file ? data.file->index().size() : data.unescapedFrames.size();
 }
 
 // What one thread gathers beside the values it writes in place: the texts of each beacon column.
@@ -142,8 +142,8 @@ private:
         table.kinds_.resize(first + count);
         FrameKind* const kinds = table.kinds_.data() + first;
         std::size_t counts[kKindCount] = {};
-        if (data.File) {
-            const CaptureIndex& index = data.File->index();
+        if (data.file) {
+            const CaptureIndex& index = data.file->index();
             for (std::size_t i = 0; i < count; ++i)
                 kinds[i] = index.kind(first + i);
         } else {

@@ -84,37 +84,37 @@ std::string UnescapeKiss(std::string_view escaped)
 void UnescapeFrames(CaptureData& data)
 {
     // An opened file's frames are unescaped as they are read.
-    if (data.File)
+    if (data.file)
         return;
-    data.DecodedLines.clear();
-    data.DecodedLines.reserve(data.FrameLines.size(), data.FrameLines.totalBytes());
+    data.unescapedFrames.clear();
+    data.unescapedFrames.reserve(data.escapedFrames.size(), data.escapedFrames.totalBytes());
     // Each frame is unescaped straight into the list's buffer.
-    for (std::size_t i = 0; i < data.FrameLines.size(); ++i) {
-        AppendUnescaped(data.FrameLines[i], data.DecodedLines);
-        data.DecodedLines.commitPending();
+    for (std::size_t i = 0; i < data.escapedFrames.size(); ++i) {
+        AppendUnescaped(data.escapedFrames[i], data.unescapedFrames);
+        data.unescapedFrames.commitPending();
     }
 }
 
 std::size_t UnescapeNewFrames(CaptureData& data)
 {
-    if (data.File)
+    if (data.file)
         return 0;
-    const std::size_t first = data.DecodedLines.size();
-    for (std::size_t i = first; i < data.FrameLines.size(); ++i) {
-        AppendUnescaped(data.FrameLines[i], data.DecodedLines);
-        data.DecodedLines.commitPending();
+    const std::size_t first = data.unescapedFrames.size();
+    for (std::size_t i = first; i < data.escapedFrames.size(); ++i) {
+        AppendUnescaped(data.escapedFrames[i], data.unescapedFrames);
+        data.unescapedFrames.commitPending();
     }
-    return data.FrameLines.size() - first;
+    return data.escapedFrames.size() - first;
 }
 
 HeaderTexts HeaderSummary(const CaptureData& data)
 {
-    if (data.FrameCount == 0)
+    if (data.frameCount == 0)
         return {std::string(kNotFromSatelliteText), {}};
 
     HeaderTexts texts;
     texts.header = " AX.25 header: from ORVEX to " + HexToCallsign(data.Frame(0).decoded, kCallsignLength);
-    texts.count = FrameCountText(data.FrameCount);
+    texts.count = FrameCountText(data.frameCount);
     return texts;
 }
 

@@ -22,12 +22,12 @@ void UnescapeKissInto(std::string_view escaped, std::string& out);
 // of the first bytes now hold the result.
 std::size_t UnescapeKissInPlace(std::span<char> bytes);
 
-// Appends to DecodedLines, which is empty on entry, the unescaped form of every FrameLines entry,
+// Appends to unescapedFrames, which is empty on entry, the unescaped form of every escapedFrames entry,
 // for a capture held in memory. Does nothing for an opened file: its frames are unescaped as they
 // are read (CaptureData::Frame).
 void UnescapeFrames(CaptureData& data);
 
-// Appends to DecodedLines the unescaped form of the FrameLines entries it does not hold yet, as a
+// Appends to unescapedFrames the unescaped form of the escapedFrames entries it does not hold yet, as a
 // capture grows while it is received; returns how many it appended.
 std::size_t UnescapeNewFrames(CaptureData& data);
 

@@ -83,7 +83,7 @@ std::string_view PayloadOf(std::string_view decoded)
 void CheckUnescaped(const CaptureData& lists, const CaptureData& read)
 {
     static std::string reference;
-    for (std::size_t i = 0; i < lists.FrameCount; ++i) {
+    for (std::size_t i = 0; i < lists.frameCount; ++i) {
         const FrameBytes& frame = lists.Frame(i);
         ORVEX_FUZZ_CHECK(frame.decoded.size() <= frame.escaped.size());
         ReferenceUnescape(frame.escaped, reference);
@@ -118,14 +118,14 @@ void CheckScan(std::string_view capture, const CaptureData& data, const Telemetr
 {
     // An empty capture is not opened: the data has none.
     const MemorySource empty("", "capture.kss");
-    const CaptureSource& source = data.File ? data.File->source() : empty;
+    const CaptureSource& source = data.file ? data.file->source() : empty;
     std::vector<Visit> whole;
-    whole.reserve(data.FrameCount);
+    whole.reserve(data.frameCount);
     const ScanResult all = Scan(source, 0, whole);
-    ORVEX_FUZZ_CHECK(all.frames == data.FrameCount && whole.size() == data.FrameCount);
+    ORVEX_FUZZ_CHECK(all.frames == data.frameCount && whole.size() == data.frameCount);
     ORVEX_FUZZ_CHECK(all.endOffset == capture.size() && all.resumeOffset <= capture.size());
     for (std::size_t i = 0; i < whole.size(); ++i) {
-        const IndexedFrame indexed = data.File->index()[i];
+        const IndexedFrame indexed = data.file->index()[i];
         ORVEX_FUZZ_CHECK(whole[i].start == indexed.recordStart && whole[i].end == indexed.recordEnd);
         ORVEX_FUZZ_CHECK(whole[i].bytes == data.Frame(i).decoded);
         ORVEX_FUZZ_CHECK(whole[i].kind == table.kind(i) && whole[i].timeMs == table.timeMs(i));
@@ -134,7 +134,7 @@ void CheckScan(std::string_view capture, const CaptureData& data, const Telemetr
 
     const std::size_t cut = capture.empty() ? 0 : ChunkSizesFor(capture)[0] * 7919 % (capture.size() + 1);
     std::vector<Visit> resumed;
-    resumed.reserve(data.FrameCount);
+    resumed.reserve(data.frameCount);
     const ScanResult head = Scan(ReadInBlocks(std::string(capture.substr(0, cut)), "head.kss"), 0, resumed);
     ORVEX_FUZZ_CHECK(head.resumeOffset <= cut && head.frames == resumed.size());
     ORVEX_FUZZ_CHECK(head.unfinishedTailBytes <= cut);
@@ -158,14 +158,14 @@ void CheckScan(std::string_view capture, const CaptureData& data, const Telemetr
 void CheckHeader(const CaptureData& data)
 {
     const HeaderTexts texts = HeaderSummary(data);
-    if (data.FrameCount == 0) {
+    if (data.frameCount == 0) {
         ORVEX_FUZZ_CHECK(texts.header == kNotFromSatelliteText && texts.count.empty());
         return;
     }
     const std::string_view prefix = " AX.25 header: from ORVEX to ";
     ORVEX_FUZZ_CHECK(texts.header.starts_with(prefix));
     ORVEX_FUZZ_CHECK(texts.header.size() == prefix.size() + std::min<std::size_t>(6, data.Frame(0).decoded.size()));
-    ORVEX_FUZZ_CHECK(texts.count.starts_with(" This file contains  " + std::to_string(data.FrameCount) + "  frame"));
+    ORVEX_FUZZ_CHECK(texts.count.starts_with(" This file contains  " + std::to_string(data.frameCount) + "  frame"));
 }
 
 void CheckSameSlot(const DisplaySlot& a, const DisplaySlot& b)
@@ -235,7 +235,7 @@ void CheckJsonLines(const CaptureData& data, const TelemetryTable& table)
     std::size_t lines = 0;
     for (std::size_t at = json.find('\n'); at != std::string::npos; at = json.find('\n', at + 1))
         ++lines;
-    ORVEX_FUZZ_CHECK(lines == data.FrameCount);
+    ORVEX_FUZZ_CHECK(lines == data.frameCount);
 }
 
 // Makes slots as a new DisplaySlots is: every text empty, Windows-1252 and hidden, the selector
@@ -253,12 +253,12 @@ void ClearAll(DisplaySlots& slots)
 
 void CheckEveryFrameDecodes(CaptureData& data, const TelemetryTable& table)
 {
-    ORVEX_FUZZ_CHECK(table.frameCount() == data.FrameCount);
+    ORVEX_FUZZ_CHECK(table.frameCount() == data.frameCount);
     CheckJsonLines(data, table);
     DisplaySlots afterOthers;
     DisplaySlots fresh;
-    for (std::size_t frame = 1; frame <= data.FrameCount; ++frame) {
-        data.SelectedFrame = frame;
+    for (std::size_t frame = 1; frame <= data.frameCount; ++frame) {
+        data.selectedFrame = frame;
         ClearAll(fresh);
         DecodeSelectedFrame(data, fresh);
         DecodeSelectedFrame(data, afterOthers);
@@ -277,8 +277,8 @@ void CheckEveryFrameDecodes(CaptureData& data, const TelemetryTable& table)
 
 void CheckTimeRecords(const CaptureData& data)
 {
-    for (std::size_t i = 0; i < data.TimeLines.size(); ++i) {
-        const auto text = FormatReceptionRecord(data.TimeLines[i]);
+    for (std::size_t i = 0; i < data.timeRecords.size(); ++i) {
+        const auto text = FormatReceptionRecord(data.timeRecords[i]);
         ORVEX_FUZZ_CHECK(!text || text->starts_with(" RX date: "));
     }
 }

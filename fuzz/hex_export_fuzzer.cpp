@@ -89,12 +89,12 @@ void CheckExport(std::string_view content, const orvex::CaptureData& data)
     while (!content.empty()) {
         const std::size_t end = content.find("\r\n");
         ORVEX_FUZZ_CHECK(end != std::string_view::npos);
-        ORVEX_FUZZ_CHECK(line < data.FrameCount);
-        ORVEX_FUZZ_CHECK(BytesOfHexLine(content.substr(0, end)) == data.DecodedLines[line]);
+        ORVEX_FUZZ_CHECK(line < data.frameCount);
+        ORVEX_FUZZ_CHECK(BytesOfHexLine(content.substr(0, end)) == data.unescapedFrames[line]);
         content.remove_prefix(end + 2);
         ++line;
     }
-    ORVEX_FUZZ_CHECK(line == data.FrameCount);
+    ORVEX_FUZZ_CHECK(line == data.frameCount);
 }
 
 } // namespace
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     orvex::fuzz::ParsedCapture parsed;
     orvex::fuzz::ParseInChunks(std::string_view(reinterpret_cast<const char*>(bytes), size), {}, parsed);
     orvex::UnescapeFrames(parsed.data);
-    parsed.data.HexFileName = folder.exportPath();
+    parsed.data.hexFilePath = folder.exportPath();
 
     ORVEX_FUZZ_CHECK(orvex::ExportHexFile(parsed.data) == " Writing capture.HEX");
     std::ifstream file(folder.exportPath(), std::ios::binary);

@@ -103,7 +103,7 @@ bool LiveSession::connectToModem(const QString& host, quint16 port, const QStrin
     archived_ = 0;
     capture_->logRecord = [this](std::string_view records) { log_->write(records); };
     const QString exportFrom = logPath.isEmpty() ? DefaultLogName() : logPath;
-    data_.HexFileName = HexFileNameFor(data_.StartDir, exportFrom.toStdString());
+    data_.hexFilePath = HexFileNameFor(data_.startFolder, exportFrom.toStdString());
     splitter_.reset();
     status_ = LiveStatus{};
     status_.source = SourceText(host, port);
@@ -120,7 +120,7 @@ bool LiveSession::followCapture(const QString& path, QString* error)
     if (!follower_->open(path, error))
         return false;
     capture_ = std::make_unique<LiveCapture>(data_);
-    data_.HexFileName = HexFileNameFor(data_.StartDir, path.toStdString());
+    data_.hexFilePath = HexFileNameFor(data_.startFolder, path.toStdString());
     status_ = LiveStatus{};
     status_.source = path;
     setPhase(LivePhase::Following);
@@ -224,7 +224,7 @@ void LiveSession::framesGained(std::size_t gained)
     }
     if (gained > 0) {
         archiveNewFrames();
-        emit framesAdded(data_.FrameCount);
+        emit framesAdded(data_.frameCount);
     }
 }
 
@@ -236,11 +236,11 @@ void LiveSession::archiveNewFrames()
         archiver_->importCapture(status_.source);
         return;
     }
-    for (; archived_ < data_.FrameCount; ++archived_) {
+    for (; archived_ < data_.frameCount; ++archived_) {
         std::int64_t time = INT64_MIN;
-        if (const std::size_t record = data_.FrameTimeRecord[archived_]; record != kNoTimeRecord)
-            time = ReceptionMilliseconds(data_.TimeLines[record]).value_or(INT64_MIN);
-        archiver_->addFrame(data_.DecodedLines[archived_], time, log_->isOpen() ? log_->path() : QString());
+        if (const std::size_t record = data_.timeRecordOfFrame[archived_]; record != kNoTimeRecord)
+            time = ReceptionMilliseconds(data_.timeRecords[record]).value_or(INT64_MIN);
+        archiver_->addFrame(data_.unescapedFrames[archived_], time, log_->isOpen() ? log_->path() : QString());
     }
 }
 

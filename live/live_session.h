@@ -71,7 +71,7 @@ public:
     ~LiveSession() override;
 
     // Starts receiving from host:port, reconnecting by itself, and logs every record to logPath
-    // (appended; an empty path logs nothing). Clears data first, and derives HexFileName from the
+    // (appended; an empty path logs nothing). Clears data first, and derives hexFilePath from the
     // log's name (the default log's name when there is no log). Returns false with the reason
     // when the log cannot be opened; data is then left as it was.
     bool connectToModem(const QString& host, quint16 port, const QString& logPath, QString* error);
@@ -101,8 +101,8 @@ public:
     void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 
 signals:
-    // data gained satellite frames: FrameCount is now frameCount, and DecodedLines and
-    // FrameTimeRecord are up to date for every frame.
+    // data gained satellite frames: data.frameCount is now frameCount, and unescapedFrames and
+    // timeRecordOfFrame are up to date for every frame.
     void framesAdded(std::size_t frameCount);
     // data was emptied and read again from the start: the followed file shrank or was replaced.
     void captureReset();

@@ -60,9 +60,9 @@ TEST_P(RefusedCapture, NamesThePathAndKeepsThePreviousCapture)
     const std::string path = GetParam().path(previous.dir);
 
     EXPECT_EQ(ReadError(path, previous.data), "cannot read capture file '" + path + "': " + GetParam().reason);
-    EXPECT_EQ(previous.data.FrameCount, 1u);
+    EXPECT_EQ(previous.data.frameCount, 1u);
     EXPECT_EQ(previous.data.Frame(0).escaped, UiFrame("CQ", kSatelliteCall, kTrx));
-    EXPECT_EQ(previous.data.HexFileName, previous.dir.file("previous.HEX"));
+    EXPECT_EQ(previous.data.hexFilePath, previous.dir.file("previous.HEX"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, RefusedCapture,
@@ -91,7 +91,7 @@ TEST(BadInput, FileWithoutReadPermissionIsRefusedWithTheReason)
         if (!test::DropRootPrivileges())
             return std::string("cannot give up root");
         const std::string message = ReadError(path, previous.data);
-        return message + " / frames kept: " + std::to_string(previous.data.FrameCount);
+        return message + " / frames kept: " + std::to_string(previous.data.frameCount);
     });
     EXPECT_EQ(outcome, "cannot open capture file '" + path + "': Permission denied / frames kept: 1");
 }
@@ -114,18 +114,18 @@ TEST_P(SenselessCapture, LoadsWhatItHoldsAndReportsTheRest)
 {
     const TempDir dir;
     CaptureData data;
-    data.StartDir = dir.path();
+    data.startFolder = dir.path();
     const ReadResult result = ReadCaptureFile(GetParam().write(dir), data);
     UnescapeFrames(data);
 
     EXPECT_EQ(result.outcome, ReadOutcome::Read);
-    EXPECT_EQ(data.FrameCount, GetParam().frames);
+    EXPECT_EQ(data.frameCount, GetParam().frames);
     std::size_t timed = 0;
-    for (std::size_t i = 0; i < data.FrameCount; ++i)
+    for (std::size_t i = 0; i < data.frameCount; ++i)
         timed += data.Frame(i).hasTimeRecord ? 1 : 0;
     EXPECT_EQ(timed, GetParam().timeRecords);
     EXPECT_EQ(result.ignoredTailBytes, GetParam().ignoredTailBytes);
-    if (data.FrameCount > 0) {
+    if (data.frameCount > 0) {
         EXPECT_EQ(data.Frame(0).decoded, UiFrame("CQ", kSatelliteCall, kTrx));
     }
 }
@@ -157,8 +157,8 @@ TEST(BadInput, NameThatIsNotUtf8LoadsAndExportsUnderItsOwnBytes)
 {
     LoadedCapture capture;
     Load(kSatelliteRecord, capture, "caf\xE9 \xFF.kss");
-    EXPECT_EQ(capture.data.FrameCount, 1u);
-    EXPECT_EQ(capture.data.HexFileName, capture.dir.path() + "/caf\xE9 \xFF.HEX");
+    EXPECT_EQ(capture.data.frameCount, 1u);
+    EXPECT_EQ(capture.data.hexFilePath, capture.dir.path() + "/caf\xE9 \xFF.HEX");
     EXPECT_EQ(ExportHexFile(capture.data), " Writing caf\xE9 \xFF.HEX");
     EXPECT_TRUE(std::filesystem::is_regular_file(capture.dir.file("caf\xE9 \xFF.HEX")));
 }

@@ -1,5 +1,5 @@
 // Texts and files built in large buffers: the UTF-8 conversion that reads eight bytes at a time,
-// unescaping straight into DecodedLines, and the HEX export written a megabyte at a time.
+// unescaping straight into unescapedFrames, and the HEX export written a megabyte at a time.
 #include "decode/hex_export.h"
 #include "decode/unescape.h"
 #include "decode/windows1252.h"
@@ -66,7 +66,7 @@ TEST(UnescapeFrames, EachFrameBecomesItsOwnEntry)
         "C0 \xDB\xDCmid",
     };
     for (const std::string& frame : escaped)
-        data.FrameLines.push_back(frame);
+        data.escapedFrames.push_back(frame);
     UnescapeFrames(data);
     const std::vector<std::string> expected = {
         "plain",
@@ -77,27 +77,27 @@ TEST(UnescapeFrames, EachFrameBecomesItsOwnEntry)
         "",
         "C0 \xC0mid",
     };
-    ASSERT_EQ(data.DecodedLines.size(), expected.size());
+    ASSERT_EQ(data.unescapedFrames.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(data.DecodedLines[i], expected[i]) << "frame " << i;
+        EXPECT_EQ(data.unescapedFrames[i], expected[i]) << "frame " << i;
 }
 
 TEST(ExportHexFile, LinesLongerThanTheWriteBufferStayWhole)
 {
     const test::TempDir dir;
     CaptureData data;
-    data.HexFileName = dir.file("big.HEX");
+    data.hexFilePath = dir.file("big.HEX");
     const std::string big(700000, '\xC0');
     for (const std::string& frame : {std::string("\x01\xAB"), big, std::string(), std::string("\xFF")})
-        data.DecodedLines.push_back(frame);
-    data.FrameCount = data.DecodedLines.size();
+        data.unescapedFrames.push_back(frame);
+    data.frameCount = data.unescapedFrames.size();
 
     EXPECT_EQ(ExportHexFile(data), " Writing big.HEX");
     std::string expected = "01 AB \r\n";
     for (std::size_t i = 0; i < big.size(); ++i)
         expected += "C0 ";
     expected += "\r\n\r\nFF \r\n";
-    EXPECT_EQ(test::ReadFile(data.HexFileName), expected);
+    EXPECT_EQ(test::ReadFile(data.hexFilePath), expected);
 }
 
 } // namespace

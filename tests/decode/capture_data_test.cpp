@@ -62,8 +62,8 @@ TEST(ByteList, DroppedPendingBytesLeaveNoTrace)
 TEST(PayloadText, IsTheUnescapedFrameFromByteSixteen)
 {
     CaptureData data;
-    data.DecodedLines.push_back(std::string(16, 'h') + "OBC,1");
-    data.DecodedLines.push_back(std::string(16, 'h'));
+    data.unescapedFrames.push_back(std::string(16, 'h') + "OBC,1");
+    data.unescapedFrames.push_back(std::string(16, 'h'));
     EXPECT_EQ(data.PayloadText(0), "OBC,1");
     EXPECT_EQ(data.PayloadText(1), "");
     EXPECT_EQ(data.PayloadText(7), "");

@@ -32,7 +32,7 @@ TEST(ReadCaptureFile, TimeRecordAndSatelliteFrameAreIndexed)
     Load(RawTimeRecord(1797154867000) + SatelliteFrame(), capture);
     const CaptureData& data = capture.data;
     EXPECT_EQ(capture.result.outcome, ReadOutcome::Read);
-    EXPECT_EQ(data.FrameCount, 1u);
+    EXPECT_EQ(data.frameCount, 1u);
     ASSERT_TRUE(data.Frame(0).hasTimeRecord);
     EXPECT_EQ(data.Frame(0).timeRecord, TimeBytes(1797154867000));
     EXPECT_EQ(data.Frame(0).escaped, UiFrame("CQ", kSatelliteCall, kTrx));
@@ -43,7 +43,7 @@ TEST(ReadCaptureFile, OtherStationsGiveNoFrames)
 {
     LoadedCapture capture;
     Load(RawTimeRecord(1) + OtherFrame() + RawTimeRecord(2) + OtherFrame(), capture);
-    EXPECT_EQ(capture.data.FrameCount, 0u);
+    EXPECT_EQ(capture.data.frameCount, 0u);
     EXPECT_EQ(capture.data.Frame(0).escaped, "");
 }
 
@@ -53,7 +53,7 @@ TEST(ReadCaptureFile, OpeningByteIsNotExamined)
     bytes[0] = 'x';
     LoadedCapture capture;
     Load(bytes, capture);
-    EXPECT_EQ(capture.data.FrameCount, 1u);
+    EXPECT_EQ(capture.data.frameCount, 1u);
 }
 
 TEST(ReadCaptureFile, SatelliteTestReadsTheEscapedAddress)
@@ -62,14 +62,14 @@ TEST(ReadCaptureFile, SatelliteTestReadsTheEscapedAddress)
     LoadedCapture capture;
     Load(FrameRecord(UiFrame("CQ`", kSatelliteCall, kTrx)) + FrameRecord(UiFrame("QZ5XVR", "QB2ABC", kTrx)),
          capture);
-    EXPECT_EQ(capture.data.FrameCount, 0u);
+    EXPECT_EQ(capture.data.frameCount, 0u);
 }
 
 TEST(ReadCaptureFile, ShortSatelliteFrameHasAnEmptyPayload)
 {
     LoadedCapture capture;
     Load(RawRecord('\0', Address("CQ") + Address(kSatelliteCall, 0, true) + "\x03"), capture);
-    ASSERT_EQ(capture.data.FrameCount, 1u);
+    ASSERT_EQ(capture.data.frameCount, 1u);
     EXPECT_EQ(capture.data.PayloadText(0), "");
 }
 
@@ -99,7 +99,7 @@ TEST(ReadCaptureFile, AnEscapeIsUndoneWhereverItStands)
     }
     LoadedCapture capture;
     Load(bytes, capture);
-    ASSERT_EQ(capture.data.FrameCount, payloads.size());
+    ASSERT_EQ(capture.data.frameCount, payloads.size());
     for (std::size_t i = 0; i < payloads.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(capture.data.PayloadText(i), payloads[i]);
@@ -128,7 +128,7 @@ TEST_P(TimeRecordForms, GiveTheirEntryAndLeaveTheNextRecordWhole)
 {
     LoadedCapture capture;
     Load(GetParam().record + SatelliteFrame(), capture);
-    EXPECT_EQ(capture.data.FrameCount, 1u);
+    EXPECT_EQ(capture.data.frameCount, 1u);
     ASSERT_TRUE(capture.data.Frame(0).hasTimeRecord);
     EXPECT_EQ(capture.data.Frame(0).timeRecord, GetParam().entry);
     EXPECT_EQ(capture.data.Frame(0).escaped, UiFrame("CQ", kSatelliteCall, kTrx));
@@ -165,7 +165,7 @@ TEST(ReadCaptureFile, FrameTakesOnlyTheTimeRecordRightBeforeIt)
              + SatelliteFrame(),                                    // none right before it
          capture);
     const CaptureData& data = capture.data;
-    ASSERT_EQ(data.FrameCount, 3u);
+    ASSERT_EQ(data.frameCount, 3u);
     EXPECT_FALSE(data.Frame(0).hasTimeRecord);
     EXPECT_TRUE(data.Frame(1).hasTimeRecord);
     EXPECT_EQ(data.Frame(1).timeRecord, TimeBytes(3));
@@ -178,7 +178,7 @@ TEST(ReadCaptureFile, TruncatedCaptureKeepsItsCompleteRecords)
     const std::string cut = SatelliteFrame().substr(0, 20);
     LoadedCapture capture;
     Load(complete + cut, capture);
-    EXPECT_EQ(capture.data.FrameCount, 2u);
+    EXPECT_EQ(capture.data.frameCount, 2u);
     EXPECT_EQ(capture.data.Frame(1).decoded, UiFrame("CQ", kSatelliteCall, "Hello"));
     EXPECT_EQ(capture.result.ignoredTailBytes, cut.size());
 }
@@ -188,20 +188,20 @@ TEST(ReadCaptureFile, TimeBlockRunningPastTheEndIsAnIncompleteTail)
     const std::string tail = std::string("\xC0\x09\0\0\x01\x02", 6);
     LoadedCapture capture;
     Load(SatelliteFrame() + tail, capture);
-    EXPECT_EQ(capture.data.FrameCount, 1u);
+    EXPECT_EQ(capture.data.frameCount, 1u);
     EXPECT_EQ(capture.result.ignoredTailBytes, tail.size());
 }
 
 TEST(ReadCaptureFile, EmptyFileStillNamesItsExport)
 {
     LoadedCapture capture;
-    capture.data.FrameLines.push_back("from an earlier capture");
-    capture.data.FrameCount = 1;
+    capture.data.escapedFrames.push_back("from an earlier capture");
+    capture.data.frameCount = 1;
     Load("", capture, "frames.kss");
     EXPECT_EQ(capture.result.outcome, ReadOutcome::EmptyFile);
-    EXPECT_EQ(capture.data.HexFileName, capture.dir.path() + "/frames.HEX");
-    EXPECT_EQ(capture.data.FrameLines.size(), 0u);
-    EXPECT_EQ(capture.data.FrameCount, 0u);
+    EXPECT_EQ(capture.data.hexFilePath, capture.dir.path() + "/frames.HEX");
+    EXPECT_EQ(capture.data.escapedFrames.size(), 0u);
+    EXPECT_EQ(capture.data.frameCount, 0u);
 }
 
 TEST(ReadCaptureFile, ReportsStartOnceThenProgressAfterEveryRecord)
@@ -225,7 +225,7 @@ TEST(ReadCaptureFile, FailuresNameThePathAndTheReason)
 {
     const test::TempDir dir;
     CaptureData data;
-    data.FrameLines.push_back("kept");
+    data.escapedFrames.push_back("kept");
     const std::string missing = dir.file("missing.kss");
     try {
         ReadCaptureFile(missing, data);
@@ -233,7 +233,7 @@ TEST(ReadCaptureFile, FailuresNameThePathAndTheReason)
     } catch (const CaptureError& error) {
         EXPECT_EQ(std::string(error.what()), "cannot open capture file '" + missing + "': No such file or directory");
     }
-    EXPECT_EQ(data.FrameLines.size(), 1u) << "a failed open keeps the previous capture";
+    EXPECT_EQ(data.escapedFrames.size(), 1u) << "a failed open keeps the previous capture";
 
     try {
         ReadCaptureFile(dir.path(), data);
@@ -285,17 +285,17 @@ TEST(CaptureParser, ChunkBoundariesDoNotChangeTheResult)
             parser.feed(std::string_view(capture).substr(split, second - split));
             parser.feed(std::string_view(capture).substr(std::min(second, capture.size())));
             EXPECT_EQ(parser.finish(), wholeTail);
-            ASSERT_EQ(data.FrameCount, whole.FrameCount);
-            ASSERT_EQ(data.TimeLines.size(), whole.TimeLines.size());
-            for (std::size_t i = 0; i < whole.FrameCount; ++i)
-                EXPECT_EQ(data.FrameLines[i], whole.FrameLines[i]);
-            for (std::size_t i = 0; i < whole.TimeLines.size(); ++i)
-                EXPECT_EQ(data.TimeLines[i], whole.TimeLines[i]);
-            EXPECT_EQ(data.FrameTimeRecord, whole.FrameTimeRecord);
+            ASSERT_EQ(data.frameCount, whole.frameCount);
+            ASSERT_EQ(data.timeRecords.size(), whole.timeRecords.size());
+            for (std::size_t i = 0; i < whole.frameCount; ++i)
+                EXPECT_EQ(data.escapedFrames[i], whole.escapedFrames[i]);
+            for (std::size_t i = 0; i < whole.timeRecords.size(); ++i)
+                EXPECT_EQ(data.timeRecords[i], whole.timeRecords[i]);
+            EXPECT_EQ(data.timeRecordOfFrame, whole.timeRecordOfFrame);
         }
     }
-    EXPECT_EQ(whole.FrameCount, 3u);
-    EXPECT_EQ(whole.TimeLines.size(), 4u);
+    EXPECT_EQ(whole.frameCount, 3u);
+    EXPECT_EQ(whole.timeRecords.size(), 4u);
     EXPECT_EQ(wholeTail, 4u);
 }
 

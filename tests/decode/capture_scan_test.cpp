@@ -152,9 +152,9 @@ TEST(ScanCaptureFile, VisitsTheFramesThatOpeningIndexes)
     Load(GenerateCapture({.seed = 5, .passes = 2, .minimumBytes = 0}), capture);
     std::vector<Visit> visits;
     Scan(capture.dir.file("capture.kss"), 0, visits);
-    ASSERT_EQ(visits.size(), capture.data.FrameCount);
+    ASSERT_EQ(visits.size(), capture.data.frameCount);
     for (std::size_t i = 0; i < visits.size(); ++i) {
-        const IndexedFrame indexed = capture.data.File->index()[i];
+        const IndexedFrame indexed = capture.data.file->index()[i];
         EXPECT_EQ(visits[i].start, indexed.recordStart);
         EXPECT_EQ(visits[i].end, indexed.recordEnd);
         EXPECT_EQ(visits[i].kind, indexed.kind);

@@ -42,7 +42,7 @@ TEST(ReadCaptureBytes, IndexesAndReadsBackWhatTheSameFileGives)
     LoadedCapture file;
     Load(bytes, file);
     CaptureData held;
-    held.StartDir = file.dir.path();
+    held.startFolder = file.dir.path();
     std::vector<std::size_t> progress;
     ReadCallbacks callbacks;
     callbacks.progress = [&progress](std::size_t frames) { progress.push_back(frames); };
@@ -51,14 +51,14 @@ TEST(ReadCaptureBytes, IndexesAndReadsBackWhatTheSameFileGives)
     EXPECT_EQ(result.outcome, ReadOutcome::Read);
     EXPECT_GT(result.ignoredTailBytes, 0u);
     EXPECT_EQ(result.ignoredTailBytes, file.result.ignoredTailBytes);
-    EXPECT_EQ(held.HexFileName, file.data.HexFileName);
-    EXPECT_EQ(held.File->path(), file.dir.file("capture.kss"));
+    EXPECT_EQ(held.hexFilePath, file.data.hexFilePath);
+    EXPECT_EQ(held.file->path(), file.dir.file("capture.kss"));
     EXPECT_FALSE(progress.empty());
-    ASSERT_GT(held.FrameCount, 10u);
-    ASSERT_EQ(held.FrameCount, file.data.FrameCount);
-    for (std::size_t i = 0; i < held.FrameCount; ++i) {
+    ASSERT_GT(held.frameCount, 10u);
+    ASSERT_EQ(held.frameCount, file.data.frameCount);
+    for (std::size_t i = 0; i < held.frameCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(held.File->index()[i], file.data.File->index()[i]);
+        EXPECT_EQ(held.file->index()[i], file.data.file->index()[i]);
         const FrameBytes expected = file.data.Frame(i);
         const std::string escaped(expected.escaped);
         const std::string decoded(expected.decoded);
@@ -69,17 +69,17 @@ TEST(ReadCaptureBytes, IndexesAndReadsBackWhatTheSameFileGives)
         EXPECT_EQ(read.hasTimeRecord, expected.hasTimeRecord);
         EXPECT_EQ(read.timeRecord, timeRecord);
     }
-    EXPECT_EQ(held.Frame(held.FrameCount).escaped, "");
+    EXPECT_EQ(held.Frame(held.frameCount).escaped, "");
 }
 
 TEST(ReadCaptureBytes, NoBytesAreAnEmptyCaptureThatStillNamesItsExport)
 {
     CaptureData data;
-    data.StartDir = "/exports";
+    data.startFolder = "/exports";
     EXPECT_EQ(ReadCaptureBytes("", "/captures/pass.kss", data).outcome, ReadOutcome::EmptyFile);
-    EXPECT_EQ(data.FrameCount, 0u);
-    EXPECT_EQ(data.File, nullptr);
-    EXPECT_EQ(data.HexFileName, HexFileNameFor("/exports", "/captures/pass.kss"));
+    EXPECT_EQ(data.frameCount, 0u);
+    EXPECT_EQ(data.file, nullptr);
+    EXPECT_EQ(data.hexFilePath, HexFileNameFor("/exports", "/captures/pass.kss"));
 }
 
 TEST(ScanCapture, HeldBytesAreScannedAsTheSameFileFromAnyStart)
@@ -106,8 +106,8 @@ TEST(ScanCapture, HeldBytesAreScannedAsTheSameFileFromAnyStart)
     }
     // The capture opened from a file is scanned through its source as well.
     const ScanResult again
-        = Visits([&](const FrameVisitor& visit) { return ScanCapture(file.data.File->source(), 0, visit); }).first;
-    EXPECT_EQ(again.frames, file.data.FrameCount);
+        = Visits([&](const FrameVisitor& visit) { return ScanCapture(file.data.file->source(), 0, visit); }).first;
+    EXPECT_EQ(again.frames, file.data.frameCount);
     EXPECT_EQ(again.resumeOffset, first.resumeOffset);
 }
 

@@ -87,7 +87,7 @@ protected:
     {
         Load(Capture(), capture_);
         path_ = capture_.dir.file("capture.kss");
-        ASSERT_EQ(capture_.data.FrameCount, 3u);
+        ASSERT_EQ(capture_.data.frameCount, 3u);
         GetParam().change(path_, capture_);
     }
 
@@ -122,7 +122,7 @@ TEST_P(ChangedCapture, DecodingAFrameThatChangedLeavesTheSlotsAsTheyWere)
 {
     DisplaySlots slots;
     for (std::size_t i = 0; i < 3; ++i) {
-        capture_.data.SelectedFrame = i + 1;
+        capture_.data.selectedFrame = i + 1;
         const DisplaySlots before = slots;
         if (GetParam().readable[i]) {
             DecodeSelectedFrame(capture_.data, slots);
@@ -142,7 +142,7 @@ TEST_P(ChangedCapture, ExportWritesNothingUnlessEveryFrameReadsAsItDid)
         EXPECT_EQ(ExportHexFile(capture_.data), " Writing capture.HEX");
     } else {
         EXPECT_THROW(ExportHexFile(capture_.data), CaptureChanged);
-        EXPECT_EQ(::access(capture_.data.HexFileName.c_str(), F_OK), -1);
+        EXPECT_EQ(::access(capture_.data.hexFilePath.c_str(), F_OK), -1);
     }
 }
 
@@ -225,7 +225,7 @@ TEST(ChangedOnDisk, GrownCaptureKeepsTheFramesItHadWhenOpened)
     const std::string more = RawTimeRecord(1) + FrameRecord(UiFrame("CQ", kSatelliteCall, kTrx));
     ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
     ::close(fd);
-    EXPECT_EQ(capture.data.FrameCount, 3u);
+    EXPECT_EQ(capture.data.frameCount, 3u);
     EXPECT_EQ(capture.data.Frame(3).decoded, "");
 }
 

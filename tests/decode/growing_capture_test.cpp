@@ -86,13 +86,13 @@ TEST(GrowingCapture, LoadsWhatWasCompleteWhenTheReaderFoundTheEnd)
     };
     CaptureData data;
     ReadResult result = ReadCaptureFile(path, data, callbacks);
-    EXPECT_EQ(data.FrameCount, 5u);
+    EXPECT_EQ(data.frameCount, 5u);
     EXPECT_EQ(data.Frame(4).escaped, MessageFrame(5));
     EXPECT_EQ(result.ignoredTailBytes, half6);
 
     logger.writeNextStep();
     result = ReadCaptureFile(path, data);
-    EXPECT_EQ(data.FrameCount, 6u);
+    EXPECT_EQ(data.frameCount, 6u);
     EXPECT_EQ(data.Frame(5).escaped, MessageFrame(6));
     EXPECT_EQ(result.ignoredTailBytes, 0u);
 }
@@ -119,7 +119,7 @@ TEST(ChangingCapture, CutBeforeTheFirstReadLoadsTheRecordsBeforeTheCut)
     callbacks.started = [&] { std::filesystem::resize_file(capture.path, cut); };
     CaptureData data;
     const ReadResult result = ReadCaptureFile(capture.path, data, callbacks);
-    EXPECT_EQ(data.FrameCount, 3u);
+    EXPECT_EQ(data.frameCount, 3u);
     EXPECT_EQ(result.ignoredTailBytes, 5u);
 }
 
@@ -137,10 +137,10 @@ TEST(ChangingCapture, CutWhileReadLoadsWholeRecordsOfTheFile)
     const ReadResult result = ReadCaptureFile(capture.path, data, callbacks);
 
     // Whatever the reader had read before the cut it may keep; it reads on up to the cut.
-    const std::uint64_t seen = data.FrameCount * capture.record.size() + result.ignoredTailBytes;
+    const std::uint64_t seen = data.frameCount * capture.record.size() + result.ignoredTailBytes;
     EXPECT_GE(seen, cut);
     EXPECT_LT(result.ignoredTailBytes, capture.record.size());
-    EXPECT_EQ(data.Frame(data.FrameCount - 1).escaped, MessageFrame(7));
+    EXPECT_EQ(data.Frame(data.frameCount - 1).escaped, MessageFrame(7));
 }
 
 TEST(ChangingCapture, DeletedWhileReadIsReadToItsEnd)
@@ -150,7 +150,7 @@ TEST(ChangingCapture, DeletedWhileReadIsReadToItsEnd)
     callbacks.progress = [&](std::size_t) { ::unlink(capture.path.c_str()); };
     CaptureData data;
     const ReadResult result = ReadCaptureFile(capture.path, data, callbacks);
-    EXPECT_EQ(data.FrameCount, LongCapture::kRecords);
+    EXPECT_EQ(data.frameCount, LongCapture::kRecords);
     EXPECT_EQ(result.ignoredTailBytes, 0u);
 }
 

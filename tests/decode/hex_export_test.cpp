@@ -57,13 +57,13 @@ TEST(ExportHexFile, FailureNamesTheFileAndTheReason)
 {
     test::LoadedCapture capture;
     test::Load(Frame("A"), capture, "frames.kss");
-    capture.data.HexFileName = capture.dir.file("missing/frames.HEX");
+    capture.data.hexFilePath = capture.dir.file("missing/frames.HEX");
     try {
         ExportHexFile(capture.data);
         FAIL() << "no error for a missing folder";
     } catch (const CaptureError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "cannot create export file '" + capture.data.HexFileName + "': No such file or directory");
+                  "cannot create export file '" + capture.data.hexFilePath + "': No such file or directory");
     }
 }
 
@@ -72,13 +72,13 @@ TEST(ExportHexFile, FailedReplaceLeavesTheTargetAndNoTemporaryFile)
     test::LoadedCapture capture;
     test::Load(Frame("A"), capture, "frames.kss");
     // A folder where the export should go cannot be replaced by a file.
-    std::filesystem::create_directory(capture.data.HexFileName);
+    std::filesystem::create_directory(capture.data.hexFilePath);
     capture.dir.write("frames.HEX/kept", "old");
     try {
         ExportHexFile(capture.data);
         FAIL() << "no error when the export cannot replace its target";
     } catch (const CaptureError& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot replace export file '" + capture.data.HexFileName + "': Is a directory");
+        EXPECT_EQ(std::string(error.what()), "cannot replace export file '" + capture.data.hexFilePath + "': Is a directory");
     }
     EXPECT_EQ(test::ReadFile(capture.dir.file("frames.HEX/kept")), "old");
     std::size_t files = 0;

@@ -43,7 +43,7 @@ TEST_P(ReceptionTimeRecordForm, IsEscapedAndReadsBackAsTheEightTimeBytes)
 
     test::LoadedCapture loaded;
     test::Load(record + FrameRecord(kSatellite), loaded);
-    ASSERT_EQ(loaded.data.FrameCount, 1u);
+    ASSERT_EQ(loaded.data.frameCount, 1u);
     ASSERT_TRUE(loaded.data.Frame(0).hasTimeRecord);
     EXPECT_EQ(loaded.data.Frame(0).timeRecord, TimeBytes(time.milliseconds));
 }
@@ -75,15 +75,15 @@ void Receive(std::string_view stream, Received& received)
 // its index): the same frames, each with the same reception-time record.
 void ExpectSameCapture(const CaptureData& shown, const CaptureData& loaded)
 {
-    ASSERT_EQ(shown.FrameCount, loaded.FrameCount);
-    ASSERT_EQ(shown.DecodedLines.size(), loaded.FrameCount);
-    for (std::size_t i = 0; i < shown.FrameCount; ++i) {
+    ASSERT_EQ(shown.frameCount, loaded.frameCount);
+    ASSERT_EQ(shown.unescapedFrames.size(), loaded.frameCount);
+    for (std::size_t i = 0; i < shown.frameCount; ++i) {
         const FrameBytes& read = loaded.Frame(i);
-        EXPECT_EQ(shown.FrameLines[i], read.escaped);
-        EXPECT_EQ(shown.DecodedLines[i], read.decoded);
-        ASSERT_EQ(shown.FrameTimeRecord[i] != kNoTimeRecord, read.hasTimeRecord);
+        EXPECT_EQ(shown.escapedFrames[i], read.escaped);
+        EXPECT_EQ(shown.unescapedFrames[i], read.decoded);
+        ASSERT_EQ(shown.timeRecordOfFrame[i] != kNoTimeRecord, read.hasTimeRecord);
         if (read.hasTimeRecord) {
-            EXPECT_EQ(shown.TimeLines[shown.FrameTimeRecord[i]], read.timeRecord);
+            EXPECT_EQ(shown.timeRecords[shown.timeRecordOfFrame[i]], read.timeRecord);
         }
     }
 }
@@ -140,8 +140,8 @@ TEST(LiveCapture, ShowsOurReceptionTimeForEachFrame)
 {
     Received received;
     Receive(FrameRecord(kSatellite), received);
-    received.data.SelectedFrame = 1;
-    EXPECT_EQ(received.data.TimeLines[0], TimeBytes(t0));
+    received.data.selectedFrame = 1;
+    EXPECT_EQ(received.data.timeRecords[0], TimeBytes(t0));
     EXPECT_NE(DecodeReceptionTime(received.data), kUnknownReceptionTime);
 }
 

@@ -19,7 +19,7 @@ struct LoadedCapture
 
 inline void Load(std::string_view bytes, LoadedCapture& capture, std::string_view name = "capture.kss")
 {
-    capture.data.StartDir = capture.dir.path();
+    capture.data.startFolder = capture.dir.path();
     const std::string path = capture.dir.write(name, bytes);
     capture.result = ReadCaptureFile(path, capture.data);
     UnescapeFrames(capture.data);

@@ -19,12 +19,12 @@ TEST(Pipeline, TrxBeaconAfterRawTimeRecordDecodesEveryField)
                                                        + FrameRecord(UiFrame("CQ", kSatelliteCall,
                                                                              "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3")));
     CaptureData data;
-    data.StartDir = dir.path();
+    data.startFolder = dir.path();
     const ReadResult result = ReadCaptureFile(path, data);
     ASSERT_EQ(result.outcome, ReadOutcome::Read);
     EXPECT_EQ(result.ignoredTailBytes, 0u);
     UnescapeFrames(data);
-    data.SelectedFrame = 1;
+    data.selectedFrame = 1;
     DisplaySlots slots;
     DecodeSelectedFrame(data, slots);
 

@@ -126,10 +126,10 @@ TEST(DecodeReceptionTime, ShowsTheFramesOwnRecordOrUnknown)
                capture);
     const char* expected[] = {" RX date: 12/13/26 09:41:07 UTC", " RX date: unknown", " RX date: unknown",
                               " RX date: unknown", " RX date: 2026-12-14 05:10:34.123 UTC"};
-    ASSERT_EQ(capture.data.FrameCount, std::size(expected));
-    for (std::size_t frameNumber = 1; frameNumber <= capture.data.FrameCount; ++frameNumber) {
+    ASSERT_EQ(capture.data.frameCount, std::size(expected));
+    for (std::size_t frameNumber = 1; frameNumber <= capture.data.frameCount; ++frameNumber) {
         SCOPED_TRACE(frameNumber);
-        capture.data.SelectedFrame = frameNumber;
+        capture.data.selectedFrame = frameNumber;
         EXPECT_EQ(DecodeReceptionTime(capture.data), expected[frameNumber - 1]);
     }
 }
@@ -144,7 +144,7 @@ TEST(DecodeReceptionTime, SlotSaysWhichEncodingItsTextIsIn)
     const std::string stamp = "2026-12-14 05:10:34.123\xB0UTC";
     test::LoadedCapture capture;
     test::Load(RawTimeRecord(1797154867000) + frame + TextTimeRecord(stamp) + frame + frame, capture);
-    ASSERT_EQ(capture.data.FrameCount, 3u);
+    ASSERT_EQ(capture.data.frameCount, 3u);
 
     struct Expected
     {
@@ -160,7 +160,7 @@ TEST(DecodeReceptionTime, SlotSaysWhichEncodingItsTextIsIn)
     DisplaySlot slot;
     for (const std::size_t frameNumber : {1u, 2u, 3u, 1u, 3u, 2u, 1u}) {
         SCOPED_TRACE(frameNumber);
-        capture.data.SelectedFrame = frameNumber;
+        capture.data.selectedFrame = frameNumber;
         DecodeReceptionTime(capture.data, slot);
         EXPECT_EQ(slot.text, expected[frameNumber - 1].text);
         EXPECT_EQ(slot.encoding, expected[frameNumber - 1].encoding);

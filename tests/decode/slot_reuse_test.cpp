@@ -15,14 +15,14 @@ CaptureData CaptureOf(const std::vector<std::string>& payloads)
 {
     CaptureData data;
     for (const std::string& payload : payloads) {
-        data.FrameLines.push_back(Escape(UiFrame("CQ", kSatelliteCall, payload)));
-        data.FrameTimeRecord.push_back(data.TimeLines.size());
-        data.TimeLines.push_back(TimeBytes(1797154867000 + 1000 * data.TimeLines.size()));
+        data.escapedFrames.push_back(Escape(UiFrame("CQ", kSatelliteCall, payload)));
+        data.timeRecordOfFrame.push_back(data.timeRecords.size());
+        data.timeRecords.push_back(TimeBytes(1797154867000 + 1000 * data.timeRecords.size()));
     }
     // One frame without a payload and without a reception time.
-    data.FrameLines.push_back(UiFrame("CQ", kSatelliteCall, "").substr(0, 16));
-    data.FrameTimeRecord.push_back(kNoTimeRecord);
-    data.FrameCount = data.FrameLines.size();
+    data.escapedFrames.push_back(UiFrame("CQ", kSatelliteCall, "").substr(0, 16));
+    data.timeRecordOfFrame.push_back(kNoTimeRecord);
+    data.frameCount = data.escapedFrames.size();
     UnescapeFrames(data);
     return data;
 }
@@ -59,7 +59,7 @@ TEST(CalculaWithReusedSlots, ShowWhatFreshSlotsShowInAnyOrder)
     DisplaySlots reused;
     for (const std::size_t frame : order) {
         SCOPED_TRACE("frame " + std::to_string(frame));
-        data.SelectedFrame = frame;
+        data.selectedFrame = frame;
         DecodeSelectedFrame(data, reused);
         DisplaySlots fresh;
         DecodeSelectedFrame(data, fresh);

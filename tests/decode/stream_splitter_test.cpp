@@ -83,8 +83,8 @@ TEST_P(StreamSplitterPieces, GivesTheRecordsOfAFileOfTheSameBytesInPiecesOfAnySi
     test::LoadedCapture fromRecords;
     test::Load(stream.stream, fromStream);
     test::Load(Joined(whole.records), fromRecords);
-    ASSERT_EQ(fromRecords.data.FrameCount, fromStream.data.FrameCount);
-    for (std::size_t i = 0; i < fromStream.data.FrameCount; ++i) {
+    ASSERT_EQ(fromRecords.data.frameCount, fromStream.data.frameCount);
+    for (std::size_t i = 0; i < fromStream.data.frameCount; ++i) {
         const std::string escaped(fromStream.data.Frame(i).escaped);
         const bool timed = fromStream.data.Frame(i).hasTimeRecord;
         const std::string time(fromStream.data.Frame(i).timeRecord);

@@ -251,7 +251,7 @@ TEST_F(TelemetryTableTest, ExtendAddsTheFramesACaptureGained)
         test::LoadedCapture part;
         test::Load(bytes.substr(0, cut), part);
         table.Extend(part.data);
-        ASSERT_EQ(table.frameCount(), part.data.FrameCount);
+        ASSERT_EQ(table.frameCount(), part.data.frameCount);
     }
     ASSERT_LT(table.frameCount(), 40u);
     const CaptureData& data = load(bytes);

@@ -92,7 +92,7 @@ protected:
 
     void decode(std::size_t frame)
     {
-        capture_.data.SelectedFrame = frame;
+        capture_.data.selectedFrame = frame;
         DecodeSelectedFrame(capture_.data, slots_);
     }
 

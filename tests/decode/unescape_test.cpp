@@ -46,14 +46,14 @@ TEST(UnescapeKiss, EveryByteValueSurvivesEscaping)
 TEST(UnescapeFrames, KeepsOneDecodedEntryPerFrameInOrder)
 {
     CaptureData data;
-    data.FrameLines.push_back("\x01\xDB\xDC");
-    data.FrameLines.push_back("");
-    data.FrameLines.push_back("\xDB\x41\x02");
+    data.escapedFrames.push_back("\x01\xDB\xDC");
+    data.escapedFrames.push_back("");
+    data.escapedFrames.push_back("\xDB\x41\x02");
     UnescapeFrames(data);
-    ASSERT_EQ(data.DecodedLines.size(), 3u);
-    EXPECT_EQ(data.DecodedLines[0], "\x01\xC0");
-    EXPECT_EQ(data.DecodedLines[1], "");
-    EXPECT_EQ(data.DecodedLines[2], "\x02");
+    ASSERT_EQ(data.unescapedFrames.size(), 3u);
+    EXPECT_EQ(data.unescapedFrames[0], "\x01\xC0");
+    EXPECT_EQ(data.unescapedFrames[1], "");
+    EXPECT_EQ(data.unescapedFrames[2], "\x02");
 }
 
 TEST(HeaderSummary, NamesTheDestinationAndCountsTheFrames)
@@ -84,8 +84,8 @@ TEST(HeaderSummary, CaptureWithoutSatelliteFramesSaysSo)
 TEST(HeaderSummary, ShortFirstFrameShowsTheCharactersItHas)
 {
     CaptureData data;
-    data.DecodedLines.push_back("\x86\xA2");
-    data.FrameCount = 1;
+    data.unescapedFrames.push_back("\x86\xA2");
+    data.frameCount = 1;
     EXPECT_EQ(HeaderSummary(data).header, " AX.25 header: from ORVEX to CQ");
 }
 

@@ -55,13 +55,13 @@ TEST_P(RecordShapes, WholeAndByteByByteFileTheSameEntries)
     Parsed byByte;
     FeedInPieces(shape.capture, 1, byByte);
 
-    EXPECT_EQ(Entries(whole.data.FrameLines), shape.frames);
-    EXPECT_EQ(Entries(whole.data.TimeLines), shape.times);
-    EXPECT_EQ(whole.data.FrameTimeRecord, shape.pairing);
-    EXPECT_EQ(whole.data.FrameCount, shape.frames.size());
-    EXPECT_EQ(Entries(byByte.data.FrameLines), shape.frames);
-    EXPECT_EQ(Entries(byByte.data.TimeLines), shape.times);
-    EXPECT_EQ(byByte.data.FrameTimeRecord, shape.pairing);
+    EXPECT_EQ(Entries(whole.data.escapedFrames), shape.frames);
+    EXPECT_EQ(Entries(whole.data.timeRecords), shape.times);
+    EXPECT_EQ(whole.data.timeRecordOfFrame, shape.pairing);
+    EXPECT_EQ(whole.data.frameCount, shape.frames.size());
+    EXPECT_EQ(Entries(byByte.data.escapedFrames), shape.frames);
+    EXPECT_EQ(Entries(byByte.data.timeRecords), shape.times);
+    EXPECT_EQ(byByte.data.timeRecordOfFrame, shape.pairing);
     EXPECT_EQ(byByte.tail, whole.tail);
 }
 

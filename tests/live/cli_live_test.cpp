@@ -181,10 +181,10 @@ void CliLiveTest::killedAtAnyMomentLeavesALogThatLoads()
     const CaptureData logged = LoadLog(log, &read);
     // At most the record being written is missing.
     QVERIFY(read.ignoredTailBytes <= FrameRecord(Numbered(next)).size());
-    QVERIFY(logged.FrameCount > 1000);
-    for (std::size_t i = 0; i < logged.FrameCount; ++i) {
-        QCOMPARE(logged.DecodedLines[i], std::string_view(Numbered(static_cast<int>(i))));
-        QCOMPARE(logged.FrameTimeRecord[i], i);
+    QVERIFY(logged.frameCount > 1000);
+    for (std::size_t i = 0; i < logged.frameCount; ++i) {
+        QCOMPARE(logged.unescapedFrames[i], std::string_view(Numbered(static_cast<int>(i))));
+        QCOMPARE(logged.timeRecordOfFrame[i], i);
     }
 }
 
@@ -200,7 +200,7 @@ void CliLiveTest::failedOutputEndsItWithStatusOne()
     QVERIFY(
         program_->readAllStandardError().endsWith("orvex-decode: cannot write the output: No space left on device\n"));
     // The frame that could not be printed is in the log.
-    QCOMPARE(LoadLog(log).FrameCount, std::size_t{1});
+    QCOMPARE(LoadLog(log).frameCount, std::size_t{1});
 }
 
 // The reader of the output went away (orvex-decode --connect ... | head): no message, status 1,
@@ -216,7 +216,7 @@ void CliLiveTest::closedPipeEndsItQuietly()
     QTRY_COMPARE_WITH_TIMEOUT(program_->state(), QProcess::NotRunning, kWaitMs);
     QCOMPARE(program_->readAllStandardOutput(), QByteArray("status 1\n"));
     QVERIFY(!program_->readAllStandardError().contains("cannot write"));
-    QCOMPARE(LoadLog(log).FrameCount, std::size_t{2});
+    QCOMPARE(LoadLog(log).frameCount, std::size_t{2});
 }
 
 QTEST_GUILESS_MAIN(CliLiveTest)
@@ -270,7 +270,7 @@ void CliLiveTest::aFailingArchiveGivesANoticeAndReceptionGoesOn()
                                .arg(db);
     // Once, not once per frame.
     QCOMPARE(err.count(notice), 1);
-    QCOMPARE(LoadLog(log).FrameCount, std::size_t{2});
+    QCOMPARE(LoadLog(log).frameCount, std::size_t{2});
 }
 
 void CliLiveTest::followArchivesTheCaptureAsItGrows()

@@ -74,7 +74,7 @@ void DirewolfTest::init()
     dir_ = std::make_unique<TempDir>();
     folder_ = QString::fromStdString(dir_->path());
     data_ = std::make_unique<CaptureData>();
-    data_->StartDir = dir_->path();
+    data_->startFolder = dir_->path();
     session_ = std::make_unique<live::LiveSession>(*data_);
     session_->setRetryDelays(100ms, 500ms);
     logPath_ = folder_ + "/log.kss";
@@ -103,22 +103,22 @@ void DirewolfTest::framesThroughARealModemAreShownLoggedAndLoadBack()
     modem.play(audio);
     QTRY_VERIFY2_WITH_TIMEOUT(session_->status().framesReceived == 3, qPrintable(modem.log()), kWaitMs);
     const std::uint64_t after = Now();
-    QCOMPARE(data_->FrameCount, std::size_t{2});
+    QCOMPARE(data_->frameCount, std::size_t{2});
     // gen_packets keeps each line's end in the information field.
     QCOMPARE(data_->PayloadText(0), std::string_view("Hello from orbit 1\n"));
     QCOMPARE(data_->PayloadText(1), std::string_view("OBC,12,34,56\n"));
-    QCOMPARE(HexToCallsign(data_->DecodedLines[0].substr(7), 6), std::string("QZ5XVR"));
+    QCOMPARE(HexToCallsign(data_->unescapedFrames[0].substr(7), 6), std::string("QZ5XVR"));
     session_->stop();
     modem.stop();
 
     ReadResult read;
     const CaptureData logged = LoadLog(logPath_, &read);
     QCOMPARE(read.ignoredTailBytes, std::uint64_t{0});
-    QCOMPARE(logged.FrameCount, std::size_t{2});
-    QCOMPARE(logged.TimeLines.size(), std::size_t{3});
-    for (std::size_t i = 0; i < logged.FrameCount; ++i) {
-        QCOMPARE(logged.FrameLines[i], data_->FrameLines[i]);
-        const std::uint64_t time = RecordMilliseconds(logged.TimeLines[logged.FrameTimeRecord[i]]);
+    QCOMPARE(logged.frameCount, std::size_t{2});
+    QCOMPARE(logged.timeRecords.size(), std::size_t{3});
+    for (std::size_t i = 0; i < logged.frameCount; ++i) {
+        QCOMPARE(logged.escapedFrames[i], data_->escapedFrames[i]);
+        const std::uint64_t time = RecordMilliseconds(logged.timeRecords[logged.timeRecordOfFrame[i]]);
         QVERIFY2(time >= before && time <= after, qPrintable(QString::number(time)));
     }
 }
@@ -140,7 +140,7 @@ void DirewolfTest::clientWaitsForTheModemAndComesBackAfterItStops()
     QVERIFY2(StartOn(modem, port), qPrintable(modem.log()));
     QTRY_COMPARE_WITH_TIMEOUT(session_->status().phase, live::LivePhase::Connected, kWaitMs);
     modem.play(first);
-    QTRY_VERIFY2_WITH_TIMEOUT(data_->FrameCount == 1, qPrintable(modem.log()), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(data_->frameCount == 1, qPrintable(modem.log()), kWaitMs);
 
     modem.stop();
     QTRY_VERIFY_WITH_TIMEOUT(session_->status().phase != live::LivePhase::Connected, kWaitMs);
@@ -149,10 +149,10 @@ void DirewolfTest::clientWaitsForTheModemAndComesBackAfterItStops()
     QVERIFY2(StartOn(modem, port), qPrintable(modem.log()));
     QTRY_COMPARE_WITH_TIMEOUT(session_->status().phase, live::LivePhase::Connected, kWaitMs);
     modem.play(second);
-    QTRY_VERIFY2_WITH_TIMEOUT(data_->FrameCount == 2, qPrintable(modem.log()), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(data_->frameCount == 2, qPrintable(modem.log()), kWaitMs);
     QCOMPARE(data_->PayloadText(1), std::string_view("After the start\n"));
     session_->stop();
-    QCOMPARE(LoadLog(logPath_).FrameCount, std::size_t{2});
+    QCOMPARE(LoadLog(logPath_).frameCount, std::size_t{2});
 }
 
 QTEST_GUILESS_MAIN(DirewolfTest)

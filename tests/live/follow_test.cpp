@@ -59,7 +59,7 @@ void FollowTest::init()
 {
     dir_ = std::make_unique<TempDir>();
     data_ = std::make_unique<CaptureData>();
-    data_->StartDir = dir_->path();
+    data_->startFolder = dir_->path();
     session_ = std::make_unique<live::LiveSession>(*data_);
     path_ = dir_->write("followed.kss", RawTimeRecord(1) + FrameRecord(Satellite(1)) + FrameRecord(kOtherFrame));
 }
@@ -75,9 +75,9 @@ void FollowTest::follow()
 {
     QString error;
     QVERIFY2(session_->followCapture(QString::fromStdString(path_), &error), qPrintable(error));
-    QCOMPARE(data_->FrameCount, std::size_t{1});
+    QCOMPARE(data_->frameCount, std::size_t{1});
     QCOMPARE(session_->status().phase, live::LivePhase::Following);
-    QCOMPARE(data_->HexFileName, dir_->file("followed.HEX"));
+    QCOMPARE(data_->hexFilePath, dir_->file("followed.HEX"));
 }
 
 void FollowTest::showsRecordsAnotherProcessAppends()
@@ -89,10 +89,10 @@ void FollowTest::showsRecordsAnotherProcessAppends()
     appender.start(
         "/bin/sh", {"-c", "cat \"$0\" >> \"$1\"", QString::fromStdString(more), QString::fromStdString(path_)});
     QVERIFY(appender.waitForFinished(kWaitMs));
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{2}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(data_->frameCount, std::size_t{2}, kWaitMs);
     QCOMPARE(added.last().at(0).value<std::size_t>(), std::size_t{2});
-    QCOMPARE(data_->DecodedLines[1], std::string_view(Satellite(2)));
-    QCOMPARE(data_->FrameTimeRecord[1], std::size_t{1});
+    QCOMPARE(data_->unescapedFrames[1], std::string_view(Satellite(2)));
+    QCOMPARE(data_->timeRecordOfFrame[1], std::size_t{1});
     QTRY_COMPARE_WITH_TIMEOUT(session_->status().framesReceived, std::size_t{3}, kWaitMs);
 }
 
@@ -103,10 +103,10 @@ void FollowTest::waitsForARecordCutInTheMiddle()
     Append(path_, record.substr(0, 12));
     // Longer than two size checks: the cut record is not shown, whole or in part.
     QTest::qWait(3 * live::CaptureFollower::kCheckIntervalMs);
-    QCOMPARE(data_->FrameCount, std::size_t{1});
+    QCOMPARE(data_->frameCount, std::size_t{1});
     Append(path_, record.substr(12));
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{2}, kWaitMs);
-    QCOMPARE(data_->FrameLines[1], std::string_view(Satellite(2)));
+    QTRY_COMPARE_WITH_TIMEOUT(data_->frameCount, std::size_t{2}, kWaitMs);
+    QCOMPARE(data_->escapedFrames[1], std::string_view(Satellite(2)));
 }
 
 void FollowTest::readsATruncatedFileAgainFromItsStart()
@@ -116,9 +116,9 @@ void FollowTest::readsATruncatedFileAgainFromItsStart()
     QVERIFY(QFile::resize(QString::fromStdString(path_), 0));
     Append(path_, FrameRecord(Satellite(7)));
     QTRY_VERIFY_WITH_TIMEOUT(
-        reset.count() >= 1 && data_->FrameCount == 1 && data_->FrameLines[0] == std::string_view(Satellite(7)),
+        reset.count() >= 1 && data_->frameCount == 1 && data_->escapedFrames[0] == std::string_view(Satellite(7)),
         kWaitMs);
-    QCOMPARE(data_->TimeLines.size(), std::size_t{0});
+    QCOMPARE(data_->timeRecords.size(), std::size_t{0});
 }
 
 void FollowTest::readsAReplacedFileAgainFromItsStart()
@@ -132,20 +132,20 @@ void FollowTest::readsAReplacedFileAgainFromItsStart()
     dir_->write("followed.kss.new", fresh);
     QVERIFY(QFile::rename(QString::fromStdString(dir_->file("followed.kss.new")), QString::fromStdString(path_)));
     QTRY_COMPARE_WITH_TIMEOUT(reset.count(), 1, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{2}, kWaitMs);
-    QCOMPARE(data_->FrameLines[0], std::string_view(Satellite(3)));
+    QTRY_COMPARE_WITH_TIMEOUT(data_->frameCount, std::size_t{2}, kWaitMs);
+    QCOMPARE(data_->escapedFrames[0], std::string_view(Satellite(3)));
 }
 
 void FollowTest::refusesAFileThatCannotBeRead()
 {
-    data_->FrameCount = 5;
+    data_->frameCount = 5;
     QString error;
     const QString missing = QString::fromStdString(dir_->file("missing.kss"));
     QVERIFY(!session_->followCapture(missing, &error));
     QCOMPARE(error, QStringLiteral("cannot read capture file '%1': No such file or directory").arg(missing));
     QVERIFY(!session_->followCapture(QString::fromStdString(dir_->path()), &error));
     QVERIFY2(error.endsWith("not a regular file"), qPrintable(error));
-    QCOMPARE(data_->FrameCount, std::size_t{5});
+    QCOMPARE(data_->frameCount, std::size_t{5});
     QVERIFY(!session_->isActive());
 }
 

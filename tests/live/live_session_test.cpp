@@ -67,7 +67,7 @@ void LiveSessionTest::init()
     server_ = std::make_unique<ByteServer>();
     QVERIFY(server_->listen());
     data_ = std::make_unique<CaptureData>();
-    data_->StartDir = dir_->path();
+    data_->startFolder = dir_->path();
     session_ = std::make_unique<live::LiveSession>(*data_);
     session_->setRetryDelays(50ms, 200ms);
     logPath_ = QString::fromStdString(dir_->file("log.kss"));
@@ -95,22 +95,22 @@ void LiveSessionTest::framesAreShownAndLoggedWithTheirReceptionTimes()
     QSignalSpy added(session_.get(), &live::LiveSession::framesAdded);
     const auto before = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
     startSession();
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{2}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(data_->frameCount, std::size_t{2}, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(session_->status().framesReceived, std::size_t{3}, kWaitMs);
     QCOMPARE(session_->status().phase, live::LivePhase::Connected);
     QCOMPARE(added.last().at(0).value<std::size_t>(), std::size_t{2});
-    QCOMPARE(data_->DecodedLines[1], std::string_view(kSatelliteFrame + "\xC0\xDB"));
-    QCOMPARE(data_->HexFileName, dir_->file("log.HEX"));
+    QCOMPARE(data_->unescapedFrames[1], std::string_view(kSatelliteFrame + "\xC0\xDB"));
+    QCOMPARE(data_->hexFilePath, dir_->file("log.HEX"));
     session_->stop();
     const auto after = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
 
     const CaptureData logged = LoadLog(logPath_);
-    QCOMPARE(logged.FrameCount, std::size_t{2});
-    QCOMPARE(logged.TimeLines.size(), std::size_t{3});
-    for (std::size_t i = 0; i < logged.FrameCount; ++i) {
-        QCOMPARE(logged.FrameLines[i], data_->FrameLines[i]);
-        QCOMPARE(logged.TimeLines[logged.FrameTimeRecord[i]], data_->TimeLines[data_->FrameTimeRecord[i]]);
-        const std::uint64_t time = RecordMilliseconds(logged.TimeLines[logged.FrameTimeRecord[i]]);
+    QCOMPARE(logged.frameCount, std::size_t{2});
+    QCOMPARE(logged.timeRecords.size(), std::size_t{3});
+    for (std::size_t i = 0; i < logged.frameCount; ++i) {
+        QCOMPARE(logged.escapedFrames[i], data_->escapedFrames[i]);
+        QCOMPARE(logged.timeRecords[logged.timeRecordOfFrame[i]], data_->timeRecords[data_->timeRecordOfFrame[i]]);
+        const std::uint64_t time = RecordMilliseconds(logged.timeRecords[logged.timeRecordOfFrame[i]]);
         QVERIFY(time >= before && time <= after);
     }
     QCOMPARE(server_->bytesFromClients(), qint64{0});
@@ -151,7 +151,7 @@ void LiveSessionTest::badPeers()
     QSignalSpy notices(session_.get(), &live::LiveSession::notice);
     startSession();
     QTRY_VERIFY_WITH_TIMEOUT(
-        data_->FrameCount > 0 && data_->FrameLines[data_->FrameCount - 1] == kSatelliteFrame, kWaitMs);
+        data_->frameCount > 0 && data_->escapedFrames[data_->frameCount - 1] == kSatelliteFrame, kWaitMs);
     QCOMPARE(notices.isEmpty(), !noticeExpected);
     QCOMPARE(session_->status().phase, live::LivePhase::Connected);
     QCOMPARE(server_->connections(), 1);
@@ -160,8 +160,8 @@ void LiveSessionTest::badPeers()
     ReadResult read;
     const CaptureData logged = LoadLog(logPath_, &read);
     QCOMPARE(read.ignoredTailBytes, std::uint64_t{0});
-    QCOMPARE(logged.FrameCount, data_->FrameCount);
-    QCOMPARE(logged.TimeLines.size(), data_->TimeLines.size());
+    QCOMPARE(logged.frameCount, data_->frameCount);
+    QCOMPARE(logged.timeRecords.size(), data_->timeRecords.size());
 }
 
 void LiveSessionTest::peerClosingMidRecordLosesNothingLogged()
@@ -171,16 +171,16 @@ void LiveSessionTest::peerClosingMidRecordLosesNothingLogged()
     QSignalSpy status(session_.get(), &live::LiveSession::statusChanged);
     startSession();
     // Each connection brings one whole frame and half of one.
-    QTRY_VERIFY_WITH_TIMEOUT(server_->connections() >= 3 && data_->FrameCount >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(server_->connections() >= 3 && data_->frameCount >= 2, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(live::StateLine(session_->status()).startsWith("connection lost: "), kWaitMs);
     session_->stop();
 
     ReadResult read;
     const CaptureData logged = LoadLog(logPath_, &read);
     QCOMPARE(read.ignoredTailBytes, std::uint64_t{0});
-    QCOMPARE(logged.FrameCount, data_->FrameCount);
-    for (std::size_t i = 0; i < logged.FrameCount; ++i)
-        QCOMPARE(logged.FrameLines[i], std::string_view(kSatelliteFrame));
+    QCOMPARE(logged.frameCount, data_->frameCount);
+    for (std::size_t i = 0; i < logged.frameCount; ++i)
+        QCOMPARE(logged.escapedFrames[i], std::string_view(kSatelliteFrame));
 }
 
 void LiveSessionTest::sourceTimeBeforeADropStandsForNoFrameAfterIt()
@@ -188,11 +188,11 @@ void LiveSessionTest::sourceTimeBeforeADropStandsForNoFrameAfterIt()
     constexpr std::uint64_t kSourceTime = 5;
     server_->setScript(Steps({Bytes(FrameRecord(kSatelliteFrame) + RawTimeRecord(kSourceTime))}), true);
     startSession();
-    QTRY_VERIFY_WITH_TIMEOUT(data_->FrameCount >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(data_->frameCount >= 2, kWaitMs);
     session_->stop();
-    for (std::size_t i = 0; i < data_->FrameCount; ++i) {
-        QVERIFY(data_->FrameTimeRecord[i] != kNoTimeRecord);
-        QVERIFY(RecordMilliseconds(data_->TimeLines[data_->FrameTimeRecord[i]]) != kSourceTime);
+    for (std::size_t i = 0; i < data_->frameCount; ++i) {
+        QVERIFY(data_->timeRecordOfFrame[i] != kNoTimeRecord);
+        QVERIFY(RecordMilliseconds(data_->timeRecords[data_->timeRecordOfFrame[i]]) != kSourceTime);
     }
 }
 
@@ -208,12 +208,12 @@ void LiveSessionTest::connectsWhenTheModemComesUpAndAgainAfterADrop()
 
     server_->setScript(Steps({Bytes(FrameRecord(kSatelliteFrame))}));
     QVERIFY(server_->listen(port));
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{1}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(data_->frameCount, std::size_t{1}, kWaitMs);
     QCOMPARE(live::StateLine(session_->status()), QStringLiteral("connected to 127.0.0.1:%1").arg(port));
     QVERIFY(session_->status().since.isValid());
 
     server_->dropClients();
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{2}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(data_->frameCount, std::size_t{2}, kWaitMs);
     QCOMPARE(server_->connections(), 2);
 }
 
@@ -222,21 +222,21 @@ void LiveSessionTest::runsWithoutALog()
     server_->setScript(Steps({Bytes(FrameRecord(kSatelliteFrame))}));
     logPath_.clear();
     startSession();
-    QTRY_COMPARE_WITH_TIMEOUT(data_->FrameCount, std::size_t{1}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(data_->frameCount, std::size_t{1}, kWaitMs);
     // The frame still has the reception time it would have been logged with.
-    QCOMPARE(data_->TimeLines.size(), std::size_t{1});
+    QCOMPARE(data_->timeRecords.size(), std::size_t{1});
     QCOMPARE(QDir(QString::fromStdString(dir_->path())).entryList(QDir::Files), QStringList{});
 }
 
 void LiveSessionTest::refusesALogThatCannotBeOpened()
 {
-    data_->FrameCount = 7;
+    data_->frameCount = 7;
     QString error;
     const QString path = QString::fromStdString(dir_->file("missing/log.kss"));
     QVERIFY(!session_->connectToModem("127.0.0.1", server_->port(), path, &error));
     QCOMPARE(error, QStringLiteral("cannot open the log '%1': No such file or directory").arg(path));
     QVERIFY(!session_->isActive());
-    QCOMPARE(data_->FrameCount, std::size_t{7});
+    QCOMPARE(data_->frameCount, std::size_t{7});
 }
 
 QTEST_GUILESS_MAIN(LiveSessionTest)

@@ -86,11 +86,11 @@ void LogWriterTest::closesARecordItsLastLoggerLeftUnfinished()
     ReadResult read;
     const CaptureData logged = LoadLog(path, &read);
     QCOMPARE(read.ignoredTailBytes, std::uint64_t{0});
-    QCOMPARE(logged.FrameCount, std::size_t{3});
-    for (std::size_t i = 0; i < logged.FrameCount; ++i) {
-        QCOMPARE(logged.FrameLines[i], std::string_view(kSatelliteFrame));
-        QVERIFY(logged.FrameTimeRecord[i] != kNoTimeRecord);
-        QCOMPARE(RecordMilliseconds(logged.TimeLines[logged.FrameTimeRecord[i]]), std::uint64_t{i + 1});
+    QCOMPARE(logged.frameCount, std::size_t{3});
+    for (std::size_t i = 0; i < logged.frameCount; ++i) {
+        QCOMPARE(logged.escapedFrames[i], std::string_view(kSatelliteFrame));
+        QVERIFY(logged.timeRecordOfFrame[i] != kNoTimeRecord);
+        QCOMPARE(RecordMilliseconds(logged.timeRecords[logged.timeRecordOfFrame[i]]), std::uint64_t{i + 1});
     }
 }
 

@@ -63,25 +63,25 @@ TEST(LargeCapture, FiveGigabytesOpenInLittleMemoryAndReadBackPastFourGibibytes)
     const std::string outcome = test::RunInChild([&] {
         const std::size_t before = PeakBytes();
         CaptureData data;
-        data.StartDir = dir.path();
+        data.startFolder = dir.path();
         ReadCaptureFile(path, data);
         UnescapeFrames(data);
         const std::size_t grown = PeakBytes() - before;
-        const std::size_t perBlock = data.FrameCount / 4;
-        bool same = data.FrameCount % 4 == 0 && perBlock > 0;
+        const std::size_t perBlock = data.frameCount / 4;
+        bool same = data.frameCount % 4 == 0 && perBlock > 0;
         DisplaySlots first;
         DisplaySlots last;
         for (std::size_t i = 0; same && i < perBlock; ++i) {
             const std::size_t far = 3 * perBlock + i;
-            same = data.File->index()[far].recordStart - starts[3] == data.File->index()[i].recordStart
+            same = data.file->index()[far].recordStart - starts[3] == data.file->index()[i].recordStart
                 && std::string(data.Frame(far).decoded) == std::string(data.Frame(i).decoded);
-            data.SelectedFrame = i + 1;
+            data.selectedFrame = i + 1;
             DecodeSelectedFrame(data, first);
-            data.SelectedFrame = far + 1;
+            data.selectedFrame = far + 1;
             DecodeSelectedFrame(data, last);
             same = same && SameSlots(first, last);
         }
-        return std::to_string(data.FrameCount % 4) + " frames left over, the last block read back "
+        return std::to_string(data.frameCount % 4) + " frames left over, the last block read back "
             + (same ? "as the first" : "otherwise") + ", "
             + (grown < kFarBelow ? "far below the size" : std::to_string(grown) + " bytes of memory");
     });

@@ -57,13 +57,13 @@ std::string SatelliteTimeRecord(std::size_t payloadBytes)
 void LoadAsTheWindowDoes(const std::string& path, const std::string& startDir)
 {
     CaptureData data;
-    data.StartDir = startDir;
+    data.startFolder = startDir;
     ReadCaptureFile(path, data);
     UnescapeFrames(data);
     const HeaderTexts header = HeaderSummary(data);
     DisplaySlots slots;
-    data.SelectedFrame = 1;
-    if (data.FrameCount > 0)
+    data.selectedFrame = 1;
+    if (data.frameCount > 0)
         DecodeSelectedFrame(data, slots);
 }
 

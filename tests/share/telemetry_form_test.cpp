@@ -145,7 +145,7 @@ TEST(TelemetryForm, CarriesACapturesTimeAndFrameUnescaped)
     CaptureData data;
     ReadCaptureFile(path, data);
     UnescapeFrames(data);
-    ASSERT_EQ(data.FrameCount, 1U);
+    ASSERT_EQ(data.frameCount, 1U);
     const FrameBytes& read = data.Frame(0);
     const std::string bytes(read.decoded);
     ASSERT_TRUE(read.hasTimeRecord);

@@ -92,7 +92,7 @@ void TestLiveWindow::connectionShowsLogsAndSendsNothing()
     QCOMPARE(std::count(hex.begin(), hex.end(), '\n'), 2);
     CaptureData logged;
     ReadCaptureFile(dir.file("log.kss"), logged);
-    QCOMPARE(logged.FrameCount, std::size_t{2});
+    QCOMPARE(logged.frameCount, std::size_t{2});
     QVERIFY(logged.Frame(0).hasTimeRecord && logged.Frame(1).hasTimeRecord);
     QCOMPARE(server.connections(), 1);
     QCOMPARE(server.bytesFromClients(), qint64{0});
@@ -197,7 +197,7 @@ void TestLiveWindow::badPeers()
     QVERIFY(framesShown >= 1);
     CaptureData logged;
     QCOMPARE(ReadCaptureFile(dir.file("log.kss"), logged).ignoredTailBytes, std::uint64_t{0});
-    QCOMPARE(logged.FrameCount, std::size_t{framesShown});
+    QCOMPARE(logged.frameCount, std::size_t{framesShown});
 }
 
 // A log that cannot be opened stops nothing; one that fails later is a notice, not a box.

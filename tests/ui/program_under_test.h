@@ -14,7 +14,7 @@
 
 namespace orvex::test {
 
-// The program as a user meets it, started in startDir (which becomes StartDir), with its file
+// The program as a user meets it, started in startDir (which becomes startFolder), with its file
 // dialog answering from a queue and its message boxes recorded instead of shown.
 class ProgramUnderTest
 {

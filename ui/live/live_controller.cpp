@@ -158,7 +158,7 @@ void LiveController::onFramesAdded()
 {
     ShowLiveFrames(m_state, m_data, FollowsLastFrame(m_state));
     emit displayChanged();
-    emit framesAdded(m_data.FrameCount);
+    emit framesAdded(m_data.frameCount);
 }
 
 void LiveController::onCaptureReset()
@@ -177,7 +177,7 @@ void LiveController::onStatusChanged(const live::LiveStatus& status)
         return;
     m_active = active;
     if (!active) {
-        ShowLiveStopped(m_state, status.framesReceived, m_data.FrameCount);
+        ShowLiveStopped(m_state, status.framesReceived, m_data.frameCount);
         emit displayChanged();
     }
     emit activeChanged(active);

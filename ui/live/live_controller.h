@@ -55,7 +55,7 @@ signals:
     void activeChanged(bool active);
     // A live source replaced the capture; shownPath is what the path box shows.
     void captureReplaced(const QString& shownPath);
-    // The capture gained satellite frames: FrameCount is now frameCount.
+    // The capture gained satellite frames: the capture's frameCount is now frameCount.
     void framesAdded(std::size_t frameCount);
 
 private:

@@ -42,7 +42,7 @@ bool FollowsLastFrame(const MainWindowState& state)
 
 void ShowLiveFrames(MainWindowState& state, CaptureData& data, bool followLast)
 {
-    if (data.FrameCount == 0)
+    if (data.frameCount == 0)
         return;
     if (IsWaiting(state)) {
         // As at the end of a load: the reception time and the headings show, empty until set.
@@ -50,7 +50,7 @@ void ShowLiveFrames(MainWindowState& state, CaptureData& data, bool followLast)
         ShowFirstFrame(state, data);
     } else {
         state.displaySlots.frameCount.text = HeaderSummary(data).count;
-        state.selectorMaximum = static_cast<std::int32_t>(std::min(data.FrameCount, kLastSelectable));
+        state.selectorMaximum = static_cast<std::int32_t>(std::min(data.frameCount, kLastSelectable));
         // More than one frame now: the selector group shows whatever the frame on display.
         SetSelectorGroupVisible(state, true);
     }

@@ -85,18 +85,18 @@ void ShowNotFromSatellite(MainWindowState& state)
 
 void ShowFirstFrame(MainWindowState& state, CaptureData& data)
 {
-    SetSelectorGroupVisible(state, data.FrameCount != 1);
+    SetSelectorGroupVisible(state, data.frameCount != 1);
     HeaderTexts header;
     try {
         header = HeaderSummary(data);
     } catch (const CaptureError&) {
         // The first frame's destination cannot be read: the frame itself tells why below.
-        header.count = FrameCountText(data.FrameCount);
+        header.count = FrameCountText(data.frameCount);
     }
     state.displaySlots.captureHeader.text = header.header;
     state.displaySlots.frameCount.text = header.count;
     constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max();
-    state.selectorMaximum = static_cast<std::int32_t>(std::min(data.FrameCount, kLastSelectable));
+    state.selectorMaximum = static_cast<std::int32_t>(std::min(data.frameCount, kLastSelectable));
     state.image1Visible = false;
     state.writeHexEnabled = true;
     ShowFrame(state, data, 1);
@@ -105,7 +105,7 @@ void ShowFirstFrame(MainWindowState& state, CaptureData& data)
 void ShowFrame(MainWindowState& state, CaptureData& data, std::int32_t frame)
 {
     state.selectorPosition = frame;
-    data.SelectedFrame = static_cast<std::size_t>(frame);
+    data.selectedFrame = static_cast<std::size_t>(frame);
     state.displaySlots.frameNumber.text = std::to_string(frame);
     try {
         data.DropReadAhead();

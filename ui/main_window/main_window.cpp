@@ -199,7 +199,7 @@ void MainWindow::showEvent(QShowEvent* event)
     if (const QScreen* display = screen())
         move(display->availableGeometry().center() - rect().center());
     hideFrameSlots();
-    m_data.StartDir = QFile::encodeName(QDir::currentPath()).toStdString();
+    m_data.startFolder = QFile::encodeName(QDir::currentPath()).toStdString();
 }
 
 void MainWindow::hideFrameSlots()
@@ -236,7 +236,7 @@ void MainWindow::loadCapture(const QString& path, MainWindowState before)
         before = m_state;
     }
     CaptureData fresh;
-    fresh.StartDir = m_data.StartDir;
+    fresh.startFolder = m_data.startFolder;
     ReadResult result;
     const QString failure = readCapture(path, fresh, result);
     if (!failure.isEmpty()) {
@@ -249,7 +249,7 @@ void MainWindow::loadCapture(const QString& path, MainWindowState before)
     m_live->forget();
     if (result.outcome == ReadOutcome::EmptyFile)
         ShowInvalidFile(m_state, path);
-    else if (m_data.FrameCount == 0)
+    else if (m_data.frameCount == 0)
         ShowNotFromSatellite(m_state);
     else
         ShowFirstFrame(m_state, m_data);
@@ -423,7 +423,7 @@ void MainWindow::getFrames()
 void MainWindow::selectFrame(std::size_t frame)
 {
     constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max();
-    if (m_loading || frame < 1 || frame > m_data.FrameCount || frame > kLastSelectable)
+    if (m_loading || frame < 1 || frame > m_data.frameCount || frame > kLastSelectable)
         return;
     // After a cancelled dialog the window is idle over a capture still loaded: it comes back
     // as the load left it.

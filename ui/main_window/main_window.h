@@ -84,7 +84,7 @@ signals:
     // Another capture took the place of the one on display (an open, or a live source
     // starting); shownPath is what the path box shows. Windows that read the capture build anew.
     void captureReplaced(const QString& shownPath);
-    // The capture grew while received live: FrameCount is now frameCount.
+    // The capture grew while received live: the capture's frameCount is now frameCount.
     void framesAdded(std::size_t frameCount);
     // Captures or pulled receptions went into the station archive.
     void archiveChanged();

@@ -63,9 +63,9 @@ public:
         : snapshot_(snapshot)
     {
         for (CaptureData& batch : batches_) {
-            batch.DecodedLines.reserve(kBatchFrames, kBatchFrames * kBytesPerFrame);
-            batch.TimeLines.reserve(kBatchFrames, kBatchFrames * 8);
-            batch.FrameTimeRecord.reserve(kBatchFrames);
+            batch.unescapedFrames.reserve(kBatchFrames, kBatchFrames * kBytesPerFrame);
+            batch.timeRecords.reserve(kBatchFrames, kBatchFrames * 8);
+            batch.timeRecordOfFrame.reserve(kBatchFrames);
         }
     }
     // Waits for the batch being decoded; what went wrong with it no longer matters then.
@@ -79,13 +79,13 @@ public:
     {
         CaptureData& batch = batches_[filling_];
         if (frame.timeMs != archive::kNoTime) {
-            batch.FrameTimeRecord.push_back(batch.TimeLines.size());
-            batch.TimeLines.push_back(ReceptionTimeRecord(frame.timeMs));
+            batch.timeRecordOfFrame.push_back(batch.timeRecords.size());
+            batch.timeRecords.push_back(ReceptionTimeRecord(frame.timeMs));
         } else {
-            batch.FrameTimeRecord.push_back(kNoTimeRecord);
+            batch.timeRecordOfFrame.push_back(kNoTimeRecord);
         }
-        batch.DecodedLines.push_back(frame.bytes);
-        if (batch.DecodedLines.size() == kBatchFrames)
+        batch.unescapedFrames.push_back(frame.bytes);
+        if (batch.unescapedFrames.size() == kBatchFrames)
             decodeFilled();
     }
 
@@ -102,18 +102,18 @@ private:
         wait();
         CaptureData& batch = batches_[filling_];
         filling_ = 1 - filling_;
-        if (batch.DecodedLines.empty())
+        if (batch.unescapedFrames.empty())
             return;
-        batch.FrameCount = batch.DecodedLines.size();
+        batch.frameCount = batch.unescapedFrames.size();
         decoding_ = std::thread([this, &batch] {
             try {
                 AddBatch(batch, snapshot_);
             } catch (...) {
                 error_ = std::current_exception();
             }
-            batch.DecodedLines.clear();
-            batch.TimeLines.clear();
-            batch.FrameTimeRecord.clear();
+            batch.unescapedFrames.clear();
+            batch.timeRecords.clear();
+            batch.timeRecordOfFrame.clear();
         });
     }
 

@@ -67,14 +67,14 @@ QStringList DecodedFrameLines(const archive::ArchivedFrame& frame)
 {
     CaptureData data;
     if (frame.timeMs != archive::kNoTime) {
-        data.TimeLines.push_back(ReceptionTimeRecord(frame.timeMs));
-        data.FrameTimeRecord.push_back(0);
+        data.timeRecords.push_back(ReceptionTimeRecord(frame.timeMs));
+        data.timeRecordOfFrame.push_back(0);
     } else {
-        data.FrameTimeRecord.push_back(kNoTimeRecord);
+        data.timeRecordOfFrame.push_back(kNoTimeRecord);
     }
-    data.DecodedLines.push_back(frame.bytes);
-    data.FrameCount = 1;
-    data.SelectedFrame = 1;
+    data.unescapedFrames.push_back(frame.bytes);
+    data.frameCount = 1;
+    data.selectedFrame = 1;
     DisplaySlots decoded;
     DecodeSelectedFrame(data, decoded);
     QStringList lines{SlotText({HeaderSummary(data).header, TextEncoding::Windows1252, true})};

@@ -288,7 +288,7 @@ void TelemetryWindow::showContents()
 
 void TelemetryWindow::sizeColumns()
 {
-    const std::size_t frames = m_sourceBar->source() == SourceBar::Source::Archive ? 0 : m_data.FrameCount;
+    const std::size_t frames = m_sourceBar->source() == SourceBar::Source::Archive ? 0 : m_data.frameCount;
     for (int tab = 0; tab < m_tabs->count(); ++tab) {
         auto* view = static_cast<QTableView*>(m_tabs->widget(tab));
         view->resizeColumnsToContents();
@@ -313,7 +313,7 @@ void TelemetryWindow::showCounts()
 {
     const bool archive = m_sourceBar->source() == SourceBar::Source::Archive;
     // The source bar says what became of the archive; a capture of no frame is none loaded.
-    m_plot->setEmptyText(!archive && m_data.FrameCount == 0
+    m_plot->setEmptyText(!archive && m_data.frameCount == 0
             ? QStringLiteral("Open a capture or choose the station archive")
             : QString());
     const TelemetryTable* table = archive ? (m_archive ? &m_archive->table : nullptr) : (m_built ? &m_table : nullptr);
