@@ -1,7 +1,7 @@
 #pragma once
 
 #include "station/station_settings.h"
-#include "ui/station/run_view.h"
+#include "ui/station/run_dialog.h"
 
 #include <QDialog>
 

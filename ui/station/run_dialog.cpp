@@ -1,4 +1,4 @@
-#include "ui/station/run_view.h"
+#include "ui/station/run_dialog.h"
 
 #include "archive/archive.h"
 
