@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace orvex::ui {
 
@@ -22,13 +21,6 @@ constexpr int kProgressSteps = 1000;
 QString Plural(std::uint64_t count, const char* one, const char* many)
 {
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
-QString ArchiveName(const QString& archive)
-{
-    if (archive.isEmpty())
-        return QStringLiteral("the default archive");
-    return QDir::toNativeSeparators(QString::fromStdString(archive::MaskPassword(archive.toStdString())));
 }
 
 // "FILE: N satellite frames, K new", as the command line says it.
@@ -62,42 +54,24 @@ QString OutcomeText(const CaptureImportOutcome& outcome)
 } // namespace
 
 ImportDialog::ImportDialog(const QString& archive, const QString& station, const QStringList& paths, QWidget* parent)
-    : QDialog(parent)
+    : RunDialog(parent)
     , m_paths(paths)
     , m_archive(archive)
     , m_station(station)
     , m_import(new CaptureImport(archive, station, paths, this))
-    , m_target(new QLabel(this))
-    , m_current(new QLabel(this))
-    , m_progress(new QProgressBar(this))
     , m_files(new QListWidget(this))
-    , m_summary(new QLabel(this))
-    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
 {
     setObjectName(QStringLiteral("importDialog"));
     setWindowTitle(QStringLiteral("Import captures"));
-    m_target->setObjectName(QStringLiteral("target"));
     m_target->setText(QStringLiteral("Into %1, %2")
-                          .arg(ArchiveName(archive),
+                          .arg(RunArchiveName(archive),
                               station.isEmpty() ? QStringLiteral("without a call sign")
                                                 : QStringLiteral("received by %1").arg(station)));
-    m_target->setWordWrap(true);
-    m_current->setObjectName(QStringLiteral("currentFile"));
-    m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setRange(0, kProgressSteps);
     m_files->setObjectName(QStringLiteral("files"));
     m_files->setMinimumSize(520, 120);
-    m_summary->setObjectName(QStringLiteral("summary"));
-    m_summary->setWordWrap(true);
-    m_buttons->setObjectName(QStringLiteral("buttons"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_target);
-    layout->addWidget(m_current);
-    layout->addWidget(m_progress);
-    layout->addWidget(m_files, 1);
-    layout->addWidget(m_summary);
-    layout->addWidget(m_buttons);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &ImportDialog::reject);
+    layOut(m_files);
+    m_current->setObjectName(QStringLiteral("currentFile"));
     connectImport();
 }
 
@@ -108,46 +82,25 @@ void ImportDialog::connectImport()
     connect(m_import, &CaptureImport::finished, this, &ImportDialog::importFinished);
 }
 
-ImportDialog::~ImportDialog() = default;
-
-void ImportDialog::start()
+void ImportDialog::startRun()
 {
-    if (m_running)
-        return;
-    m_running = true;
     // Until the first file begins: a server may take its time to answer.
-    m_current->setText(QStringLiteral("Opening the archive…"));
+    begin(QStringLiteral("Opening the archive…"));
     m_import->start();
 }
 
-QString ImportDialog::summary() const
+void ImportDialog::cancelRun()
 {
-    return m_running ? QString() : m_summary->text();
-}
-
-void ImportDialog::reject()
-{
-    if (!m_running) {
-        QDialog::reject();
-        return;
-    }
     m_import->cancel();
-    if (m_stopping || m_closing) {
+    if (m_stopping || closing()) {
         // What went in before is shown by whoever reads the archive next.
         if (m_imported > 0)
             emit archiveChanged();
-        QDialog::reject();
+        closeNow();
         return;
     }
     m_stopping = true;
     m_current->setText(QStringLiteral("Stopping after the batch under way…"));
-}
-
-void ImportDialog::closeEvent(QCloseEvent* event)
-{
-    m_closing = true;
-    QDialog::closeEvent(event);
-    m_closing = false;
 }
 
 void ImportDialog::showProgress(std::uint64_t doneBytes, std::uint64_t totalBytes, int file)
@@ -182,7 +135,6 @@ void ImportDialog::fileImported(const CaptureImportOutcome& outcome)
 
 void ImportDialog::importFinished(const QString& archiveError, bool cancelled)
 {
-    m_running = false;
     m_progress->setValue(cancelled || !archiveError.isEmpty() ? m_progress->value() : kProgressSteps);
     QString text = m_takingOut ? QStringLiteral("%1 taken out: %2.")
                                      .arg(Plural(static_cast<std::uint64_t>(m_imported), "file", "files"),
@@ -201,10 +153,7 @@ void ImportDialog::importFinished(const QString& archiveError, bool cancelled)
         text += QStringLiteral(" %1 not %2.")
                     .arg(Plural(static_cast<std::uint64_t>(left), "file was", "files were"),
                         m_takingOut ? QStringLiteral("taken out") : QStringLiteral("imported"));
-    m_summary->setText(text);
-    m_current->setText(cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Done."));
-    m_buttons->setStandardButtons(QDialogButtonBox::Close);
-    m_buttons->setObjectName(QStringLiteral("buttons"));
+    end(cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Done."), text);
     // What was imported, under a wrong call sign say, can be taken out again from here.
     if (!m_takingOut && archiveError.isEmpty()) {
         m_takeOut = m_buttons->addButton(QStringLiteral("Take out of the archive…"), QDialogButtonBox::ActionRole);
@@ -222,7 +171,7 @@ void ImportDialog::askTakeOut()
                        "Importing again files them anew; what was shared is not shared again.")
             .arg(m_paths.size() == 1 ? QFileInfo(m_paths.front()).fileName()
                                      : QStringLiteral("these %1 captures").arg(m_paths.size()),
-                ArchiveName(m_archive)),
+                RunArchiveName(m_archive)),
         QMessageBox::Cancel, this);
     question->setObjectName(QStringLiteral("takeOutQuestion"));
     QPushButton* yes = question->addButton(QStringLiteral("Take out"), QMessageBox::AcceptRole);
@@ -245,17 +194,13 @@ void ImportDialog::takeOut()
     m_import->takeOut = true;
     connectImport();
     m_takingOut = true;
-    m_target->setText(QStringLiteral("Out of %1").arg(ArchiveName(m_archive)));
+    m_target->setText(QStringLiteral("Out of %1").arg(RunArchiveName(m_archive)));
     m_imported = 0;
     m_failed = 0;
     m_files->clear();
     m_summary->clear();
     m_progress->setValue(0);
-    m_buttons->setStandardButtons(QDialogButtonBox::Cancel);
-    m_buttons->setObjectName(QStringLiteral("buttons"));
-    m_running = true;
-    m_current->setText(QStringLiteral("Opening the archive…"));
-    m_import->start();
+    startRun();
 }
 
 } // namespace orvex::ui

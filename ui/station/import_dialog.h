@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/station/run_dialog.h"
+
 #include <QStringList>
 
 #include <cstdint>
 
-class QDialogButtonBox;
-class QLabel;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 
 namespace orvex::ui {
@@ -21,34 +19,23 @@ struct CaptureImportOutcome;
 // end a summary of the files, their satellite frames and the frames new to the archive. Cancel
 // stops the import (at once when it waits on a server) and shows how far it got; Cancel again,
 // or closing the window, closes it at once, the import ending on its own thread.
-class ImportDialog : public QDialog
+class ImportDialog : public RunDialog
 {
     Q_OBJECT
 
 public:
     // archive as the station settings name it (empty for the default), station the call sign.
     ImportDialog(const QString& archive, const QString& station, const QStringList& paths, QWidget* parent = nullptr);
-    ~ImportDialog() override;
-
-    // Starts the import; the dialog shows it and stays open until closed after the end.
-    void start();
-    bool isRunning() const { return m_running; }
-    // The summary line, empty until the end.
-    QString summary() const;
-
-public slots:
-    // Cancels a running import, which then shows how far it got; closes when it has ended, is
-    // already stopping, or the window is being closed.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 signals:
     // The import has ended and added frames to the archive (some, or all it could).
     void archiveChanged();
 
 private:
+    void startRun() override;
+    // Stops the import, which then shows how far it got; closes at once when it is already
+    // stopping or the window is being closed.
+    void cancelRun() override;
     void showProgress(std::uint64_t doneBytes, std::uint64_t totalBytes, int file);
     void fileImported(const CaptureImportOutcome& outcome);
     void importFinished(const QString& archiveError, bool cancelled);
@@ -61,19 +48,12 @@ private:
     QString m_archive;
     QString m_station;
     CaptureImport* m_import;
-    QLabel* m_target;
-    QLabel* m_current;
-    QProgressBar* m_progress;
     QListWidget* m_files;
-    QLabel* m_summary;
-    QDialogButtonBox* m_buttons;
     QPushButton* m_takeOut = nullptr;
     // The captures are being, or were, taken out rather than imported.
     bool m_takingOut = false;
     std::uint64_t m_receptionsTakenOut = 0;
-    bool m_running = false;
     bool m_stopping = false;
-    bool m_closing = false;
     int m_imported = 0;
     int m_failed = 0;
     std::uint64_t m_frames = 0;

@@ -2,7 +2,6 @@
 
 #include "ui/station/pull_run.h"
 
-#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -29,19 +28,16 @@ QString Plural(std::uint64_t count, const char* one, const char* many)
 } // namespace
 
 PullDialog::PullDialog(const station::StationSettings& station, QWidget* parent)
-    : QDialog(parent)
-    , m_target(new QLabel(this))
-    , m_current(new QLabel(this))
-    , m_progress(new QProgressBar(this))
-    , m_summary(new QLabel(this))
-    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
+    : RunDialog(parent)
 {
     setObjectName(QStringLiteral("pullDialog"));
     setWindowTitle(QStringLiteral("Get frames from the SatNOGS DB"));
     const PullNowSettings now = PullNowSettingsOf(station);
-    m_missing = now.missing;
     // Nothing that could ask is made before the settings are whole.
-    if (m_missing.isEmpty()) {
+    if (!now.missing.isEmpty()) {
+        refuseStart(QStringLiteral("Nothing was asked: the station settings are incomplete."),
+            now.missing.join(QLatin1Char('\n')));
+    } else {
         m_run = new PullRun(now.archive, now.settings, this);
         connect(m_run, &PullRun::progress, this, &PullDialog::showProgress);
         connect(m_run, &PullRun::waiting, this, &PullDialog::showWaiting);
@@ -56,51 +52,21 @@ PullDialog::PullDialog(const station::StationSettings& station, QWidget* parent)
     m_target->setText(TargetText(now));
     // The DB does not say how many pages there are: the bar is busy until the last.
     m_progress->setRange(0, 0);
-    LayOutRun(*this, widgets());
+    layOut();
 }
 
-PullDialog::~PullDialog() = default;
-
-void PullDialog::start()
+void PullDialog::startRun()
 {
-    if (m_running || m_buttons->button(QDialogButtonBox::Close) != nullptr)
-        return;
-    if (!m_missing.isEmpty()) {
-        m_progress->hide();
-        end(QStringLiteral("Nothing was asked: the station settings are incomplete."),
-            m_missing.join(QLatin1Char('\n')));
-        return;
-    }
-    m_running = true;
-    m_current->setText(QStringLiteral("Asking for the first page…"));
+    begin(QStringLiteral("Asking for the first page…"));
     m_run->start();
 }
 
-QString PullDialog::summary() const
+void PullDialog::cancelRun()
 {
-    return m_running ? QString() : m_summary->text();
-}
-
-void PullDialog::reject()
-{
-    if (!m_running) {
-        QDialog::reject();
-        return;
-    }
     // Out of sight at once; the dialog goes when the pull has written what it had.
     m_cancelled = true;
     m_run->cancel();
     hide();
-}
-
-void PullDialog::closeEvent(QCloseEvent* event)
-{
-    if (m_running) {
-        reject();
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 void PullDialog::showProgress(std::uint64_t pages, std::uint64_t frames)
@@ -139,12 +105,6 @@ void PullDialog::pullFinished(const share::PullSummary& summary)
         emit archiveChanged();
     if (m_cancelled)
         QDialog::reject();
-}
-
-void PullDialog::end(const QString& state, const QString& summary)
-{
-    m_running = false;
-    ShowRunEnd(*this, widgets(), state, summary);
 }
 
 } // namespace orvex::ui

@@ -1,32 +1,77 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 
-class QDialog;
 class QDialogButtonBox;
 class QLabel;
 class QProgressBar;
 
 namespace orvex::ui {
 
-// What "Share now…" and "Get frames from the SatNOGS DB…" show of their run, top to bottom:
-// where it goes, what it does now, its progress, the end's lines, and Cancel (Close at the end).
-struct RunWidgets
+// A dialog that shows a run on the station archive ("Import captures…", "Share now…", "Get
+// frames from the SatNOGS DB…"), top to bottom: where it goes, what it does now, its progress,
+// the end's lines, and Cancel (Close at the end). Cancel, Escape and closing the window while the
+// run goes on are each dialog's own cancelRun(); once the run has ended they close the dialog.
+class RunDialog : public QDialog
 {
-    QLabel* target;
-    QLabel* current;
-    QProgressBar* progress;
-    QLabel* summary;
-    QDialogButtonBox* buttons;
+    Q_OBJECT
+
+public:
+    // Starts the run, or shows why it cannot start (refuseStart); the dialog stays open until
+    // closed after the end. Does nothing once started.
+    void start();
+    bool isRunning() const { return m_running; }
+    // The end's lines, empty until the end.
+    QString summary() const;
+
+public slots:
+    // Cancels a running run in the dialog's own way (cancelRun); closes the dialog otherwise.
+    void reject() override;
+
+protected:
+    explicit RunDialog(QWidget* parent);
+
+    // Names the widgets (tests find them by name) and lays them out. Without a list the summary
+    // takes the room left and holds the end's lines, selectable, the dialog growing to show them
+    // whole; a list (Import's files) goes above the summary and takes the room instead, the
+    // summary being a sentence under it.
+    void layOut(QWidget* list = nullptr);
+    // Settings the run cannot start with: start() shows state in the current line and lines in
+    // the summary, without a progress bar.
+    void refuseStart(const QString& state, const QString& lines);
+    // Shows the run under way (Cancel, first in the current line); the run itself is started by
+    // the caller.
+    void begin(const QString& first);
+    // Shows the run's end: its state, its lines (the reason it stopped among them), and Close.
+    void end(const QString& state, const QString& lines);
+    // Closes the dialog while its run goes on, which then ends on its own thread.
+    void closeNow();
+    // Whether the window is being closed (its title bar's button) while the run goes on.
+    bool closing() const { return m_closing; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+    QLabel* const m_target;
+    QLabel* const m_current;
+    QProgressBar* const m_progress;
+    QLabel* const m_summary;
+    QDialogButtonBox* const m_buttons;
+
+private:
+    // Calls begin() and starts the run.
+    virtual void startRun() = 0;
+    // Cancel, Escape or closing the window while the run goes on.
+    virtual void cancelRun() = 0;
+
+    bool m_running = false;
+    bool m_ended = false;
+    bool m_hasList = false;
+    bool m_closing = false;
+    bool m_closedNow = false;
+    QString m_refusedState;
+    QString m_refusedLines;
 };
-
-// Names the widgets (tests find them by name), lays them out in dialog and lets the buttons'
-// Cancel reject it.
-void LayOutRun(QDialog& dialog, const RunWidgets& widgets);
-
-// Shows the run's end: its state, its lines (the reason it stopped among them), and Close in
-// place of Cancel; the dialog grows to show the lines whole.
-void ShowRunEnd(QDialog& dialog, const RunWidgets& widgets, const QString& state, const QString& summary);
 
 // The archive as the dialogs name it: "the default archive", or its path or URI without a password.
 QString RunArchiveName(const QString& archive);

@@ -44,20 +44,17 @@ int ClampedInt(std::size_t count)
 } // namespace
 
 ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* parent)
-    : QDialog(parent)
-    , m_target(new QLabel(this))
-    , m_current(new QLabel(this))
-    , m_progress(new QProgressBar(this))
-    , m_summary(new QLabel(this))
-    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
+    : RunDialog(parent)
 {
     setObjectName(QStringLiteral("shareDialog"));
     setWindowTitle(QStringLiteral("Share now"));
     const ShareNowSettings now = ShareNowSettingsOf(station);
-    m_missing = now.missing;
-    m_sharingOff = !station.sharing;
     // Nothing is made that could send before the settings are whole and sharing is on.
-    if (m_missing.isEmpty()) {
+    if (!now.missing.isEmpty()) {
+        refuseStart(!station.sharing ? QStringLiteral("Nothing was sent: sharing is off.")
+                                     : QStringLiteral("Nothing was sent: the station settings are incomplete."),
+            now.missing.join(QLatin1Char('\n')));
+    } else {
         m_run = new ShareRun(now.archive, now.settings, this);
         connect(m_run, &ShareRun::progress, this, &ShareDialog::showProgress);
         connect(m_run, &ShareRun::waiting, this, &ShareDialog::showWaiting);
@@ -74,38 +71,17 @@ ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* paren
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_progress->setFormat(QStringLiteral("%v of %m"));
-    LayOutRun(*this, widgets());
+    layOut();
 }
 
-ShareDialog::~ShareDialog() = default;
-
-void ShareDialog::start()
+void ShareDialog::startRun()
 {
-    if (m_running || m_buttons->button(QDialogButtonBox::Close) != nullptr)
-        return;
-    if (!m_missing.isEmpty()) {
-        m_progress->hide();
-        end(m_sharingOff ? QStringLiteral("Nothing was sent: sharing is off.")
-                         : QStringLiteral("Nothing was sent: the station settings are incomplete."),
-            m_missing.join(QLatin1Char('\n')));
-        return;
-    }
-    m_running = true;
-    m_current->setText(QStringLiteral("Looking for the receptions not shared yet…"));
+    begin(QStringLiteral("Looking for the receptions not shared yet…"));
     m_run->start();
 }
 
-QString ShareDialog::summary() const
+void ShareDialog::cancelRun()
 {
-    return m_running ? QString() : m_summary->text();
-}
-
-void ShareDialog::reject()
-{
-    if (!m_running) {
-        QDialog::reject();
-        return;
-    }
     m_run->cancel();
     m_buttons->button(QDialogButtonBox::Cancel)->setEnabled(false);
     m_current->setText(QStringLiteral("Stopping after the answer to the frame under way…"));
@@ -145,12 +121,6 @@ void ShareDialog::runFinished(const share::ShareSummary& summary)
     lines.replace(QString::fromUtf8(share::kCheckNoradId.data(), static_cast<qsizetype>(share::kCheckNoradId.size())),
         QStringLiteral("check the NORAD ID in Station…"));
     end(state, lines);
-}
-
-void ShareDialog::end(const QString& state, const QString& summary)
-{
-    m_running = false;
-    ShowRunEnd(*this, widgets(), state, summary);
 }
 
 } // namespace orvex::ui
