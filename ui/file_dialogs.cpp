@@ -5,6 +5,33 @@
 
 namespace orvex::ui {
 
+namespace {
+
+// Shows dialog and returns the file chosen, or nothing when it was cancelled.
+std::optional<QString> ChosenFile(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+// Asks for a file to keep using, starting at current: save mode lets a new name be typed, and
+// an existing file is used as it is, so nothing asks before replacing it.
+std::optional<QString> ChooseFileToUse(QWidget* parent, const QString& caption, const QStringList& filters,
+    const QString& defaultSuffix, const QString& current)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    return ChosenFile(dialog);
+}
+
+} // namespace
+
 OpenDialog::OpenDialog(QObject* parent)
     // Qt's own dialog matches the pattern in any letter case.
     : QObject(parent)
@@ -15,21 +42,14 @@ OpenDialog::OpenDialog(QObject* parent)
 
 std::optional<QString> OpenDialog::execute(QWidget* parent)
 {
-    if (std::optional<std::optional<QString>> answer = m_answers.take())
+    if (std::optional<std::optional<QString>> answer = take())
         return *answer;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Any name, so that a typed name of a missing file reaches the open handler.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(m_filter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-void OpenDialog::setNextAnswer(const std::optional<QString>& answer)
-{
-    m_answers.push(answer);
+    return ChosenFile(dialog);
 }
 
 SaveDialog::SaveDialog(QObject* parent)
@@ -42,7 +62,7 @@ std::optional<QString> SaveDialog::execute(
     QWidget* parent, const QString& caption, const QString& suggested, const QStringList& filters)
 {
     m_lastSuggested = suggested;
-    if (std::optional<std::optional<QString>> answer = m_answers.take())
+    if (std::optional<std::optional<QString>> answer = take())
         return *answer;
     QFileDialog dialog(parent, caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -51,14 +71,7 @@ std::optional<QString> SaveDialog::execute(
     dialog.selectFile(suggested);
     // A name typed without a suffix gets the suggested one.
     dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-void SaveDialog::setNextAnswer(const std::optional<QString>& answer)
-{
-    m_answers.push(answer);
+    return ChosenFile(dialog);
 }
 
 LogFileDialog::LogFileDialog(QObject* parent)
@@ -69,23 +82,11 @@ LogFileDialog::LogFileDialog(QObject* parent)
 
 std::optional<QString> LogFileDialog::execute(QWidget* parent, const QString& current)
 {
-    if (std::optional<std::optional<QString>> answer = m_answers.take())
+    if (std::optional<std::optional<QString>> answer = take())
         return *answer;
-    QFileDialog dialog(parent, QStringLiteral("Log file"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(QStringLiteral("Kiss files (*.kss)"));
-    dialog.setDefaultSuffix(QStringLiteral("kss"));
-    if (!current.isEmpty())
-        dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-void LogFileDialog::setNextAnswer(const std::optional<QString>& answer)
-{
-    m_answers.push(answer);
+    // An existing log is appended to.
+    return ChooseFileToUse(
+        parent, QStringLiteral("Log file"), {QStringLiteral("Kiss files (*.kss)")}, QStringLiteral("kss"), current);
 }
 
 ArchiveFileDialog::ArchiveFileDialog(QObject* parent)
@@ -96,24 +97,12 @@ ArchiveFileDialog::ArchiveFileDialog(QObject* parent)
 
 std::optional<QString> ArchiveFileDialog::execute(QWidget* parent, const QString& current)
 {
-    if (std::optional<std::optional<QString>> answer = m_answers.take())
+    if (std::optional<std::optional<QString>> answer = take())
         return *answer;
-    QFileDialog dialog(parent, QStringLiteral("Archive file"));
-    // Save mode lets a new name be typed; an existing archive is used, never replaced.
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters({QStringLiteral("SQLite archives (*.sqlite *.db)"), QStringLiteral("All files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("sqlite"));
-    if (!current.isEmpty())
-        dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-void ArchiveFileDialog::setNextAnswer(const std::optional<QString>& answer)
-{
-    m_answers.push(answer);
+    // An existing archive is used, never replaced; a new one is created by the first use.
+    return ChooseFileToUse(parent, QStringLiteral("Archive file"),
+        {QStringLiteral("SQLite archives (*.sqlite *.db)"), QStringLiteral("All files (*)")}, QStringLiteral("sqlite"),
+        current);
 }
 
 CaptureFilesDialog::CaptureFilesDialog(QObject* parent)
@@ -124,7 +113,7 @@ CaptureFilesDialog::CaptureFilesDialog(QObject* parent)
 
 QStringList CaptureFilesDialog::execute(QWidget* parent)
 {
-    if (std::optional<QStringList> answer = m_answers.take())
+    if (std::optional<QStringList> answer = take())
         return *answer;
     QFileDialog dialog(parent, QStringLiteral("Import captures"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -133,11 +122,6 @@ QStringList CaptureFilesDialog::execute(QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
-}
-
-void CaptureFilesDialog::setNextAnswer(const QStringList& answer)
-{
-    m_answers.push(answer);
 }
 
 } // namespace orvex::ui

@@ -11,13 +11,17 @@ class QWidget;
 
 namespace orvex::ui {
 
-// The answers that tests give a file dialog in advance, taken in the order given; while one
-// is queued the dialog opens no window.
+// The answers that tests give a dialog in advance, taken in the order given; while one is
+// queued the dialog opens no window. Each dialog's seam derives from it.
 template <typename Answer>
 class AnswerQueue
 {
 public:
-    void push(const Answer& answer) { m_answers.push_back(answer); }
+    // Makes a later execute() return this answer (nothing, or no paths, for a cancel) without a
+    // window.
+    void setNextAnswer(const Answer& answer) { m_answers.push_back(answer); }
+
+protected:
     // Takes the next answer, or nothing when none is queued.
     std::optional<Answer> take()
     {
@@ -35,7 +39,7 @@ private:
 // The main window's file-open dialog (OpenDialog2). It returns a typed name without testing
 // that the file exists, so the open handler reports a missing file itself. Tests queue the
 // answers instead, so that no dialog window opens.
-class OpenDialog : public QObject
+class OpenDialog : public QObject, public AnswerQueue<std::optional<QString>>
 {
     Q_OBJECT
 
@@ -44,19 +48,16 @@ public:
 
     // Shows the dialog over parent and returns the chosen path, or nothing when cancelled.
     std::optional<QString> execute(QWidget* parent);
-    // Makes a later execute() return this answer (nothing for a cancel) without a window.
-    void setNextAnswer(const std::optional<QString>& answer);
 
     QString filter() const { return m_filter; }
 
 private:
     QString m_filter;
-    AnswerQueue<std::optional<QString>> m_answers;
 };
 
 // A file-save dialog (for the Telemetry window's exports). It asks before replacing a file.
 // Tests queue the answers instead, so that no dialog window opens.
-class SaveDialog : public QObject
+class SaveDialog : public QObject, public AnswerQueue<std::optional<QString>>
 {
     Q_OBJECT
 
@@ -67,21 +68,18 @@ public:
     // nothing when cancelled. filters are name filters such as "CSV files (*.csv)".
     std::optional<QString> execute(
         QWidget* parent, const QString& caption, const QString& suggested, const QStringList& filters);
-    // Makes a later execute() return this answer (nothing for a cancel) without a window.
-    void setNextAnswer(const std::optional<QString>& answer);
 
     // The arguments of the last execute(), for tests.
     QString lastSuggested() const { return m_lastSuggested; }
 
 private:
-    AnswerQueue<std::optional<QString>> m_answers;
     QString m_lastSuggested;
 };
 
 // Chooses the capture a live connection logs to. An existing file is offered without asking
 // to replace it: the log is appended to. Tests queue the answers instead, so that no dialog
 // window opens.
-class LogFileDialog : public QObject
+class LogFileDialog : public QObject, public AnswerQueue<std::optional<QString>>
 {
     Q_OBJECT
 
@@ -91,16 +89,11 @@ public:
     // Shows the dialog over parent, starting at current, and returns the chosen path, or
     // nothing when cancelled.
     std::optional<QString> execute(QWidget* parent, const QString& current);
-    // Makes a later execute() return this answer (nothing for a cancel) without a window.
-    void setNextAnswer(const std::optional<QString>& answer);
-
-private:
-    AnswerQueue<std::optional<QString>> m_answers;
 };
 
 // Chooses the SQLite file of the station archive: an existing archive, or a new file that the
 // first use creates. Tests queue the answers instead, so that no dialog window opens.
-class ArchiveFileDialog : public QObject
+class ArchiveFileDialog : public QObject, public AnswerQueue<std::optional<QString>>
 {
     Q_OBJECT
 
@@ -110,16 +103,11 @@ public:
     // Shows the dialog over parent, starting at current, and returns the chosen path, or
     // nothing when cancelled.
     std::optional<QString> execute(QWidget* parent, const QString& current);
-    // Makes a later execute() return this answer (nothing for a cancel) without a window.
-    void setNextAnswer(const std::optional<QString>& answer);
-
-private:
-    AnswerQueue<std::optional<QString>> m_answers;
 };
 
 // Chooses the captures to import into the station archive, several at once. Tests queue the
 // answers instead, so that no dialog window opens.
-class CaptureFilesDialog : public QObject
+class CaptureFilesDialog : public QObject, public AnswerQueue<QStringList>
 {
     Q_OBJECT
 
@@ -128,11 +116,6 @@ public:
 
     // Shows the dialog over parent and returns the chosen paths, empty when cancelled.
     QStringList execute(QWidget* parent);
-    // Makes a later execute() return these paths (none for a cancel) without a window.
-    void setNextAnswer(const QStringList& answer);
-
-private:
-    AnswerQueue<QStringList> m_answers;
 };
 
 } // namespace orvex::ui

@@ -92,20 +92,12 @@ ConnectPrompt::ConnectPrompt(QObject* parent)
 std::optional<ConnectSettings> ConnectPrompt::execute(QWidget* parent, const ConnectSettings& initial)
 {
     m_lastOffered = initial;
-    if (!m_answers.empty()) {
-        const std::optional<ConnectSettings> answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
+    if (std::optional<std::optional<ConnectSettings>> answer = take())
+        return *answer;
     ConnectDialog dialog(initial, *m_logFileDialog, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.settings();
-}
-
-void ConnectPrompt::setNextAnswer(const std::optional<ConnectSettings>& answer)
-{
-    m_answers.push_back(answer);
 }
 
 } // namespace orvex::ui

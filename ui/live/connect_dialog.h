@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/file_dialogs.h" // AnswerQueue, LogFileDialog
 #include "ui/live/live_settings.h"
 
 #include <QDialog>
 #include <QObject>
 
-#include <deque>
 #include <optional>
 
 class QCheckBox;
@@ -15,8 +15,6 @@ class QPushButton;
 class QSpinBox;
 
 namespace orvex::ui {
-
-class LogFileDialog;
 
 // "Connect to modem…": the modem's host and KISS port, and the capture file that every record
 // received is appended to, or no log at all.
@@ -45,7 +43,7 @@ private:
 
 // Shows the connect dialog. Tests queue the answers instead, so that no dialog window opens,
 // and read what the dialog would have offered.
-class ConnectPrompt : public QObject
+class ConnectPrompt : public QObject, public AnswerQueue<std::optional<ConnectSettings>>
 {
     Q_OBJECT
 
@@ -55,8 +53,6 @@ public:
     // Shows the dialog over parent with initial in its fields; returns what the user accepted,
     // or nothing when cancelled.
     std::optional<ConnectSettings> execute(QWidget* parent, const ConnectSettings& initial);
-    // Makes a later execute() return this answer (nothing for a cancel) without a window.
-    void setNextAnswer(const std::optional<ConnectSettings>& answer);
     // What the last execute() put in the fields.
     const ConnectSettings& lastOffered() const { return m_lastOffered; }
 
@@ -64,7 +60,6 @@ public:
 
 private:
     LogFileDialog* m_logFileDialog;
-    std::deque<std::optional<ConnectSettings>> m_answers;
     ConnectSettings m_lastOffered;
 };
 
