@@ -1,6 +1,6 @@
 #include "ui/main_window/about_dialog.h"
 
-#include "ui/window_font.h"
+#include "ui/main_window/fixed_dialog.h"
 #include "ui_about_dialog.h"
 
 #include <QDesktopServices>
@@ -20,10 +20,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     , m_ui(std::make_unique<::Ui::AboutDialog>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint);
-    setFont(WindowFont());
-    setFixedSize(kClientSize);
+    SetUpFixedDialog(*this, kClientSize);
 
     QPalette white = m_ui->Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -1,5 +1,6 @@
 #include "ui/main_window/help_dialog.h"
 
+#include "ui/main_window/fixed_dialog.h"
 #include "ui/window_font.h"
 #include "ui_help_dialog.h"
 
@@ -38,10 +39,7 @@ HelpDialog::HelpDialog(QWidget* parent)
     , m_ui(std::make_unique<::Ui::HelpDialog>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint);
-    setFont(WindowFont());
-    setFixedSize(kClientSize);
+    SetUpFixedDialog(*this, kClientSize);
     m_ui->Memo1->setFont(WindowFont(QStringLiteral("Arial")));
 }
 
