@@ -39,6 +39,17 @@ QStringList MemoLines(const QPlainTextEdit* memo)
     return lines;
 }
 
+// Shows the Help window from the menu; returns its memo once the window is on screen, null when
+// it never appears.
+QPlainTextEdit* ShowHelp(ProgramUnderTest& program)
+{
+    program.choose(QStringLiteral("help"));
+    ui::HelpDialog& help = program.program().helpDialog();
+    if (!QTest::qWaitForWindowExposed(&help))
+        return nullptr;
+    return help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+}
+
 } // namespace
 
 class TestHelpDialog : public QObject
@@ -56,17 +67,15 @@ void TestHelpDialog::helpShowsItsLines()
     const TempDir dir;
     ProgramUnderTest program(dir.path());
 
-    program.choose(QStringLiteral("help"));
+    QPlainTextEdit* memo = ShowHelp(program);
 
-    ui::HelpDialog& help = program.program().helpDialog();
-    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QVERIFY(memo != nullptr);
+    const ui::HelpDialog& help = program.program().helpDialog();
     QCOMPARE(help.objectName(), QStringLiteral("Form3"));
     QCOMPARE(help.windowTitle(), QStringLiteral(" Help"));
     QCOMPARE(help.size(), QSize(478, 280));
     QCOMPARE(help.minimumSize(), help.maximumSize());
     QVERIFY(!help.isModal());
-    auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-    QVERIFY(memo != nullptr);
     QCOMPARE(memo->geometry(), QRect(8, 8, 457, 257));
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -80,9 +89,8 @@ void TestHelpDialog::helpShownAgainHasItsLinesOnce()
     const TempDir dir;
     ProgramUnderTest program(dir.path());
     ui::HelpDialog& help = program.program().helpDialog();
-    auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-    program.choose(QStringLiteral("help"));
-    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QPlainTextEdit* memo = ShowHelp(program);
+    QVERIFY(memo != nullptr);
     QTest::keyClicks(memo, QStringLiteral("lost on closing"));
     help.close();
 
@@ -96,10 +104,8 @@ void TestHelpDialog::helpKeepsTypedTextWhileOpen()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
-    ui::HelpDialog& help = program.program().helpDialog();
-    auto* memo = help.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-    program.choose(QStringLiteral("help"));
-    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QPlainTextEdit* memo = ShowHelp(program);
+    QVERIFY(memo != nullptr);
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, QStringLiteral("73 de QB2ABC"));
 
