@@ -3,7 +3,7 @@
 // offscreen). A stand-in modem on a loopback port sends a satellite OBC beacon every 10 ms (100
 // frames/s); the window is connected to it through "Connect to modem…", logs what it receives
 // and follows the last frame. Each frame's time runs from the moment the modem sends it to the
-// moment Label1 is painted with its number.
+// moment the frame number's label is painted with it.
 #include "tools/kiss_builder/kiss_builder.h"
 #include "ui/live/live_controller.h"
 #include "ui/main_window/main_window.h"
@@ -109,7 +109,7 @@ private:
     std::thread m_thread;
 };
 
-// Notes when Label1 is first painted with each frame number.
+// Notes when the frame number's label is first painted with each frame number.
 class PaintClock : public QObject
 {
 public:
@@ -159,20 +159,20 @@ void FrameToWindow(benchmark::State& state)
     const std::filesystem::path log = folder / "log.kss";
     std::filesystem::remove(log);
 
-    orvex::ui::MainWindow form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) {
+    orvex::ui::MainWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
         state.SkipWithError("the window was not shown");
         return;
     }
-    PaintClock paints(form.findChild<QLabel*>(QStringLiteral("Label1")));
+    PaintClock paints(window.findChild<QLabel*>(QStringLiteral("Label1")));
     PacedModem modem;
     orvex::ui::ConnectSettings settings;
     settings.host = QStringLiteral("127.0.0.1");
     settings.port = modem.port();
     settings.logPath = QString::fromStdString(log.string());
     // What "Connect to modem…" does with the dialog's answer, without touching the user's settings.
-    const QString failure = form.findChild<orvex::ui::LiveController*>()->connectToModem(settings);
+    const QString failure = window.findChild<orvex::ui::LiveController*>()->connectToModem(settings);
     if (!failure.isEmpty()) {
         state.SkipWithError(failure.toStdString().c_str());
         return;

@@ -43,7 +43,7 @@ std::optional<std::int64_t> TextReceptionMilliseconds(std::string_view record);
 //    Windows-1252 like every other byte of the capture.
 std::optional<std::string> FormatReceptionRecord(std::string_view record);
 
-// Returns the Label3 text of the selected frame: its reception-time record (the one right
+// Returns the reception-time text of the selected frame: its reception-time record (the one right
 // before it in the file) formatted, or " RX date: unknown" when it has none or it cannot be read.
 // Throws CaptureChanged when an opened file no longer holds the frame as it did.
 std::string DecodeReceptionTime(const CaptureData& data);

@@ -68,7 +68,7 @@ std::optional<int> ORVEXdecoder::start(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty()) {
         // The dialog gives full paths; a relative argument is read against the start folder.
         const QString path = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
-        QTimer::singleShot(0, m_mainWindow.get(), [form = m_mainWindow.get(), path] { form->openCaptureFile(path); });
+        QTimer::singleShot(0, m_mainWindow.get(), [window = m_mainWindow.get(), path] { window->openCaptureFile(path); });
     }
     return std::nullopt;
 }

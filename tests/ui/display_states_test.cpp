@@ -38,13 +38,13 @@ TEST(DisplayStates, ALoadShowsThePathAndTheHeadingsWithThePhotograph)
 {
     MainWindowState state;
     ShowIdle(state);
-    EXPECT_TRUE(state.image1Visible);
+    EXPECT_TRUE(state.photographVisible);
     EXPECT_TRUE(VisibleSlots(state).empty());
     EXPECT_FALSE(state.displaySlots.frameSelectorVisible);
 
     ShowLoading(state, QStringLiteral("/captures/pass.kss"));
-    EXPECT_EQ(state.edit1Text, QStringLiteral("/captures/pass.kss"));
-    EXPECT_TRUE(state.image1Visible);
+    EXPECT_EQ(state.pathText, QStringLiteral("/captures/pass.kss"));
+    EXPECT_TRUE(state.photographVisible);
     EXPECT_TRUE(state.displaySlots.frameSelectorVisible);
     EXPECT_EQ(VisibleSlots(state),
         (std::vector<std::string>{
@@ -61,7 +61,7 @@ TEST(DisplayStates, AnInvalidFileLeavesOnlyItsPathAndTheReason)
     ShowInvalidFile(state, QStringLiteral("/captures/d\u00e9j\u00e0.kss"));
     EXPECT_EQ(VisibleSlots(state), std::vector<std::string>{"capture header"});
     EXPECT_EQ(state.displaySlots.captureHeader.text, "/captures/d\xE9j\xE0.kss" + std::string(kInvalidFileText));
-    EXPECT_FALSE(state.image1Visible);
+    EXPECT_FALSE(state.photographVisible);
     EXPECT_FALSE(state.displaySlots.frameSelectorVisible);
     EXPECT_FALSE(state.writeHexEnabled);
 }

@@ -202,14 +202,14 @@ void TestLiveWindow::stoppingWithoutSatelliteFrames()
     const std::string path = dir.write("pass.kss", "");
     ProgramUnderTest program(dir.path());
     Follow(program, path);
-    const QString edit1 = QStringLiteral("Edit1: ") + ShownPath(path);
-    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
+    const QString pathLine = QStringLiteral("Edit1: ") + ShownPath(path);
+    QCOMPARE(program.display(), (QStringList{pathLine, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
 
     Append(path, OtherFrameRecord());
     QTRY_VERIFY_WITH_TIMEOUT(StatusShown(program).endsWith(QStringLiteral(", 1 frame received")), kWaitMs);
-    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
+    QCOMPARE(program.display(), (QStringList{pathLine, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
     program.choose(QStringLiteral("Stoplive1"));
-    QCOMPARE(program.display(), (QStringList{edit1, QStringLiteral("Label5:   This KSS file is not from ORVEX !  ")}));
+    QCOMPARE(program.display(), (QStringList{pathLine, QStringLiteral("Label5:   This KSS file is not from ORVEX !  ")}));
 
     // Nothing received at all: the photograph alone, as before the capture was chosen.
     Follow(program, dir.write("empty.kss", ""));

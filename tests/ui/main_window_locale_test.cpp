@@ -1,4 +1,4 @@
-// The reception time in Label3 as the user's locale writes it, in its own characters, whatever
+// The reception time in the main window as the user's locale writes it, in its own characters, whatever
 // the locale's character set; the capture's own texts stay Windows-1252 beside it.
 #include "tests/support/locale_texts.h"
 #include "tests/support/temp_dir.h"
@@ -27,9 +27,9 @@ constexpr QSize kClientSize(587, 535);
 const std::string kStamp = "2026-12-14 05:10:34.123\xB0UTC";
 
 // Opens a capture of two frames, the first with a reception time in milliseconds and the second
-// with a text stamp, and checks Label3 on each and on the first again: the locale's text, then
+// with a text stamp, and checks the reception time on each and on the first again: the locale's text, then
 // the stamp as recorded, then the locale's text again.
-void CheckLabel3InTheCurrentLocale()
+void CheckReceptionTimeInTheCurrentLocale()
 {
     const QString expected
         = QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kSeconds)) + QStringLiteral(" UTC");
@@ -39,31 +39,32 @@ void CheckLabel3InTheCurrentLocale()
             + SatelliteRecord(kObcPayload));
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(path));
-    auto* label3 = program.control<QLabel>(QStringLiteral("Label3"));
+    auto* receptionTime = program.control<QLabel>(QStringLiteral("Label3"));
 
-    QCOMPARE(label3->text(), expected);
+    QCOMPARE(receptionTime->text(), expected);
     // These texts fit the window's fixed layout, which stays as it is.
     QCOMPARE(program.mainWindow().centralWidget()->size(), kClientSize);
     QCOMPARE(program.control<QFrame>(QStringLiteral("Bevel1"))->geometry(), QRect(16, 48, 553, 473));
     QCOMPARE(program.control<QLineEdit>(QStringLiteral("Edit1"))->geometry(), QRect(16, 8, 553, 21));
     program.mainWindow().frameSelectorMoved(2);
-    QCOMPARE(label3->text(), QStringLiteral(" RX date: 2026-12-14 05:10:34.123°UTC"));
+    QCOMPARE(receptionTime->text(), QStringLiteral(" RX date: 2026-12-14 05:10:34.123°UTC"));
     program.mainWindow().frameSelectorMoved(1);
-    QCOMPARE(label3->text(), expected);
+    QCOMPARE(receptionTime->text(), expected);
     QCOMPARE(program.messages().recorded(), QStringList());
 }
 
-// Fails unless Label3 shows its whole text at a readable size, inside the window and the display
+// Fails unless the reception time shows its whole text at a readable size, inside the window and the display
 // frame, clear of the controls around it.
-void CheckLabel3ReadsWhole(ProgramUnderTest& program, const QString& text)
+void CheckReceptionTimeReadsWhole(ProgramUnderTest& program, const QString& text)
 {
-    auto* label3 = program.control<QLabel>(QStringLiteral("Label3"));
-    QCOMPARE(label3->text(), text);
-    QVERIFY(label3->isVisible());
-    QVERIFY2(label3->font().pointSizeF() >= 7, qPrintable(label3->font().toString()));
-    QVERIFY2(label3->width() >= label3->sizeHint().width(),
-        qPrintable(QStringLiteral("%1 wide for %2").arg(label3->width()).arg(label3->sizeHint().width())));
-    const QRect place = label3->geometry();
+    auto* receptionTime = program.control<QLabel>(QStringLiteral("Label3"));
+    QCOMPARE(receptionTime->text(), text);
+    QVERIFY(receptionTime->isVisible());
+    QVERIFY2(receptionTime->font().pointSizeF() >= 7, qPrintable(receptionTime->font().toString()));
+    QVERIFY2(receptionTime->width() >= receptionTime->sizeHint().width(),
+        qPrintable(
+            QStringLiteral("%1 wide for %2").arg(receptionTime->width()).arg(receptionTime->sizeHint().width())));
+    const QRect place = receptionTime->geometry();
     QVERIFY2(program.mainWindow().centralWidget()->rect().contains(place), qPrintable(text));
     QVERIFY2(program.control<QFrame>(QStringLiteral("Bevel1"))->geometry().contains(place), qPrintable(text));
     for (const char* neighbour : {"Label1", "Label2", "Label4", "UpDown1", "Edit1"}) {
@@ -73,8 +74,8 @@ void CheckLabel3ReadsWhole(ProgramUnderTest& program, const QString& text)
 }
 
 // Opens a capture whose first frame has a long reception time and whose second has a short text
-// stamp, in the current locale, and checks Label3 on both.
-void CheckLongLabel3InTheCurrentLocale()
+// stamp, in the current locale, and checks the reception time on both.
+void CheckLongReceptionTimeInTheCurrentLocale()
 {
     const TempDir dir;
     const std::string path = dir.write("capture.kss",
@@ -83,7 +84,7 @@ void CheckLongLabel3InTheCurrentLocale()
     ProgramUnderTest program(dir.path());
     program.mainWindow().show();
     program.openThroughMenu(ShownPath(path));
-    CheckLabel3ReadsWhole(program,
+    CheckReceptionTimeReadsWhole(program,
         QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kLongDateTime / 1000))
             + QStringLiteral(" UTC"));
     // A short text gives the window its usual size back.
@@ -91,7 +92,7 @@ void CheckLongLabel3InTheCurrentLocale()
     QCOMPARE(program.mainWindow().centralWidget()->size(), kClientSize);
     QCOMPARE(program.control<QFrame>(QStringLiteral("Bevel1"))->width(), 553);
     program.mainWindow().frameSelectorMoved(1);
-    CheckLabel3ReadsWhole(program,
+    CheckReceptionTimeReadsWhole(program,
         QStringLiteral(" RX date: ") + QString::fromStdString(StrftimeAsUtf8(kLongDateTime / 1000))
             + QStringLiteral(" UTC"));
 }
@@ -103,33 +104,33 @@ class TestMainWindowLocale : public QObject
     Q_OBJECT
 
 private slots:
-    void label3InTheLocaleSet_data();
-    void label3InTheLocaleSet();
-    void label3InTheEnvironmentsLocale_data();
-    void label3InTheEnvironmentsLocale();
-    void longLabel3ReadsWhole_data();
-    void longLabel3ReadsWhole();
-    void label3ReadsWholeInEveryLocale();
-    // Run by label3InTheEnvironmentsLocale in a child with LC_ALL set; here in the suite's locale.
-    void label3InThisProcesssLocale();
+    void receptionTimeInTheLocaleSet_data();
+    void receptionTimeInTheLocaleSet();
+    void receptionTimeInTheEnvironmentsLocale_data();
+    void receptionTimeInTheEnvironmentsLocale();
+    void longReceptionTimeReadsWhole_data();
+    void longReceptionTimeReadsWhole();
+    void receptionTimeReadsWholeInEveryLocale();
+    // Run by receptionTimeInTheEnvironmentsLocale in a child with LC_ALL set; here in the suite's locale.
+    void receptionTimeInThisProcesssLocale();
 };
 
-void TestMainWindowLocale::label3InTheLocaleSet_data()
+void TestMainWindowLocale::receptionTimeInTheLocaleSet_data()
 {
     QTest::addColumn<QByteArray>("locale");
     for (const char* locale : kReceptionTimeLocales)
         QTest::newRow(locale) << QByteArray(locale);
 }
 
-void TestMainWindowLocale::label3InTheLocaleSet()
+void TestMainWindowLocale::receptionTimeInTheLocaleSet()
 {
     QFETCH(QByteArray, locale);
     const ScopedLocale set(locale.toStdString());
     QVERIFY2(set.ok(), set.message().c_str());
-    CheckLabel3InTheCurrentLocale();
+    CheckReceptionTimeInTheCurrentLocale();
 }
 
-void TestMainWindowLocale::longLabel3ReadsWhole_data()
+void TestMainWindowLocale::longReceptionTimeReadsWhole_data()
 {
     QTest::addColumn<QByteArray>("locale");
     // Their date and time run past the window's fixed layout: "Wednesday, September 30, 2026
@@ -138,16 +139,16 @@ void TestMainWindowLocale::longLabel3ReadsWhole_data()
         QTest::newRow(locale) << QByteArray(locale);
 }
 
-void TestMainWindowLocale::longLabel3ReadsWhole()
+void TestMainWindowLocale::longReceptionTimeReadsWhole()
 {
     QFETCH(QByteArray, locale);
     const ScopedLocale set(locale.toStdString());
     QVERIFY2(set.ok(), set.message().c_str());
-    CheckLongLabel3InTheCurrentLocale();
+    CheckLongReceptionTimeInTheCurrentLocale();
 }
 
 // Every locale the system has, one window stepping between a long and a short reception time.
-void TestMainWindowLocale::label3ReadsWholeInEveryLocale()
+void TestMainWindowLocale::receptionTimeReadsWholeInEveryLocale()
 {
     QProcess list;
     list.start(QStringLiteral("locale"), {QStringLiteral("-a")});
@@ -170,13 +171,14 @@ void TestMainWindowLocale::label3ReadsWholeInEveryLocale()
         program.mainWindow().frameSelectorMoved(1);
         const std::string time = StrftimeAsUtf8(kLongDateTime / 1000);
         QVERIFY2(!time.starts_with("conversion failed"), qPrintable(locale));
-        CheckLabel3ReadsWhole(program, QStringLiteral(" RX date: ") + QString::fromStdString(time) + QStringLiteral(" UTC"));
+        CheckReceptionTimeReadsWhole(
+            program, QStringLiteral(" RX date: ") + QString::fromStdString(time) + QStringLiteral(" UTC"));
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("in ") + locale));
     }
 }
 
-void TestMainWindowLocale::label3InTheEnvironmentsLocale_data()
+void TestMainWindowLocale::receptionTimeInTheEnvironmentsLocale_data()
 {
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QByteArray>("locale");
@@ -186,7 +188,7 @@ void TestMainWindowLocale::label3InTheEnvironmentsLocale_data()
     QTest::newRow("LANG=ja_JP.UTF-8 LC_TIME=ja_JP.EUC-JP") << QStringLiteral("LC_TIME") << QByteArray("ja_JP.EUC-JP");
 }
 
-void TestMainWindowLocale::label3InTheEnvironmentsLocale()
+void TestMainWindowLocale::receptionTimeInTheEnvironmentsLocale()
 {
     QFETCH(QString, variable);
     QFETCH(QByteArray, locale);
@@ -201,19 +203,19 @@ void TestMainWindowLocale::label3InTheEnvironmentsLocale()
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("label3InThisProcesssLocale")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("receptionTimeInThisProcesssLocale")});
     QVERIFY(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
 }
 
-void TestMainWindowLocale::label3InThisProcesssLocale()
+void TestMainWindowLocale::receptionTimeInThisProcesssLocale()
 {
     // The program takes its locale from the environment as it starts; so did this process.
     const QByteArray wanted = qEnvironmentVariableIsEmpty("LC_ALL") ? qgetenv("LC_TIME") : qgetenv("LC_ALL");
     if (!wanted.isEmpty())
         QCOMPARE(QByteArray(std::setlocale(LC_TIME, nullptr)), wanted);
-    CheckLabel3InTheCurrentLocale();
+    CheckReceptionTimeInTheCurrentLocale();
 }
 
 QTEST_MAIN(TestMainWindowLocale)

@@ -24,7 +24,7 @@ using namespace orvex::test;
 namespace {
 
 constexpr QSize kClientSize(587, 535);
-const QPoint kImage1Origin(24, 56);
+const QPoint kPhotographOrigin(24, 56);
 
 // Points of the display area that no label reaches in any state.
 QList<QPoint> ClearPoints()
@@ -94,21 +94,21 @@ void TestMainWindow::windowIsFixedAndStacked()
 {
     const TempDir dir;
     ProgramUnderTest program(dir.path());
-    ui::MainWindow& form = program.mainWindow();
+    ui::MainWindow& window = program.mainWindow();
 
-    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form.windowTitle(), QStringLiteral("  "));
-    QCOMPARE(form.centralWidget()->size(), kClientSize);
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(form.font().pointSize(), 8);
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("  "));
+    QCOMPARE(window.centralWidget()->size(), kClientSize);
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(window.font().pointSize(), 8);
     QVERIFY(program.control<QLabel>(QStringLiteral("Label7"))->font().bold());
-    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(!window.windowIcon().isNull());
 
-    // Bottom first; Label4 stands over the photograph so that the running count shows.
+    // Bottom first; the frame count stands over the photograph so that the running count shows.
     QStringList stacking;
-    for (const QObject* child : form.centralWidget()->children())
+    for (const QObject* child : window.centralWidget()->children())
         stacking << child->objectName();
     QStringList expected{QStringLiteral("Bevel1"), QStringLiteral("Label1"), QStringLiteral("Label2"),
         QStringLiteral("Label3"), QStringLiteral("Image1"), QStringLiteral("Label4"), QStringLiteral("Label5"),
@@ -164,7 +164,7 @@ void TestMainWindow::idleWindowShowsThePhotograph()
     const QImage shot = GrabToPng(program, QStringLiteral("main-window-idle.png"));
 
     for (const QPoint& point : ClearPoints())
-        QCOMPARE(PixelOfClientArea(program, shot, point), photograph.pixel(point - kImage1Origin) & RGB_MASK);
+        QCOMPARE(PixelOfClientArea(program, shot, point), photograph.pixel(point - kPhotographOrigin) & RGB_MASK);
 }
 
 void TestMainWindow::photographShowsOnlyWhileIdle()

@@ -15,7 +15,7 @@ constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max()
 
 bool IsWaiting(const MainWindowState& state)
 {
-    return state.image1Visible;
+    return state.photographVisible;
 }
 
 } // namespace
@@ -23,7 +23,7 @@ bool IsWaiting(const MainWindowState& state)
 void ShowLiveWaiting(MainWindowState& state, const QString& shownPath)
 {
     ShowIdle(state);
-    state.edit1Text = shownPath;
+    state.pathText = shownPath;
     state.selectorMaximum = 1;
     state.selectorPosition = 1;
     // The texts of the capture shown before would read as the new one's.
@@ -62,14 +62,14 @@ void ShowLiveStopped(MainWindowState& state, std::size_t framesReceived, std::si
 {
     if (satelliteFrames > 0 || !IsWaiting(state))
         return;
-    const QString shownPath = state.edit1Text;
+    const QString shownPath = state.pathText;
     if (framesReceived > 0) {
         ShowNotFromSatellite(state);
     } else {
         ShowIdle(state);
         state.writeHexEnabled = false;
     }
-    state.edit1Text = shownPath;
+    state.pathText = shownPath;
 }
 
 } // namespace orvex::ui

@@ -17,7 +17,7 @@ namespace {
 void ShowOnlyHeader(MainWindowState& state, std::string text)
 {
     ShowIdle(state);
-    state.image1Visible = false;
+    state.photographVisible = false;
     state.displaySlots.captureHeader.text = std::move(text);
     state.displaySlots.captureHeader.visible = true;
     state.writeHexEnabled = false;
@@ -46,7 +46,7 @@ MainWindowState::MainWindowState()
 
 void ShowIdle(MainWindowState& state)
 {
-    state.image1Visible = true;
+    state.photographVisible = true;
     for (DisplaySlot* slot : state.displaySlots.all())
         slot->visible = false;
     state.displaySlots.frameSelectorVisible = false;
@@ -57,9 +57,9 @@ void ShowLoading(MainWindowState& state, const QString& path)
     DisplaySlots& shown = state.displaySlots;
     SetSelectorGroupVisible(state, true);
     ShowCaptureHeadings(state);
-    state.image1Visible = true;
+    state.photographVisible = true;
     state.selectorPosition = 1;
-    state.edit1Text = path;
+    state.pathText = path;
     shown.receptionTime.text.clear();
     // Texts of the capture shown before would stand over the photograph as if they were the
     // new one's.
@@ -97,7 +97,7 @@ void ShowFirstFrame(MainWindowState& state, CaptureData& data)
     state.displaySlots.frameCount.text = header.count;
     constexpr std::size_t kLastSelectable = std::numeric_limits<std::int32_t>::max();
     state.selectorMaximum = static_cast<std::int32_t>(std::min(data.frameCount, kLastSelectable));
-    state.image1Visible = false;
+    state.photographVisible = false;
     state.writeHexEnabled = true;
     ShowFrame(state, data, 1);
 }

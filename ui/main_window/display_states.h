@@ -22,8 +22,8 @@ struct MainWindowState
     MainWindowState();
 
     DisplaySlots displaySlots;
-    bool image1Visible = true;
-    QString edit1Text;
+    bool photographVisible = true;
+    QString pathText;
     std::int32_t selectorMaximum = 1;
     std::int32_t selectorPosition = 1;
     bool writeHexEnabled = false;

@@ -302,7 +302,7 @@ void MainWindow::frameSelectorMoved(std::int32_t position)
 void MainWindow::writeHexFile()
 {
     try {
-        m_state.edit1Text = QFile::decodeName(QByteArray::fromStdString(ExportHexFile(m_data)));
+        m_state.pathText = QFile::decodeName(QByteArray::fromStdString(ExportHexFile(m_data)));
     } catch (const std::exception& error) {
         m_messages->showError(this, QString::fromLocal8Bit(error.what()));
         return;
@@ -427,7 +427,7 @@ void MainWindow::selectFrame(std::size_t frame)
         return;
     // After a cancelled dialog the window is idle over a capture still loaded: it comes back
     // as the load left it.
-    if (m_state.image1Visible) {
+    if (m_state.photographVisible) {
         ShowLoading(m_state, m_capturePath);
         ShowFirstFrame(m_state, m_data);
     }
@@ -480,8 +480,8 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::showState()
 {
-    m_ui->Edit1->setText(m_state.edit1Text);
-    m_ui->Image1->setVisible(m_state.image1Visible);
+    m_ui->Edit1->setText(m_state.pathText);
+    m_ui->Image1->setVisible(m_state.photographVisible);
     for (const SlotLabel& bound : m_labels)
         showSlot(bound);
     FitReceptionTime({centralWidget(), labelOf(m_state.displaySlots.receptionTime), m_ui->Bevel1, m_ui->Edit1});

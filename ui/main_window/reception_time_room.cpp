@@ -13,9 +13,9 @@ namespace {
 // The window's layout: the client area, and the display frame and the path box that end 18 pixels
 // before its right edge.
 constexpr QSize kClientSize(587, 535);
-constexpr int kBevel1Width = 553;
-constexpr int kEdit1Width = 553;
-constexpr int kBevel1Right = 16 + kBevel1Width;
+constexpr int kDisplayFrameWidth = 553;
+constexpr int kPathBoxWidth = 553;
+constexpr int kDisplayFrameRight = 16 + kDisplayFrameWidth;
 // The room a label keeps from the frame, as the photograph does.
 constexpr int kFrameInset = 8;
 
@@ -23,12 +23,12 @@ constexpr int kFrameInset = 8;
 
 void FitReceptionTime(const ReceptionTimeRoom& room)
 {
-    const QLabel* label = room.label3;
+    const QLabel* label = room.receptionTime;
     const int textEnd = label->isVisibleTo(room.clientArea) ? label->x() + label->width() : 0;
-    const int extra = std::max(0, textEnd + kFrameInset - kBevel1Right);
+    const int extra = std::max(0, textEnd + kFrameInset - kDisplayFrameRight);
     room.clientArea->setFixedSize(kClientSize.width() + extra, kClientSize.height());
-    room.bevel1->resize(kBevel1Width + extra, room.bevel1->height());
-    room.edit1->resize(kEdit1Width + extra, room.edit1->height());
+    room.displayFrame->resize(kDisplayFrameWidth + extra, room.displayFrame->height());
+    room.pathBox->resize(kPathBoxWidth + extra, room.pathBox->height());
 }
 
 } // namespace orvex::ui

@@ -7,18 +7,19 @@ namespace orvex::ui {
 
 // The controls whose width follows the reception time: a long regional date (en_HK's
 // "Sunday, December 13, 2026 09:41:26 AM GMT UTC") does not fit the room the fixed layout
-// gives Label3.
+// gives the reception time's label.
 struct ReceptionTimeRoom
 {
     QWidget* clientArea;
-    QLabel* label3;
-    QWidget* bevel1;
-    QWidget* edit1;
+    QLabel* receptionTime;
+    QWidget* displayFrame;
+    QWidget* pathBox;
 };
 
-// Widens the client area, and the display frame and the path box with it, just enough for
-// Label3 to show its whole text inside the frame; every control keeps its place. A text that
-// fits inside the frame as laid out, or a hidden Label3, gives the window its usual size back.
+// Widens the client area, and the display frame and the path box with it, just enough for the
+// reception time to show its whole text inside the frame; every control keeps its place. A text
+// that fits inside the frame as laid out, or a hidden reception time, gives the window its usual
+// size back.
 void FitReceptionTime(const ReceptionTimeRoom& room);
 
 } // namespace orvex::ui
