@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <utility>
 
 namespace orvex::share {
@@ -70,24 +71,18 @@ std::vector<SettingProblem> ShareSettingsProblems(const ShareSettings& settings)
 
 std::string CommandLineText(const SettingProblem& problem)
 {
-    const char* option = nullptr;
-    switch (problem.field) {
-    case ShareField::NoradId:
-        option = "--norad-id";
-        break;
-    case ShareField::CallSign:
-        option = "--station";
-        break;
-    case ShareField::Location:
-        option = "--location";
-        break;
-    case ShareField::Server:
-        option = "--server";
-        break;
-    case ShareField::Version:
-        return problem.reason;
+    // The option that sets each field; the program's version is set by none.
+    static constexpr std::array<std::pair<ShareField, const char*>, 4> kOptions{{
+        {ShareField::NoradId, "--norad-id"},
+        {ShareField::CallSign, "--station"},
+        {ShareField::Location, "--location"},
+        {ShareField::Server, "--server"},
+    }};
+    for (const auto& [field, option] : kOptions) {
+        if (field == problem.field)
+            return problem.reason + ": give " + option + (problem.stored ? " or correct it there" : kWhereToSet);
     }
-    return problem.reason + ": give " + option + (problem.stored ? " or correct it there" : kWhereToSet);
+    return problem.reason;
 }
 
 std::vector<std::string> CheckShareSettings(const ShareSettings& settings)
