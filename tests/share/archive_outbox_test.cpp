@@ -164,6 +164,22 @@ std::string Version4Shares(ArchiveBackendKind kind)
 
 class ArchiveSharingTest : public ArchiveTest
 {
+protected:
+    // Closes the archive, runs sql, which leaves it as version made it, marks it with that
+    // version and opens it again: it must come out as this version's.
+    void reopenAsVersion(int version, std::string sql)
+    {
+        archive_.reset();
+        sql += " UPDATE archive_info SET value = '" + std::to_string(version) + "' WHERE key = 'schema_version';";
+        if (GetParam() == ArchiveBackendKind::Sqlite)
+            sql += " PRAGMA user_version = " + std::to_string(version) + ";";
+        ASSERT_EQ(RunSql(place(), sql), "");
+        archive_ = std::make_unique<archive::Archive>(place().location());
+        EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
+        if (GetParam() == ArchiveBackendKind::Sqlite) {
+            EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), kVersion);
+        }
+    }
 };
 
 TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
@@ -179,19 +195,9 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
 
     // What version 1 left: its sharing table, one row in it, and its version numbers.
     const std::string first = std::to_string(receptions[0].receptionId);
-    std::string downgrade = kVersion3Pulls + Version2Frames(GetParam()) + " DROP TABLE shares; "
-        + Version1Shares(GetParam())
-        + " INSERT INTO shares VALUES (" + first
-        + ", 99999, 1, NULL, 1000, NULL); UPDATE archive_info SET value = '1' WHERE key = 'schema_version';";
-    if (GetParam() == ArchiveBackendKind::Sqlite)
-        downgrade += " PRAGMA user_version = 1;";
-    ASSERT_EQ(RunSql(place(), downgrade), "");
-
-    archive_ = std::make_unique<archive::Archive>(place().location());
-    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
-    if (GetParam() == ArchiveBackendKind::Sqlite) {
-        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), kVersion);
-    }
+    ASSERT_NO_FATAL_FAILURE(reopenAsVersion(1,
+        kVersion3Pulls + Version2Frames(GetParam()) + " DROP TABLE shares; " + Version1Shares(GetParam())
+            + " INSERT INTO shares VALUES (" + first + ", 99999, 1, NULL, 1000, NULL);"));
     EXPECT_EQ(Dump(archive()), before);
     EXPECT_EQ(archive().counts().receptions, 3U);
     // The old row stays, under no server; for every real server the reception is pending.
@@ -220,18 +226,8 @@ TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
     };
     importAs("pass.kss", "QA1AAA", pass(0) + Untimed("Hello from orbit"));
     const std::string before = Dump(archive());
-    archive_.reset();
-    std::string downgrade = kVersion3Pulls + Version2Frames(GetParam()) + Version4Shares(GetParam())
-        + " UPDATE archive_info SET value = '2' WHERE key = 'schema_version';";
-    if (GetParam() == ArchiveBackendKind::Sqlite)
-        downgrade += " PRAGMA user_version = 2;";
-    ASSERT_EQ(RunSql(place(), downgrade), "");
-
-    archive_ = std::make_unique<archive::Archive>(place().location());
-    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
-    if (GetParam() == ArchiveBackendKind::Sqlite) {
-        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), kVersion);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        reopenAsVersion(2, kVersion3Pulls + Version2Frames(GetParam()) + Version4Shares(GetParam())));
     EXPECT_EQ(Dump(archive()), before);
     std::int64_t first = 0;
     archive().forEachFrame({}, [&first](const archive::ArchivedFrame& frame) {
@@ -251,18 +247,7 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion3IsUpgradedAndTakesPulledReceptions
 {
     importAs("pass.kss", "QA1AAA", Timed(kPassStartMs, TrxPayload(1)) + Untimed("Hello from orbit"));
     const std::string before = Dump(archive());
-    archive_.reset();
-    std::string downgrade = kVersion3Pulls + Version4Shares(GetParam())
-        + " UPDATE archive_info SET value = '3' WHERE key = 'schema_version';";
-    if (GetParam() == ArchiveBackendKind::Sqlite)
-        downgrade += " PRAGMA user_version = 3;";
-    ASSERT_EQ(RunSql(place(), downgrade), "");
-
-    archive_ = std::make_unique<archive::Archive>(place().location());
-    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
-    if (GetParam() == ArchiveBackendKind::Sqlite) {
-        EXPECT_EQ(RunSql(place(), "PRAGMA user_version"), kVersion);
-    }
+    ASSERT_NO_FATAL_FAILURE(reopenAsVersion(3, kVersion3Pulls + Version4Shares(GetParam())));
     EXPECT_EQ(Dump(archive()), before);
     const std::string server = "https://db.example/api/telemetry/";
     const archive::ShareKey key{server, 99999, "QA1AAA"};
@@ -295,18 +280,11 @@ TEST_P(ArchiveSharingTest, AReceptionSentIsNotSentAgainOnceItsCaptureIsTakenOutA
     archive().recordShareAnswer(wrong, sent, {archive::ShareState::Sent, std::nullopt, 1000, ""});
     archive().recordShareAnswer(other, sent, {archive::ShareState::Refused, std::nullopt, 1001, "no"});
     ASSERT_TRUE(archive().recordShareAttempt(wrong, pending[1].receptionId, 2000, 0));
-    archive_.reset();
     // As version 4 left it.
-    std::string downgrade = "CREATE TABLE saved AS SELECT reception_id, server, norad_id, state, attempted_ms, "
-                            "answered_ms, reply FROM shares; "
-        + Version4Shares(GetParam())
-        + " INSERT INTO shares SELECT * FROM saved; DROP TABLE saved; "
-          "UPDATE archive_info SET value = '4' WHERE key = 'schema_version';";
-    if (GetParam() == ArchiveBackendKind::Sqlite)
-        downgrade += " PRAGMA user_version = 4;";
-    ASSERT_EQ(RunSql(place(), downgrade), "");
-    archive_ = std::make_unique<archive::Archive>(place().location());
-    EXPECT_EQ(RunSql(place(), "SELECT value FROM archive_info WHERE key = 'schema_version'"), kVersion);
+    ASSERT_NO_FATAL_FAILURE(reopenAsVersion(4,
+        "CREATE TABLE saved AS SELECT reception_id, server, norad_id, state, attempted_ms, answered_ms, reply FROM "
+        "shares; "
+            + Version4Shares(GetParam()) + " INSERT INTO shares SELECT * FROM saved; DROP TABLE saved;"));
     EXPECT_EQ(archive().shareRecord(wrong, sent)->state, archive::ShareState::Sent);
 
     for (const std::string station : {"QA1AAA", "QX0XXX", "QA1AAA"}) {
