@@ -8,6 +8,7 @@
 #include "station/station_settings.h"
 #include "tests/archive/archive_fixture.h"
 #include "tests/cli/cli_run.h"
+#include "tests/share/cli_usage.h"
 #include "tests/share/satnogs_db_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -162,12 +163,7 @@ void SatnogsCliTest::refusesWhatDoesNotGoTogether()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, error);
-    std::vector<std::string> arguments;
-    for (const QString& arg : args)
-        arguments.push_back(arg.toStdString());
-    const CliRun run = RunWith(arguments);
-    QCOMPARE(run.status, 2);
-    QCOMPARE(QString::fromStdString(run.err.substr(0, run.err.find('\n'))), "orvex-decode: " + error);
+    CheckUsageError(args, error);
 }
 
 void SatnogsCliTest::missingSettingsAskNothingAndMakeNoArchive_data()

@@ -5,6 +5,7 @@
 #include "orvex/version.h"
 #include "station/station_settings.h"
 #include "tests/cli/cli_run.h"
+#include "tests/share/cli_usage.h"
 #include "tests/share/share_cli_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -112,13 +113,7 @@ void ShareCliTest::refusesWhatDoesNotGoTogether()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, error);
-
-    std::vector<std::string> arguments;
-    for (const QString& arg : args)
-        arguments.push_back(arg.toStdString());
-    const CliRun run = RunWith(arguments);
-    QCOMPARE(run.status, 2);
-    QCOMPARE(QString::fromStdString(run.err.substr(0, run.err.find('\n'))), "orvex-decode: " + error);
+    CheckUsageError(args, error);
 }
 
 void ShareCliTest::callSigns_data()
@@ -175,11 +170,7 @@ void ShareCliTest::callSigns()
     station::StationSettings settings;
     settings.callSign = stored;
     station::StoreStationSettings(settings);
-    std::vector<std::string> arguments{"--db", db_};
-    for (const QString& arg : args)
-        arguments.push_back(arg.toStdString());
-    arguments.push_back(dir_->write("pass.kss", Beacons(2)));
-    const CliRun run = RunWith(arguments);
+    const CliRun run = RunWith(ArgumentsOf({"--db", db_}, args, {dir_->write("pass.kss", Beacons(2))}));
     if (!error.isEmpty()) {
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, std::string());
@@ -229,10 +220,8 @@ void ShareCliTest::missingSettingsSendAndImportNothing()
     station::StationSettings stored;
     stored.noradId = storedNoradId;
     station::StoreStationSettings(stored);
-    std::vector<std::string> arguments{"--share", "--db", db_};
-    for (const QString& arg : args)
-        arguments.push_back(arg.toStdString());
-    arguments.push_back(dir_->write("pass.kss", Beacons(2)));
+    std::vector<std::string> arguments
+        = ArgumentsOf({"--share", "--db", db_}, args, {dir_->write("pass.kss", Beacons(2))});
     QStringList expected;
     for (const QString& error : errors)
         expected.append("orvex-decode: " + error);
