@@ -89,6 +89,18 @@ QList<QJsonObject> NetworkRows()
     return rows;
 }
 
+// Serves NetworkRows() to the token's holder; request silentAt (from 1), when given, gets no answer.
+void ServeNetworkRows(SatnogsDbServer& server, std::optional<int> silentAt = std::nullopt)
+{
+    server.setToken(kToken);
+    server.setRows(NetworkRows());
+    if (silentAt) {
+        Answer silent;
+        silent.silent = true;
+        server.answerRequest(*silentAt, silent);
+    }
+}
+
 std::string CaptureOf(const std::vector<Heard>& heard, const std::string& station)
 {
     std::string bytes;
@@ -173,8 +185,7 @@ void SatnogsPullTest::pullsEveryPageMergedWithTheStationsOwn()
 {
     QFETCH(Shape, shape);
     SatnogsDbServer server(shape, 4);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    ServeNetworkRows(server);
     QVERIFY(server.listen());
     ArchiveLocation place(ArchiveBackendKind::Sqlite);
     archive::Archive archive(place.location());
@@ -224,8 +235,7 @@ void SatnogsPullTest::pullsEveryPageMergedWithTheStationsOwn()
 void SatnogsPullTest::aSecondPullAsksFromTwoDaysBeforeAndAddsNothing()
 {
     SatnogsDbServer server(Shape::PageNumbers);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    ServeNetworkRows(server);
     QVERIFY(server.listen());
     ArchiveLocation place(ArchiveBackendKind::Sqlite);
     archive::Archive archive(place.location());
@@ -249,8 +259,7 @@ void SatnogsPullTest::aSecondPullAsksFromTwoDaysBeforeAndAddsNothing()
 void SatnogsPullTest::fromAndToAreSentInclusive()
 {
     SatnogsDbServer server(Shape::Cursor);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    ServeNetworkRows(server);
     QVERIFY(server.listen());
     ArchiveLocation place(ArchiveBackendKind::Sqlite);
     archive::Archive archive(place.location());
@@ -277,8 +286,7 @@ void SatnogsPullTest::fromAndToAreSentInclusive()
 void SatnogsPullTest::waitsOutATooManyRequestsAndGoesOn()
 {
     SatnogsDbServer server(Shape::PageNumbers, 4);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    ServeNetworkRows(server);
     Answer throttled = SatnogsDbServer::Reply(429, "Too Many Requests", R"({"detail":"Request was throttled."})");
     throttled.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "7"));
     server.answerRequest(2, throttled);
@@ -307,8 +315,7 @@ void SatnogsPullTest::waitsOutATooManyRequestsAndGoesOn()
 void SatnogsPullTest::backsOffAndGivesUpKeepingThePagesIn()
 {
     SatnogsDbServer server(Shape::PageNumbers, 4);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    ServeNetworkRows(server);
     for (int n = 2; n <= 20; ++n)
         server.answerRequest(n, SatnogsDbServer::Reply(503, "Service Unavailable", "<html>down</html>"));
     QVERIFY(server.listen());
@@ -336,11 +343,7 @@ void SatnogsPullTest::backsOffAndGivesUpKeepingThePagesIn()
 void SatnogsPullTest::aSilentServerTimesOut()
 {
     SatnogsDbServer server(Shape::Cursor);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
-    Answer silent;
-    silent.silent = true;
-    server.answerRequest(1, silent);
+    ServeNetworkRows(server, 1);
     QVERIFY(server.listen());
     ArchiveLocation place(ArchiveBackendKind::Sqlite);
     archive::Archive archive(place.location());
@@ -451,11 +454,7 @@ void SatnogsPullTest::aNextPageElsewhereOrTheSameIsNotFollowed()
 void SatnogsPullTest::cancelKeepsThePagesIn()
 {
     SatnogsDbServer server(Shape::PageNumbers, 4);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
-    Answer silent;
-    silent.silent = true;
-    server.answerRequest(3, silent);
+    ServeNetworkRows(server, 3);
     QVERIFY(server.listen());
     ArchiveLocation place(ArchiveBackendKind::Sqlite);
     archive::Archive archive(place.location());
