@@ -1,3 +1,6 @@
+// The PostgreSQL backend (ArchiveBackend): the database connected to, its schema made or
+// checked, and the reads; batch_writer writes a batch, forget takes one out, sharing keeps the
+// sharing state.
 #include "archive/backend.h"
 #include "archive/postgres/batch_writer.h"
 #include "archive/postgres/connection.h"
@@ -8,11 +11,9 @@
 
 namespace orvex::archive {
 
-namespace {
+namespace postgres {
 
-using postgres::Connection;
-using postgres::Params;
-using postgres::Result;
+namespace {
 
 // A transaction that a concurrent writer made fail (a deadlock, a serialization failure) is
 // run again this many times.
@@ -28,9 +29,9 @@ Params RangeParams(const FrameQuery& query)
 {
     const std::int64_t from = query.fromMs.value_or(INT64_MIN + 1);
     const std::int64_t to = query.toMs.value_or(INT64_MAX);
-    const std::int64_t lastHour = to == INT64_MIN ? INT64_MIN : (to - 1) / postgres::kTimeHourMs;
+    const std::int64_t lastHour = to == INT64_MIN ? INT64_MIN : (to - 1) / kTimeHourMs;
     Params params;
-    params.add(from).add(to).add(from / postgres::kTimeHourMs).add(lastHour);
+    params.add(from).add(to).add(from / kTimeHourMs).add(lastHour);
     return params;
 }
 
@@ -66,7 +67,7 @@ public:
     {
         // Its temporary tables are made once per session, outside the transactions.
         if (!writer_)
-            writer_ = std::make_unique<postgres::BatchWriter>(db_);
+            writer_ = std::make_unique<BatchWriter>(db_);
         const std::int64_t source = writer_->sourceId(batch.sourcePath);
         for (int attempt = 1;; ++attempt) {
             try {
@@ -82,23 +83,6 @@ public:
                 rollback();
                 if (state == kUniqueViolation && writer_->takeCareful())
                     continue;
-                if (!IsRetryable(state) || attempt == kWriteAttempts)
-                    throw;
-            }
-        }
-    }
-
-    std::uint64_t forget(const ForgetBatch& batch) override
-    {
-        for (int attempt = 1;; ++attempt) {
-            try {
-                db_.execute("BEGIN");
-                const std::uint64_t taken = postgres::ForgetReceptions(db_, batch);
-                db_.execute("COMMIT");
-                return taken;
-            } catch (const ArchiveError&) {
-                const std::string state = db_.lastState();
-                rollback();
                 if (!IsRetryable(state) || attempt == kWriteAttempts)
                     throw;
             }
@@ -123,6 +107,23 @@ public:
             found.push_back(std::move(checkpoint));
         }
         return found;
+    }
+
+    std::uint64_t forget(const ForgetBatch& batch) override
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                db_.execute("BEGIN");
+                const std::uint64_t taken = ForgetReceptions(db_, batch);
+                db_.execute("COMMIT");
+                return taken;
+            } catch (const ArchiveError&) {
+                const std::string state = db_.lastState();
+                rollback();
+                if (!IsRetryable(state) || attempt == kWriteAttempts)
+                    throw;
+            }
+        }
     }
 
     void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) override
@@ -213,6 +214,14 @@ public:
         return found;
     }
 
+    ArchiveCounts counts() override
+    {
+        const Result row = db_.execute("SELECT (SELECT count(*) FROM frames), (SELECT count(*) FROM receptions), "
+                                       "(SELECT count(*) FROM captures)");
+        return {static_cast<std::uint64_t>(row.integer(0, 0)), static_cast<std::uint64_t>(row.integer(0, 1)),
+            static_cast<std::uint64_t>(row.integer(0, 2))};
+    }
+
     SharingStore& sharing() override { return sharing_; }
 
     std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) override
@@ -233,16 +242,9 @@ public:
             Params().text(server).add(noradId).add(newestMs));
     }
 
-    ArchiveCounts counts() override
-    {
-        const Result row = db_.execute("SELECT (SELECT count(*) FROM frames), (SELECT count(*) FROM receptions), "
-                                       "(SELECT count(*) FROM captures)");
-        return {static_cast<std::uint64_t>(row.integer(0, 0)), static_cast<std::uint64_t>(row.integer(0, 1)),
-            static_cast<std::uint64_t>(row.integer(0, 2))};
-    }
-
 private:
     void prepareSchema();
+    void checkArchive();
 
     void rollback()
     {
@@ -292,8 +294,8 @@ private:
 
     Connection db_;
     ArchiveAccess access_;
-    postgres::PostgresSharing sharing_{db_};
-    std::unique_ptr<postgres::BatchWriter> writer_;
+    PostgresSharing sharing_{db_};
+    std::unique_ptr<BatchWriter> writer_;
 };
 
 void PostgresBackend::prepareSchema()
@@ -311,25 +313,12 @@ void PostgresBackend::prepareSchema()
             if (access_ == ArchiveAccess::Read)
                 throw ArchiveError(NoArchiveAt(db_.name()));
             db_.execute("BEGIN");
-            db_.executeScript(postgres::kSchema);
+            db_.executeScript(kSchema);
             db_.execute("INSERT INTO archive_info (key, value) VALUES ('format', $1), ('schema_version', $2)",
                 Params().text(kArchiveFormat).text(std::to_string(kPostgresSchemaVersion)));
             db_.execute("COMMIT");
         }
-        const Result format = db_.execute("SELECT (SELECT value FROM archive_info WHERE key = 'format'), "
-                                          "(SELECT value FROM archive_info WHERE key = 'schema_version')");
-        if (format.isNull(0, 0) || format.bytes(0, 0) != kArchiveFormat) {
-            throw ArchiveError(
-                "archive '" + db_.name() + "': this database is not a station archive; it was left as it is");
-        }
-        const std::string version = format.isNull(0, 1) ? "" : std::string(format.bytes(0, 1));
-        const int older = version.size() == 1 && version[0] >= '1' ? version[0] - '0' : 0;
-        if (older >= 1 && older < kPostgresSchemaVersion) {
-            postgres::UpgradeSchema(db_, older);
-        } else if (version != std::to_string(kPostgresSchemaVersion)) {
-            throw ArchiveError("archive '" + db_.name() + "': made by another version of the decoder (schema version "
-                + version + "; this one knows " + std::to_string(kPostgresSchemaVersion) + ")");
-        }
+        checkArchive();
     } catch (...) {
         rollback();
         db_.execute("SELECT pg_advisory_unlock($1)", Params().add(kSchemaLock));
@@ -338,12 +327,34 @@ void PostgresBackend::prepareSchema()
     db_.execute("SELECT pg_advisory_unlock($1)", Params().add(kSchemaLock));
 }
 
+// Throws unless the database holds a station archive of this schema version, or of an older one,
+// which is then brought up to this one.
+void PostgresBackend::checkArchive()
+{
+    const Result format = db_.execute("SELECT (SELECT value FROM archive_info WHERE key = 'format'), "
+                                      "(SELECT value FROM archive_info WHERE key = 'schema_version')");
+    if (format.isNull(0, 0) || format.bytes(0, 0) != kArchiveFormat) {
+        throw ArchiveError(
+            "archive '" + db_.name() + "': this database is not a station archive; it was left as it is");
+    }
+    const std::string version = format.isNull(0, 1) ? "" : std::string(format.bytes(0, 1));
+    const int older = version.size() == 1 && version[0] >= '1' ? version[0] - '0' : 0;
+    if (older >= 1 && older < kPostgresSchemaVersion) {
+        UpgradeSchema(db_, older);
+    } else if (version != std::to_string(kPostgresSchemaVersion)) {
+        throw ArchiveError("archive '" + db_.name() + "': made by another version of the decoder (schema version "
+            + version + "; this one knows " + std::to_string(kPostgresSchemaVersion) + ")");
+    }
+}
+
 } // namespace
+
+} // namespace postgres
 
 std::unique_ptr<ArchiveBackend> OpenPostgresArchive(
     const std::string& uri, ArchiveAccess access, std::shared_ptr<ArchiveInterrupt> interrupt)
 {
-    return std::make_unique<PostgresBackend>(uri, access, std::move(interrupt));
+    return std::make_unique<postgres::PostgresBackend>(uri, access, std::move(interrupt));
 }
 
 } // namespace orvex::archive

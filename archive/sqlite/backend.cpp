@@ -1,3 +1,5 @@
+// The SQLite backend (ArchiveBackend): the file opened, its schema made or checked, and the
+// reads; batch_writer writes a batch, forget takes one out, sharing keeps the sharing state.
 #include "archive/backend.h"
 #include "archive/sqlite/batch_writer.h"
 #include "archive/sqlite/connection.h"
@@ -70,6 +72,10 @@ OpenAs OpenAsFor(const std::string& path, ArchiveAccess access)
     return Exists(path + "-wal") ? OpenAs::ReadOnly : OpenAs::Immutable;
 }
 
+// A frame of which the station ?4 has a reception: found on receptions_timed.
+constexpr const char* kStationReceived
+    = "EXISTS (SELECT 1 FROM receptions AS r WHERE r.frame_id = frames.id AND r.station = ?4)";
+
 class SqliteBackend : public ArchiveBackend
 {
 public:
@@ -88,6 +94,7 @@ public:
         db_.execute("PRAGMA synchronous = NORMAL");
         prepareSchemaBesideOthers();
     }
+
     const std::string& name() const override { return db_.name(); }
 
     BatchOutcome write(const ReceptionBatch& batch) override
@@ -98,14 +105,6 @@ public:
         const BatchOutcome outcome = import_->write(batch);
         transaction.commit();
         return outcome;
-    }
-
-    std::uint64_t forget(const ForgetBatch& batch) override
-    {
-        WriteTransaction transaction(db_);
-        const std::uint64_t taken = ForgetReceptions(db_, batch);
-        transaction.commit();
-        return taken;
     }
 
     std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) override
@@ -128,6 +127,14 @@ public:
         }
         select.reset();
         return found;
+    }
+
+    std::uint64_t forget(const ForgetBatch& batch) override
+    {
+        WriteTransaction transaction(db_);
+        const std::uint64_t taken = ForgetReceptions(db_, batch);
+        transaction.commit();
+        return taken;
     }
 
     void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) override
@@ -198,8 +205,6 @@ public:
         return found;
     }
 
-    SharingStore& sharing() override { return sharing_; }
-
     ArchiveCounts counts() override
     {
         Statement& select = statement(selectCounts_,
@@ -214,6 +219,8 @@ public:
         select.reset();
         return counts;
     }
+
+    SharingStore& sharing() override { return sharing_; }
 
     std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) override
     {
@@ -236,9 +243,17 @@ public:
     }
 
 private:
-    // A frame of which the station ?4 has a reception: found on receptions_timed.
-    static constexpr const char* kStationReceived
-        = "EXISTS (SELECT 1 FROM receptions AS r WHERE r.frame_id = frames.id AND r.station = ?4)";
+    void prepareSchema();
+    // prepareSchema, tried again while another connection makes or upgrades the same archive.
+    void prepareSchemaBesideOthers();
+    void checkArchive(std::int64_t version);
+
+    Statement& statement(std::unique_ptr<Statement>& cached, std::string_view sql)
+    {
+        if (!cached)
+            cached = std::make_unique<Statement>(db_.get(), sql, db_.name());
+        return *cached;
+    }
 
     // The frames a query selects with a time (?1 from, ?2 to), or without one, with the query's
     // values bound: eight fixed texts, each prepared once.
@@ -260,18 +275,6 @@ private:
             select.bindText(4, *query.station);
         return select;
     }
-
-    Statement& statement(std::unique_ptr<Statement>& cached, std::string_view sql)
-    {
-        if (!cached)
-            cached = std::make_unique<Statement>(db_.get(), sql, db_.name());
-        return *cached;
-    }
-
-    void prepareSchema();
-    // prepareSchema, tried again while another connection makes or upgrades the same archive.
-    void prepareSchemaBesideOthers();
-    void checkArchive(std::int64_t version);
 
     static bool visitRows(Statement& select, const std::function<bool(const ArchivedFrame&)>& visit)
     {
@@ -354,6 +357,8 @@ void SqliteBackend::prepareSchema()
     transaction.commit();
 }
 
+// Throws unless the file holds a station archive of this schema version, or of an older one,
+// which is then brought up to this one.
 void SqliteBackend::checkArchive(std::int64_t userVersion)
 {
     const auto notArchive = [this] {
