@@ -10,6 +10,7 @@
 #include "archive/sharing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,13 @@ inline bool IsBeacon(FrameKind kind)
 // The beacons' kinds as the SQL of a read or a write names them: "(0, 1)".
 inline const std::string kBeaconKindsSql = "(" + std::to_string(static_cast<int>(FrameKind::Trx)) + ", "
     + std::to_string(static_cast<int>(FrameKind::Obc)) + ")";
+
+// Now, in ms since 1970 UTC: when a checkpoint was imported.
+inline std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 // A time as a column holds it: NULL for none.
 inline std::optional<std::int64_t> TimeOrNull(std::int64_t timeMs)

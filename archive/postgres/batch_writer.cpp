@@ -2,19 +2,12 @@
 
 #include "archive/beacon_key.h"
 
-#include <chrono>
 #include <unordered_map>
 #include <utility>
 
 namespace orvex::archive::postgres {
 
 namespace {
-
-std::int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // A beacon of the batch as a frame: its first reception, and its earliest and latest times.
 struct BeaconFrame
@@ -45,11 +38,6 @@ BatchWriter::BatchWriter(Connection& db)
                 "COMMIT DELETE ROWS");
 }
 
-bool BatchWriter::takeCareful()
-{
-    return !std::exchange(careful_, true);
-}
-
 std::int64_t BatchWriter::sourceId(const std::string& path)
 {
     if (const auto found = sourceIds_.find(path); found != sourceIds_.end())
@@ -66,14 +54,16 @@ BatchOutcome BatchWriter::write(const ReceptionBatch& batch, std::int64_t source
     const BatchOutcome others = others_.write(batch, sourceId, careful_);
     outcome.newFrames += others.newFrames;
     outcome.newReceptions += others.newReceptions;
-    // A reception taken out and imported again is shared as it was before: its kept state is its
-    // own again.
-    const auto span = TimeSpan(batch);
-    if (outcome.newReceptions > 0 && span && db_.execute(kHasKeptShares).rows() > 0)
-        db_.execute(GiveKeptSharesSql("$", ""), Params().text(batch.station).add(span->first).add(span->second));
+    if (outcome.newReceptions > 0)
+        giveKeptShares(batch);
     if (batch.checkpoint)
         writeCheckpoint(*batch.checkpoint);
     return outcome;
+}
+
+bool BatchWriter::takeCareful()
+{
+    return !std::exchange(careful_, true);
 }
 
 // Every reception of the batch goes to the table staging, without its bytes; each beacon's bytes
@@ -166,6 +156,14 @@ BatchOutcome BatchWriter::writeBeacons(const ReceptionBatch& batch, std::int64_t
         Params().text(batch.station).add(StoredWay(batch)).add(sourceId));
     outcome.newReceptions = static_cast<std::uint64_t>(receptions.integer(0, 0));
     return outcome;
+}
+
+// A reception taken out and imported again is shared as it was before: its kept state is its own again.
+void BatchWriter::giveKeptShares(const ReceptionBatch& batch)
+{
+    const auto span = TimeSpan(batch);
+    if (span && db_.execute(kHasKeptShares).rows() > 0)
+        db_.execute(GiveKeptSharesSql("$", ""), Params().text(batch.station).add(span->first).add(span->second));
 }
 
 void BatchWriter::writeCheckpoint(const Checkpoint& checkpoint)

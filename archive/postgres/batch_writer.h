@@ -35,6 +35,7 @@ public:
 private:
     void copyToStaging(const ReceptionBatch& batch);
     BatchOutcome writeBeacons(const ReceptionBatch& batch, std::int64_t sourceId);
+    void giveKeptShares(const ReceptionBatch& batch);
     void writeCheckpoint(const Checkpoint& checkpoint);
 
     Connection& db_;

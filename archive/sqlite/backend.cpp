@@ -101,7 +101,7 @@ public:
     {
         WriteTransaction transaction(db_);
         if (!import_)
-            import_ = std::make_unique<SqliteImport>(db_);
+            import_ = std::make_unique<BatchWriter>(db_);
         const BatchOutcome outcome = import_->write(batch);
         transaction.commit();
         return outcome;
@@ -299,7 +299,7 @@ private:
         recordPulled_;
     std::unique_ptr<Statement> selectFrames_[8];
     // The statements and rows of writing a batch, made by the first write.
-    std::unique_ptr<SqliteImport> import_;
+    std::unique_ptr<BatchWriter> import_;
 };
 
 // Two connections opening a new archive at the same moment (live reception's archiver and sharer,

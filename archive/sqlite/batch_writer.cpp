@@ -3,17 +3,10 @@
 #include "archive/beacon_key.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace orvex::archive::sqlite {
 
 namespace {
-
-std::int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 constexpr std::string_view kFrameColumns = "id, time_ms, last_ms, stations";
 
@@ -37,7 +30,7 @@ std::optional<std::int64_t> OffsetOf(const NewReception& reception)
 
 } // namespace
 
-SqliteImport::Rows::Rows(Connection& db)
+BatchWriter::Rows::Rows(Connection& db)
     : beacons(2)
     , frames(9)
     , changes(4)
@@ -50,7 +43,7 @@ SqliteImport::Rows::Rows(Connection& db)
     RegisterBatchTable(db, "batch_receptions", "frame_id, time_ms, source_offset, origin", receptions);
 }
 
-SqliteImport::SqliteImport(Connection& db)
+BatchWriter::BatchWriter(Connection& db)
     : db_(db)
     , rows_(db)
     // CROSS JOIN keeps the batch's rows the outer loop: the planner, which knows no row counts,
@@ -97,7 +90,17 @@ SqliteImport::SqliteImport(Connection& db)
 {
 }
 
-BatchOutcome SqliteImport::write(const ReceptionBatch& batch)
+std::int64_t BatchWriter::sourceId(const std::string& path)
+{
+    insertSource_.bindText(1, path).run();
+    selectSource_.bindText(1, path);
+    selectSource_.step();
+    const std::int64_t id = selectSource_.integer(0);
+    selectSource_.reset();
+    return id;
+}
+
+BatchOutcome BatchWriter::write(const ReceptionBatch& batch)
 {
     findBeacons(batch);
     IdentityPlan plan(*this, batch.station, firstNewId(), batch.receptions.size());
@@ -115,7 +118,7 @@ BatchOutcome SqliteImport::write(const ReceptionBatch& batch)
     return outcome;
 }
 
-void SqliteImport::findBeacons(const ReceptionBatch& batch)
+void BatchWriter::findBeacons(const ReceptionBatch& batch)
 {
     beacons_.clear();
     rows_.beacons.clear();
@@ -131,13 +134,13 @@ void SqliteImport::findBeacons(const ReceptionBatch& batch)
     selectBeacons_.reset();
 }
 
-std::optional<StoredFrame> SqliteImport::beacon(const NewReception& reception)
+std::optional<StoredFrame> BatchWriter::beacon(const NewReception& reception)
 {
     const auto found = beacons_.find(reception.digest);
     return found == beacons_.end() ? std::nullopt : std::optional<StoredFrame>(found->second);
 }
 
-std::optional<StoredFrame> SqliteImport::untimed(const Digest& origin)
+std::optional<StoredFrame> BatchWriter::untimed(const Digest& origin)
 {
     selectUntimed_.bindBlob(1, DigestBytes(origin));
     std::optional<StoredFrame> found;
@@ -147,7 +150,7 @@ std::optional<StoredFrame> SqliteImport::untimed(const Digest& origin)
     return found;
 }
 
-std::vector<StoredFrame> SqliteImport::near(const NewReception& reception)
+std::vector<StoredFrame> BatchWriter::near(const NewReception& reception)
 {
     selectNear_.bind(1, DigestKey(reception.digest))
         .bindBlob(2, DigestBytes(reception.digest))
@@ -159,7 +162,7 @@ std::vector<StoredFrame> SqliteImport::near(const NewReception& reception)
     return found;
 }
 
-bool SqliteImport::hasReception(const Digest& origin)
+bool BatchWriter::hasReception(const Digest& origin)
 {
     selectReception_.bindBlob(1, DigestBytes(origin));
     const bool found = selectReception_.step();
@@ -167,17 +170,7 @@ bool SqliteImport::hasReception(const Digest& origin)
     return found;
 }
 
-std::int64_t SqliteImport::sourceId(const std::string& path)
-{
-    insertSource_.bindText(1, path).run();
-    selectSource_.bindText(1, path);
-    selectSource_.step();
-    const std::int64_t id = selectSource_.integer(0);
-    selectSource_.reset();
-    return id;
-}
-
-std::int64_t SqliteImport::firstNewId()
+std::int64_t BatchWriter::firstNewId()
 {
     selectNextId_.step();
     const std::int64_t id = selectNextId_.integer(0);
@@ -186,7 +179,7 @@ std::int64_t SqliteImport::firstNewId()
 }
 
 // Stored frames that a reception joined into an older one: their receptions move to it.
-void SqliteImport::writeJoins(const IdentityPlan& plan)
+void BatchWriter::writeJoins(const IdentityPlan& plan)
 {
     for (std::size_t i = 0; i < plan.frames().size(); ++i) {
         const PlannedFrame& frame = plan.frames()[i];
@@ -197,7 +190,7 @@ void SqliteImport::writeJoins(const IdentityPlan& plan)
     }
 }
 
-void SqliteImport::writeFrames(const IdentityPlan& plan)
+void BatchWriter::writeFrames(const IdentityPlan& plan)
 {
     rows_.frames.clear();
     rows_.changes.clear();
@@ -231,7 +224,7 @@ void SqliteImport::writeFrames(const IdentityPlan& plan)
 
 // Returns how many receptions were new: one that is stored already (the same frame, station and
 // time) is left out.
-std::uint64_t SqliteImport::writeReceptions(const ReceptionBatch& batch, std::int64_t source, const IdentityPlan& plan)
+std::uint64_t BatchWriter::writeReceptions(const ReceptionBatch& batch, std::int64_t source, const IdentityPlan& plan)
 {
     rows_.receptions.clear();
     for (const PlannedReception& planned : plan.receptions()) {
@@ -250,19 +243,8 @@ std::uint64_t SqliteImport::writeReceptions(const ReceptionBatch& batch, std::in
     return static_cast<std::uint64_t>(added);
 }
 
-void SqliteImport::writeCheckpoint(const Checkpoint& checkpoint)
-{
-    insertCheckpoint_.bind(1, static_cast<std::int64_t>(checkpoint.bytes))
-        .bindBlob(2, DigestBytes(checkpoint.digest))
-        .bind(3, static_cast<std::int64_t>(checkpoint.frames))
-        .bindText(4, checkpoint.path)
-        .bindText(5, checkpoint.station)
-        .bind(6, NowMs())
-        .run();
-}
-
 // A reception taken out and imported again is shared as it was before: its kept state is its own again.
-void SqliteImport::giveKeptShares(const ReceptionBatch& batch)
+void BatchWriter::giveKeptShares(const ReceptionBatch& batch)
 {
     const auto span = TimeSpan(batch);
     if (!span)
@@ -271,6 +253,17 @@ void SqliteImport::giveKeptShares(const ReceptionBatch& batch)
     selectKeptShare_.reset();
     if (kept)
         giveKeptShares_.bindText(1, batch.station).bind(2, span->first).bind(3, span->second).run();
+}
+
+void BatchWriter::writeCheckpoint(const Checkpoint& checkpoint)
+{
+    insertCheckpoint_.bind(1, static_cast<std::int64_t>(checkpoint.bytes))
+        .bindBlob(2, DigestBytes(checkpoint.digest))
+        .bind(3, static_cast<std::int64_t>(checkpoint.frames))
+        .bindText(4, checkpoint.path)
+        .bindText(5, checkpoint.station)
+        .bind(6, NowMs())
+        .run();
 }
 
 } // namespace orvex::archive::sqlite

@@ -16,11 +16,12 @@ namespace orvex::archive::sqlite {
 // the identity plan, with one indexed lookup per reception, then one statement each for the
 // frames that joined, the new frames, the changed frames and the receptions, every one over the
 // whole batch's rows. A statement per row cost more in starting and ending it than in its rows.
-class SqliteImport : private StoredFrames
+class BatchWriter : private StoredFrames
 {
 public:
-    explicit SqliteImport(Connection& db);
+    explicit BatchWriter(Connection& db);
 
+    // Writes the batch in the caller's write transaction.
     BatchOutcome write(const ReceptionBatch& batch);
 
 private:
@@ -40,14 +41,16 @@ private:
     std::vector<StoredFrame> near(const NewReception& reception) override;
     bool hasReception(const Digest& origin) override;
 
-    void findBeacons(const ReceptionBatch& batch);
+    // The id of a capture's path (or the live log's) in sources, added when new, in the batch's
+    // transaction: SQLite has one writer at a time.
     std::int64_t sourceId(const std::string& path);
+    void findBeacons(const ReceptionBatch& batch);
     std::int64_t firstNewId();
     void writeJoins(const IdentityPlan& plan);
     void writeFrames(const IdentityPlan& plan);
     std::uint64_t writeReceptions(const ReceptionBatch& batch, std::int64_t source, const IdentityPlan& plan);
-    void writeCheckpoint(const Checkpoint& checkpoint);
     void giveKeptShares(const ReceptionBatch& batch);
+    void writeCheckpoint(const Checkpoint& checkpoint);
 
     Connection& db_;
     Rows rows_;
