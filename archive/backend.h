@@ -151,6 +151,16 @@ public:
     virtual std::optional<ShareRecord> record(const ShareKey& key, std::int64_t receptionId) = 0;
 };
 
+// The sharing state of the archive on db, which must outlive it (each backend's sharing.cpp).
+namespace sqlite {
+class Connection;
+std::unique_ptr<SharingStore> MakeSharingStore(Connection& db);
+} // namespace sqlite
+namespace postgres {
+class Connection;
+std::unique_ptr<SharingStore> MakeSharingStore(Connection& db);
+} // namespace postgres
+
 // One database behind the Archive. Every method throws ArchiveError naming name().
 class ArchiveBackend
 {

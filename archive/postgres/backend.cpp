@@ -6,7 +6,6 @@
 #include "archive/postgres/connection.h"
 #include "archive/postgres/forget.h"
 #include "archive/postgres/schema.h"
-#include "archive/postgres/sharing.h"
 #include "archive/postgres/upgrade.h"
 
 namespace orvex::archive {
@@ -222,7 +221,7 @@ public:
             static_cast<std::uint64_t>(row.integer(0, 2))};
     }
 
-    SharingStore& sharing() override { return sharing_; }
+    SharingStore& sharing() override { return *sharing_; }
 
     std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) override
     {
@@ -294,7 +293,7 @@ private:
 
     Connection db_;
     ArchiveAccess access_;
-    PostgresSharing sharing_{db_};
+    std::unique_ptr<SharingStore> sharing_ = MakeSharingStore(db_);
     std::unique_ptr<BatchWriter> writer_;
 };
 

@@ -5,7 +5,6 @@
 #include "archive/sqlite/connection.h"
 #include "archive/sqlite/forget.h"
 #include "archive/sqlite/schema.h"
-#include "archive/sqlite/sharing.h"
 #include "archive/sqlite/upgrade.h"
 
 #include <sqlite3.h>
@@ -109,7 +108,7 @@ public:
 
     std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) override
     {
-        Statement& select = statement(selectCheckpoints_,
+        Statement& select = PreparedOnce(db_, selectCheckpoints_,
             "SELECT bytes, digest, frames, path, station FROM captures WHERE bytes <= ?1 ORDER BY bytes");
         select.bind(1, static_cast<std::int64_t>(std::min<std::uint64_t>(maxBytes, INT64_MAX)));
         std::vector<Checkpoint> found;
@@ -170,7 +169,7 @@ public:
     bool frame(std::int64_t id, const std::function<void(const ArchivedFrame&)>& visit) override
     {
         Statement& select
-            = statement(selectFrame_, "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE id = ?1");
+            = PreparedOnce(db_, selectFrame_, "SELECT id, time_ms, kind, stations, bytes FROM frames WHERE id = ?1");
         select.bind(1, id);
         bool found = false;
         visitRows(select, [&](const ArchivedFrame& frame) {
@@ -183,7 +182,7 @@ public:
 
     std::vector<Reception> receptions(std::int64_t frameId) override
     {
-        Statement& select = statement(selectReceptions_,
+        Statement& select = PreparedOnce(db_, selectReceptions_,
             "SELECT r.id, r.station, r.time_ms, r.live, s.path, r.source_offset FROM receptions AS r "
             "JOIN sources AS s ON s.id = r.source_id WHERE r.frame_id = ?1 "
             "ORDER BY r.time_ms IS NULL, r.time_ms, r.id");
@@ -207,7 +206,7 @@ public:
 
     ArchiveCounts counts() override
     {
-        Statement& select = statement(selectCounts_,
+        Statement& select = PreparedOnce(db_, selectCounts_,
             "SELECT (SELECT count(*) FROM frames), (SELECT count(*) FROM receptions), "
             "(SELECT count(*) FROM captures)");
         ArchiveCounts counts;
@@ -220,12 +219,12 @@ public:
         return counts;
     }
 
-    SharingStore& sharing() override { return sharing_; }
+    SharingStore& sharing() override { return *sharing_; }
 
     std::optional<std::int64_t> newestPulled(const std::string& server, std::int64_t noradId) override
     {
         Statement& select
-            = statement(selectPulled_, "SELECT newest_ms FROM pulls WHERE server = ?1 AND norad_id = ?2");
+            = PreparedOnce(db_, selectPulled_, "SELECT newest_ms FROM pulls WHERE server = ?1 AND norad_id = ?2");
         select.bindText(1, server).bind(2, noradId);
         std::optional<std::int64_t> newest;
         if (select.step())
@@ -236,7 +235,7 @@ public:
 
     void recordPulled(const std::string& server, std::int64_t noradId, std::int64_t newestMs) override
     {
-        Statement& upsert = statement(recordPulled_,
+        Statement& upsert = PreparedOnce(db_, recordPulled_,
             "INSERT INTO pulls (server, norad_id, newest_ms) VALUES (?1, ?2, ?3) ON CONFLICT (server, norad_id) "
             "DO UPDATE SET newest_ms = max(newest_ms, excluded.newest_ms)");
         upsert.bindText(1, server).bind(2, noradId).bind(3, newestMs).run();
@@ -247,13 +246,6 @@ private:
     // prepareSchema, tried again while another connection makes or upgrades the same archive.
     void prepareSchemaBesideOthers();
     void checkArchive(std::int64_t version);
-
-    Statement& statement(std::unique_ptr<Statement>& cached, std::string_view sql)
-    {
-        if (!cached)
-            cached = std::make_unique<Statement>(db_.get(), sql, db_.name());
-        return *cached;
-    }
 
     // The frames a query selects with a time (?1 from, ?2 to), or without one, with the query's
     // values bound: eight fixed texts, each prepared once.
@@ -267,7 +259,7 @@ private:
         if (query.station)
             sql += std::string(query.kind ? "" : " AND ?3 IS NULL") + " AND " + kStationReceived;
         sql += " ORDER BY time_ms, id";
-        Statement& select = statement(selectFrames_[variant], sql);
+        Statement& select = PreparedOnce(db_, selectFrames_[variant], sql);
         select.bind(1, query.fromMs.value_or(INT64_MIN + 1)).bind(2, query.toMs.value_or(INT64_MAX));
         if (query.kind)
             select.bind(3, static_cast<std::int64_t>(*query.kind));
@@ -294,7 +286,7 @@ private:
 
     Connection db_;
     ArchiveAccess access_;
-    SqliteSharing sharing_{db_};
+    std::unique_ptr<SharingStore> sharing_ = MakeSharingStore(db_);
     std::unique_ptr<Statement> selectCheckpoints_, selectFrame_, selectReceptions_, selectCounts_, selectPulled_,
         recordPulled_;
     std::unique_ptr<Statement> selectFrames_[8];

@@ -201,6 +201,13 @@ void Connection::fail(int code) const
     Fail(db_, code, name_);
 }
 
+Statement& PreparedOnce(Connection& db, std::unique_ptr<Statement>& cached, std::string_view sql)
+{
+    if (!cached)
+        cached = std::make_unique<Statement>(db.get(), sql, db.name());
+    return *cached;
+}
+
 WriteTransaction::WriteTransaction(Connection& connection)
     : connection_(connection)
 {

@@ -3,6 +3,7 @@
 #include "archive/archive.h" // ArchiveError
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,9 @@ private:
     sqlite3* db_ = nullptr;
     std::string name_;
 };
+
+// The statement in cached, prepared on db from sql when cached holds none yet.
+Statement& PreparedOnce(Connection& db, std::unique_ptr<Statement>& cached, std::string_view sql);
 
 // Runs a write transaction (BEGIN IMMEDIATE: the write lock is taken at once, waiting for other
 // writers up to the busy timeout); rolls it back unless committed.
