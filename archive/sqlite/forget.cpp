@@ -49,14 +49,7 @@ public:
             if (reception.origin) {
                 selectUntimed_.bindBlob(1, DigestBytes(*reception.origin))
                     .bind(2, static_cast<std::int64_t>(reception.sourceOffset));
-                const bool found = selectUntimed_.step();
-                const std::int64_t id = found ? selectUntimed_.integer(0) : 0;
-                const std::int64_t frame = found ? selectUntimed_.integer(1) : 0;
-                selectUntimed_.reset();
-                if (found) {
-                    takeOut(id, frame, reception);
-                    ++taken;
-                }
+                taken += takeOutFound(selectUntimed_, reception);
                 continue;
             }
             for (const std::string& station : batch.stations) {
@@ -64,14 +57,7 @@ public:
                     .bind(2, reception.timeMs)
                     .bind(3, static_cast<std::int64_t>(reception.sourceOffset))
                     .bindBlob(4, DigestBytes(reception.digest));
-                const bool found = selectTimed_.step();
-                const std::int64_t id = found ? selectTimed_.integer(0) : 0;
-                const std::int64_t frame = found ? selectTimed_.integer(1) : 0;
-                selectTimed_.reset();
-                if (found) {
-                    takeOut(id, frame, reception);
-                    ++taken;
-                }
+                taken += takeOutFound(selectTimed_, reception);
             }
         }
         for (const std::int64_t frame : frames_)
@@ -80,6 +66,20 @@ public:
     }
 
 private:
+    // Takes out the reception that select, bound, finds (its id, then its frame's); returns how
+    // many went, 0 or 1.
+    std::uint64_t takeOutFound(Statement& select, const CaptureReception& reception)
+    {
+        const bool found = select.step();
+        const std::int64_t id = found ? select.integer(0) : 0;
+        const std::int64_t frame = found ? select.integer(1) : 0;
+        select.reset();
+        if (!found)
+            return 0;
+        takeOut(id, frame, reception);
+        return 1;
+    }
+
     void takeOut(std::int64_t id, std::int64_t frame, const CaptureReception& reception)
     {
         if (reception.timeMs != kNoTime) {
