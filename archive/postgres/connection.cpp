@@ -313,22 +313,24 @@ Result Connection::execute(std::string_view sql, const Params& params)
     return result;
 }
 
-void Connection::executeScript(std::string_view sql)
+void Connection::send(std::string_view sql)
 {
     requireOpen();
     const std::string text(sql);
     if (PQsendQuery(connection_, text.c_str()) == 0)
         fail(OneLine(PQerrorMessage(connection_)));
+}
+
+void Connection::executeScript(std::string_view sql)
+{
+    send(sql);
     const Result result = results();
     check(result.get(), PGRES_COMMAND_OK);
 }
 
 void Connection::copy(std::string_view sql, std::string_view rows)
 {
-    requireOpen();
-    const std::string text(sql);
-    if (PQsendQuery(connection_, text.c_str()) == 0)
-        fail(OneLine(PQerrorMessage(connection_)));
+    send(sql);
     {
         const Result start = results();
         check(start.get(), PGRES_COPY_IN);

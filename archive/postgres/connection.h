@@ -91,6 +91,8 @@ public:
 
 private:
     void connect(const ConnectParameters& parameters);
+    // Sends statements with no parameters, in text, for results() to read.
+    void send(std::string_view sql);
     // Sends what libpq holds, then reads the results of the command sent: the first that failed,
     // else the last (a COPY's start ends the reading).
     Result results();
