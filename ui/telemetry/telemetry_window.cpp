@@ -1,24 +1,17 @@
 #include "ui/telemetry/telemetry_window.h"
 
 #include "decode/errors.h"
-#include "station/station_settings.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_boxes.h"
 #include "ui/screen_fit.h"
-#include "ui/telemetry/archive_loader.h"
-#include "ui/telemetry/archive_snapshot.h"
-#include "ui/telemetry/archived_frame_dialog.h"
 #include "ui/telemetry/source_bar.h"
-#include "ui/telemetry/telemetry_export.h"
 #include "ui/telemetry/telemetry_model.h"
 #include "ui/telemetry/telemetry_plot.h"
 #include "ui/telemetry/telemetry_series.h"
-#include "ui/telemetry/telemetry_settings.h"
 #include "ui/telemetry/telemetry_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,20 +38,13 @@ QString FramesText(std::size_t count, const char* what)
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(what));
 }
 
-QString StationsText(std::string_view stations)
-{
-    return stations.empty() ? QStringLiteral("no call sign")
-                            : QString::fromUtf8(stations.data(), static_cast<qsizetype>(stations.size()));
-}
-
 } // namespace
 
 TelemetryWindow::TelemetryWindow(const CaptureData& data, MessageBoxes& messages, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_data(data)
     , m_messages(messages)
     , m_saveDialog(new SaveDialog(this))
-    , m_loader(new ArchiveLoader(this))
+    , m_capture(data)
 {
     setObjectName(QStringLiteral("TelemetryWindow"));
     setWindowTitle(QStringLiteral("Telemetry"));
@@ -75,8 +61,8 @@ TelemetryWindow::TelemetryWindow(const CaptureData& data, MessageBoxes& messages
     restoreSettings();
     connect(m_sourceBar, &SourceBar::sourceChanged, this, &TelemetryWindow::sourceChanged);
     connect(m_sourceBar, &SourceBar::archiveQueryChanged, this, &TelemetryWindow::readArchive);
-    connect(m_loader, &ArchiveLoader::loaded, this, &TelemetryWindow::archiveLoaded);
-    connect(m_loader, &ArchiveLoader::failed, this, &TelemetryWindow::archiveFailed);
+    connect(&m_archive.loader(), &ArchiveLoader::loaded, this, &TelemetryWindow::archiveLoaded);
+    connect(&m_archive.loader(), &ArchiveLoader::failed, this, &TelemetryWindow::archiveFailed);
 }
 
 TelemetryWindow::~TelemetryWindow()
@@ -206,18 +192,16 @@ void TelemetryWindow::showEvent(QShowEvent* event)
     // Its remembered size may come from a larger screen. Once framed, the frame counts too.
     FitOnScreen(*this);
     QTimer::singleShot(0, this, [this] { FitOnScreen(*this); });
-    if (!m_built && m_sourceBar->source() == SourceBar::Source::Capture)
-        buildTable();
-    // A read that closing the window stopped begins again.
-    if (m_sourceBar->source() == SourceBar::Source::Archive && !m_archive && !m_loader->isLoading())
-        readArchive();
+    // The capture's table is built only now; a read that closing the window stopped begins again.
+    if (source().table() == nullptr && !source().isLoading())
+        loadSource();
 }
 
 void TelemetryWindow::closeEvent(QCloseEvent* event)
 {
     saveSettings();
-    if (m_loader->isLoading()) {
-        m_loader->cancel();
+    if (m_archive.isLoading()) {
+        m_archive.cancel();
         m_sourceBar->showArchiveState(QString());
         showCounts();
     }
@@ -226,69 +210,69 @@ void TelemetryWindow::closeEvent(QCloseEvent* event)
 
 void TelemetryWindow::captureReplaced(const QString& path)
 {
-    m_capturePath = path;
+    m_capture.replaced(path);
     updateTitle();
-    forgetTable();
-    if (isVisible() && m_sourceBar->source() == SourceBar::Source::Capture)
+    if (showsArchive())
+        showCounts();
+    else if (isVisible())
         buildTable();
+    else
+        // The models read message texts from the capture by frame number: they must not see a
+        // capture that no longer matches the table.
+        showContents();
 }
 
-void TelemetryWindow::forgetTable()
+const TelemetrySource& TelemetryWindow::source() const
 {
-    // The models read message texts from the capture by frame number: they must not see a
-    // capture that no longer matches the table.
-    if (m_sourceBar->source() == SourceBar::Source::Capture) {
-        for (TelemetryModel* model : m_models)
-            model->setTable(nullptr, nullptr);
-        m_plot->setTable(nullptr);
-    }
-    m_table = TelemetryTable();
-    m_built = false;
-    showCounts();
+    if (showsArchive())
+        return m_archive;
+    return m_capture;
+}
+
+bool TelemetryWindow::showsArchive() const
+{
+    return m_sourceBar->source() == SourceBar::Source::Archive;
+}
+
+void TelemetryWindow::loadSource()
+{
+    if (showsArchive())
+        readArchive();
+    else
+        buildTable();
 }
 
 void TelemetryWindow::buildTable()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_table = TelemetryTable(m_data);
+        m_capture.build();
     } catch (const CaptureError& error) {
-        // An opened file no longer holds its frames as it did: the tables stay empty.
-        m_table = TelemetryTable();
+        // An opened file no longer holds its frames as it did: the tables stay empty, and show
+        // so while the message is up.
+        showContents();
         QApplication::restoreOverrideCursor();
         m_messages.showError(this, QString::fromLocal8Bit(error.what()));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    m_built = true;
     showContents();
     QApplication::restoreOverrideCursor();
 }
 
-// Puts the capture's or the archive's table in the tabs and the plot.
+// Puts the source's table in the tabs and the plot.
 void TelemetryWindow::showContents()
 {
-    const bool archive = m_sourceBar->source() == SourceBar::Source::Archive;
-    for (TelemetryModel* model : m_models) {
-        if (archive)
-            model->setArchive(m_archive.get());
-        else
-            model->setTable(&m_data, &m_table);
-    }
-    if (archive && m_archive) {
-        const std::shared_ptr<ArchiveSnapshot> snapshot = m_archive;
-        m_plot->setFrameDescription(
-            [snapshot](std::size_t frame) { return StationsText(snapshot->stationsOf(frame - 1)); });
-    } else {
-        m_plot->setFrameDescription({});
-    }
-    m_plot->setTable(archive ? (m_archive ? &m_archive->table : nullptr) : &m_table);
+    for (TelemetryModel* model : m_models)
+        source().showIn(*model);
+    m_plot->setFrameDescription(source().frameDescription());
+    m_plot->setTable(source().table());
     sizeColumns();
     showCounts();
 }
 
 void TelemetryWindow::sizeColumns()
 {
-    const std::size_t frames = m_sourceBar->source() == SourceBar::Source::Archive ? 0 : m_data.frameCount;
+    const std::size_t frames = source().lastFrameNumber();
     for (int tab = 0; tab < m_tabs->count(); ++tab) {
         auto* view = static_cast<QTableView*>(m_tabs->widget(tab));
         view->resizeColumnsToContents();
@@ -300,9 +284,10 @@ void TelemetryWindow::sizeColumns()
 
 void TelemetryWindow::framesAdded()
 {
-    if (!m_built || m_sourceBar->source() != SourceBar::Source::Capture)
+    // Only the capture on display has a table.
+    if (!m_capture.isBuilt())
         return;
-    m_table.Extend(m_data);
+    m_capture.extend();
     for (TelemetryModel* model : m_models)
         model->rowsAppended();
     m_plot->appendRows();
@@ -311,15 +296,10 @@ void TelemetryWindow::framesAdded()
 
 void TelemetryWindow::showCounts()
 {
-    const bool archive = m_sourceBar->source() == SourceBar::Source::Archive;
-    // The source bar says what became of the archive; a capture of no frame is none loaded.
-    m_plot->setEmptyText(!archive && m_data.frameCount == 0
-            ? QStringLiteral("Open a capture or choose the station archive")
-            : QString());
-    const TelemetryTable* table = archive ? (m_archive ? &m_archive->table : nullptr) : (m_built ? &m_table : nullptr);
+    m_plot->setEmptyText(source().emptyPlotText());
+    const TelemetryTable* table = source().table();
     if (table == nullptr) {
-        m_counts->setText(
-            archive && m_loader->isLoading() ? QStringLiteral("Reading the station archive…") : QString());
+        m_counts->setText(source().isLoading() ? QStringLiteral("Reading the station archive…") : QString());
     } else {
         m_counts->setText(
             QStringLiteral("%1 frames: %2, %3, %4")
@@ -335,12 +315,7 @@ void TelemetryWindow::showCounts()
 
 void TelemetryWindow::updateTitle()
 {
-    if (m_sourceBar->source() == SourceBar::Source::Archive)
-        setWindowTitle(QStringLiteral("Telemetry – station archive"));
-    else if (m_capturePath.isEmpty())
-        setWindowTitle(QStringLiteral("Telemetry"));
-    else
-        setWindowTitle(QStringLiteral("Telemetry – %1").arg(QFileInfo(m_capturePath).fileName()));
+    setWindowTitle(source().windowTitle());
 }
 
 FrameKind TelemetryWindow::currentKind() const
@@ -350,7 +325,8 @@ FrameKind TelemetryWindow::currentKind() const
 
 void TelemetryWindow::frameChosen(std::size_t frame)
 {
-    if (m_sourceBar->source() == SourceBar::Source::Archive)
+    // The capture is on display in the main window; an archived frame need not be in a capture.
+    if (showsArchive())
         showArchivedFrame(frame);
     else
         emit frameActivated(frame);

@@ -2,6 +2,8 @@
 
 #include "decode/capture_data.h"
 #include "decode/telemetry_table.h"
+#include "ui/telemetry/archive_source.h"
+#include "ui/telemetry/capture_source.h"
 
 #include <QWidget>
 
@@ -18,7 +20,6 @@ class QTableView;
 
 namespace orvex::ui {
 
-class ArchiveLoader;
 class MessageBoxes;
 class SaveDialog;
 class SourceBar;
@@ -52,10 +53,10 @@ public:
     SourceBar& sourceBar() { return *m_sourceBar; }
     // The capture's table; empty until the window has been shown with a capture, and while it
     // shows the archive.
-    const TelemetryTable& table() const { return m_table; }
+    const TelemetryTable& table() const { return m_capture.builtTable(); }
     // The archive's frames on display; nullptr unless the archive has been read.
-    const ArchiveSnapshot* archiveSnapshot() const { return m_archive.get(); }
-    bool isReadingArchive() const;
+    const ArchiveSnapshot* archiveSnapshot() const { return m_archive.snapshot(); }
+    bool isReadingArchive() const { return m_archive.isLoading(); }
 
 public slots:
     // Frames went into the station archive (an import): the archive on display is read again.
@@ -92,9 +93,14 @@ private:
     QTableView* createTableView(TelemetryModel* model);
     void fillSeriesList();
     void seriesChecked(QListWidgetItem* item);
+    // The source the source bar chose.
+    const TelemetrySource& source() const;
+    bool showsArchive() const;
+    // Builds the capture's table, or starts reading the archive.
+    void loadSource();
     void buildTable();
-    void forgetTable();
     void sourceChanged();
+    // Reads the archive again while it is on display, as the station settings and the bar name it.
     void readArchive();
     void archiveLoaded(std::shared_ptr<ArchiveSnapshot> snapshot);
     void archiveFailed(const QString& reason);
@@ -108,18 +114,11 @@ private:
     void restoreSettings();
     void saveSettings() const;
     FrameKind currentKind() const;
-    QString suggestedPath(const QString& ending) const;
 
-    const CaptureData& m_data;
     MessageBoxes& m_messages;
     SaveDialog* m_saveDialog;
-    TelemetryTable m_table;
-    bool m_built = false;
-    QString m_capturePath;
-    std::shared_ptr<ArchiveSnapshot> m_archive;
-    // The archive as the station settings named it when it was read.
-    QString m_archiveLocation;
-    ArchiveLoader* m_loader;
+    CaptureSource m_capture;
+    ArchiveSource m_archive;
     SourceBar* m_sourceBar = nullptr;
     std::array<TelemetryModel*, 3> m_models{};
     QSplitter* m_splitter = nullptr;

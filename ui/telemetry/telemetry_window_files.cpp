@@ -1,71 +1,40 @@
 // What the Telemetry window writes and remembers: its CSV and plot files, and its settings.
 #include "ui/telemetry/telemetry_window.h"
 
-#include "decode/errors.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_boxes.h"
-#include "ui/telemetry/archive_snapshot.h"
-#include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_export.h"
 #include "ui/telemetry/telemetry_plot.h"
 #include "ui/telemetry/telemetry_series.h"
 #include "ui/telemetry/telemetry_settings.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QSplitter>
 
-#include <exception>
-
 namespace orvex::ui {
-
-QString TelemetryWindow::suggestedPath(const QString& ending) const
-{
-    if (m_sourceBar->source() == SourceBar::Source::Archive)
-        return QStringLiteral("station-archive") + ending;
-    if (m_capturePath.isEmpty())
-        return QStringLiteral("telemetry") + ending;
-    const QFileInfo capture(m_capturePath);
-    return capture.dir().filePath(capture.completeBaseName() + ending);
-}
 
 void TelemetryWindow::saveCsv()
 {
     const FrameKind kind = currentKind();
     const QString ending = QLatin1Char('-') + QString::fromLatin1(FrameKindName(kind).data()) + QStringLiteral(".csv");
     const std::optional<QString> path = m_saveDialog->execute(
-        this, QStringLiteral("Save as CSV"), suggestedPath(ending), {QStringLiteral("CSV files (*.csv)")});
+        this, QStringLiteral("Save as CSV"), source().suggestedPath(ending), {QStringLiteral("CSV files (*.csv)")});
     if (!path)
         return;
-    std::string csv;
-    if (m_sourceBar->source() == SourceBar::Source::Archive) {
-        if (!m_archive)
-            return;
-        // Read again from the archive, with the same days: the snapshot keeps values, not bytes.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            csv = ArchiveCsv(
-                archive::Archive(m_archiveLocation.toStdString(), archive::ArchiveAccess::Read), m_archive->query, kind);
-        } catch (const std::exception& error) {
-            QApplication::restoreOverrideCursor();
-            m_messages.showError(this, QString::fromUtf8(error.what()));
-            return;
-        }
-        QApplication::restoreOverrideCursor();
-    } else {
-        if (!m_built)
-            buildTable();
-        csv = CsvHeader(kind, false);
-        try {
-            AppendCsvRows(m_data, m_table, kind, nullptr, csv);
-        } catch (const CaptureError& error) {
-            // A message no longer reads back as it did: nothing is written.
-            m_messages.showError(this, QString::fromLocal8Bit(error.what()));
-            return;
-        }
+    // The capture's table is built for the file; the archive's is saved only once it is read.
+    if (!showsArchive() && !m_capture.isBuilt())
+        buildTable();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SourceCsv csv = source().csv(kind);
+    QApplication::restoreOverrideCursor();
+    if (!csv.failure.isEmpty()) {
+        m_messages.showError(this, csv.failure);
+        return;
     }
-    const QString failure = WriteFileAtomically(*path, QByteArray::fromStdString(csv));
+    if (!csv.bytes)
+        return;
+    const QString failure = WriteFileAtomically(*path, QByteArray::fromStdString(*csv.bytes));
     if (!failure.isEmpty())
         m_messages.showError(this, failure);
 }
@@ -73,7 +42,7 @@ void TelemetryWindow::saveCsv()
 void TelemetryWindow::savePlot()
 {
     const std::optional<QString> path
-        = m_saveDialog->execute(this, QStringLiteral("Save plot"), suggestedPath(QStringLiteral("-plot.png")),
+        = m_saveDialog->execute(this, QStringLiteral("Save plot"), source().suggestedPath(QStringLiteral("-plot.png")),
             {QStringLiteral("PNG image (*.png)"), QStringLiteral("PDF document (*.pdf)")});
     if (!path)
         return;
