@@ -3,7 +3,7 @@
 #include "station/station_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
-#include "ui/main_window/up_down.h"
+#include "ui/main_window/frame_selector.h"
 
 #include <QFile>
 #include <QSettings>

@@ -3,7 +3,7 @@
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/main_window_test.h"
 #include "tests/ui/program_under_test.h"
-#include "ui/main_window/up_down.h"
+#include "ui/main_window/frame_selector.h"
 
 #include <QDir>
 #include <QLineEdit>

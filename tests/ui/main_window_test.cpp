@@ -6,7 +6,7 @@
 #include "tests/ui/program_under_test.h"
 #include "ui/main_window/jpeg_image.h"
 #include "ui/main_window/help_dialog.h"
-#include "ui/main_window/up_down.h"
+#include "ui/main_window/frame_selector.h"
 
 #include <QAction>
 #include <QCoreApplication>

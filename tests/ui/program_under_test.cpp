@@ -1,7 +1,7 @@
 #include "tests/ui/program_under_test.h"
 
 #include "decode/display_slots.h"
-#include "ui/main_window/up_down.h"
+#include "ui/main_window/frame_selector.h"
 
 #include <QAction>
 #include <QCoreApplication>

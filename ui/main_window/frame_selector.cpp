@@ -1,4 +1,4 @@
-#include "ui/main_window/up_down.h"
+#include "ui/main_window/frame_selector.h"
 
 #include <QKeyEvent>
 #include <QToolButton>
