@@ -94,7 +94,7 @@ void TestLiveWindow::earlierFrameStaysWhileFramesArrive()
     // A capture that already holds frames is shown at its end, as it is followed.
     QCOMPARE(FrameShown(program), QStringLiteral("2: OBC reset nunber = 12"));
 
-    program.control<ui::UpDown>(QStringLiteral("UpDown1"))->stepBy(-1);
+    program.control<ui::FrameSelector>(QStringLiteral("UpDown1"))->stepBy(-1);
     QCOMPARE(FrameShown(program), QStringLiteral("1: message 1"));
     const QStringList before = program.display();
 

@@ -54,10 +54,10 @@ void TestMainWindow::selectorStopsAtBothEnds()
     const std::string path = dir.write("three.kss", ThreeFrames());
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(path));
-    auto* upDown = program.control<ui::UpDown>(QStringLiteral("UpDown1"));
-    auto* up = upDown->findChild<QToolButton*>(QStringLiteral("upButton"));
-    auto* down = upDown->findChild<QToolButton*>(QStringLiteral("downButton"));
-    QSignalSpy moves(upDown, &ui::UpDown::clicked);
+    auto* selector = program.control<ui::FrameSelector>(QStringLiteral("UpDown1"));
+    auto* up = selector->findChild<QToolButton*>(QStringLiteral("upButton"));
+    auto* down = selector->findChild<QToolButton*>(QStringLiteral("downButton"));
+    QSignalSpy moves(selector, &ui::FrameSelector::moved);
     QCOMPARE(FrameShown(program), kFirstFrame);
 
     QTest::mouseClick(down, Qt::LeftButton);

@@ -77,9 +77,9 @@ QStringList ProgramUnderTest::display()
         if (label->isVisibleTo(&mainWindow()))
             lines << QStringLiteral("Label%1: %2").arg(n).arg(label->text());
     }
-    const auto* upDown = control<ui::UpDown>(QStringLiteral("UpDown1"));
-    if (upDown->isVisibleTo(&mainWindow()))
-        lines << QStringLiteral("UpDown1: %1 of %2").arg(upDown->position()).arg(upDown->maximum());
+    const auto* selector = control<ui::FrameSelector>(QStringLiteral("UpDown1"));
+    if (selector->isVisibleTo(&mainWindow()))
+        lines << QStringLiteral("UpDown1: %1 of %2").arg(selector->position()).arg(selector->maximum());
     if (control<QAction>(QStringLiteral("Writehexfile1"))->isEnabled())
         lines << QStringLiteral("Write .HEX file");
     return lines;

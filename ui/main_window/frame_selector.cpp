@@ -22,7 +22,7 @@ QToolButton* MakeArrowButton(QWidget* parent, Qt::ArrowType arrow, const QString
 
 } // namespace
 
-UpDown::UpDown(QWidget* parent)
+FrameSelector::FrameSelector(QWidget* parent)
     : QWidget(parent)
     , m_upButton(MakeArrowButton(this, Qt::UpArrow, QStringLiteral("upButton")))
     , m_downButton(MakeArrowButton(this, Qt::DownArrow, QStringLiteral("downButton")))
@@ -32,24 +32,24 @@ UpDown::UpDown(QWidget* parent)
     connect(m_downButton, &QToolButton::clicked, this, [this] { stepBy(-1); });
 }
 
-void UpDown::setRange(std::int32_t minimum, std::int32_t maximum)
+void FrameSelector::setRange(std::int32_t minimum, std::int32_t maximum)
 {
     m_minimum = minimum;
     m_maximum = std::max(minimum, maximum);
     setPosition(m_position);
 }
 
-void UpDown::setPosition(std::int32_t position)
+void FrameSelector::setPosition(std::int32_t position)
 {
     m_position = std::clamp(position, m_minimum, m_maximum);
 }
 
-void UpDown::stepBy(std::int64_t steps)
+void FrameSelector::stepBy(std::int64_t steps)
 {
     moveTo(std::int64_t{m_position} + steps);
 }
 
-bool UpDown::stepForKey(int key)
+bool FrameSelector::stepForKey(int key)
 {
     switch (key) {
     case Qt::Key_Up:
@@ -75,13 +75,13 @@ bool UpDown::stepForKey(int key)
     }
 }
 
-void UpDown::keyPressEvent(QKeyEvent* event)
+void FrameSelector::keyPressEvent(QKeyEvent* event)
 {
     if (!stepForKey(event->key()))
         QWidget::keyPressEvent(event);
 }
 
-void UpDown::resizeEvent(QResizeEvent* event)
+void FrameSelector::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int upperHeight = height() / 2;
@@ -89,13 +89,13 @@ void UpDown::resizeEvent(QResizeEvent* event)
     m_downButton->setGeometry(0, upperHeight, width(), height() - upperHeight);
 }
 
-void UpDown::moveTo(std::int64_t position)
+void FrameSelector::moveTo(std::int64_t position)
 {
     const auto target = static_cast<std::int32_t>(std::clamp<std::int64_t>(position, m_minimum, m_maximum));
     if (target == m_position)
         return;
     m_position = target;
-    emit clicked(m_position);
+    emit moved(m_position);
 }
 
 } // namespace orvex::ui

@@ -168,7 +168,7 @@ void MainWindow::connectHandlers()
     connect(m_ui->help, &QAction::triggered, this, &MainWindow::showHelp);
     connect(m_ui->About1, &QAction::triggered, this, &MainWindow::showAbout);
     connect(m_ui->Telemetry1, &QAction::triggered, this, &MainWindow::showTelemetry);
-    connect(m_ui->UpDown1, &UpDown::clicked, this, &MainWindow::frameSelectorMoved);
+    connect(m_ui->UpDown1, &FrameSelector::moved, this, &MainWindow::frameSelectorMoved);
     connect(m_ui->Connecttomodem1, &QAction::triggered, this, &MainWindow::connectToModem);
     connect(m_ui->Followcapture1, &QAction::triggered, this, &MainWindow::followCapture);
     connect(m_ui->Stoplive1, &QAction::triggered, this, &MainWindow::stopLive);
