@@ -4,6 +4,7 @@
 #include "station/call_sign.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace orvex::cli {
 
@@ -54,25 +55,37 @@ std::string TimeError(const std::string& name, const std::string& value)
         + value + "'";
 }
 
+// Whether the run writes CSV or JSON, or reads the archive.
+bool WritesExportOrArchive(const Options& options)
+{
+    return options.fromArchive || options.format != OutputFormat::Text;
+}
+
+// Whether --frame or --hex, which pick from a capture's text output, were given.
+bool PicksFromCapture(const Options& options)
+{
+    return options.frame != 0 || options.writeHex;
+}
+
 // Refuses what does not go together with the archive's modes.
 std::string ArchiveConflict(const Options& options)
 {
     if (options.import) {
-        if (options.fromArchive || options.format != OutputFormat::Text)
+        if (WritesExportOrArchive(options))
             return "--import cannot be used with --csv, --json or --archive";
         if (options.live())
             return "--import cannot be used with --connect or --follow";
-        if (options.frame != 0 || options.writeHex)
+        if (PicksFromCapture(options))
             return "--frame and --hex work on a capture file, not with --import";
     }
     if (options.forget) {
         if (options.import)
             return "--import and --forget cannot be used together";
-        if (options.fromArchive || options.format != OutputFormat::Text)
+        if (WritesExportOrArchive(options))
             return "--forget cannot be used with --csv, --json or --archive";
         if (options.live() || options.share)
             return "--forget cannot be used with --connect, --follow or --share";
-        if (options.frame != 0 || options.writeHex)
+        if (PicksFromCapture(options))
             return "--frame and --hex work on a capture file, not with --forget";
     }
     if (options.fromArchive) {
@@ -110,9 +123,9 @@ std::string ShareConflict(const Options& options)
     }
     if (options.import)
         return "--import and --share cannot be used together: --share imports the files it is given";
-    if (options.fromArchive || options.format != OutputFormat::Text)
+    if (WritesExportOrArchive(options))
         return "--share cannot be used with --csv, --json or --archive";
-    if (options.frame != 0 || options.writeHex)
+    if (PicksFromCapture(options))
         return "--frame and --hex work on a capture file, not with --share";
     if (options.noArchive)
         return "--no-archive and --share cannot be used together: the frames are shared from the archive";
@@ -131,11 +144,11 @@ std::string SatnogsConflict(const Options& options)
     }
     if (options.import || options.forget || options.share || options.live())
         return "--import-satnogs cannot be used with --import, --forget, --share, --connect or --follow";
-    if (options.fromArchive || options.format != OutputFormat::Text)
+    if (WritesExportOrArchive(options))
         return "--import-satnogs cannot be used with --csv, --json or --archive";
     if (!options.capturePaths.empty())
         return "a capture file cannot be given with --import-satnogs";
-    if (options.frame != 0 || options.writeHex)
+    if (PicksFromCapture(options))
         return "--frame and --hex work on a capture file, not with --import-satnogs";
     if (options.station)
         return "--station goes with --import, --share, --connect or --follow";
@@ -155,7 +168,7 @@ std::string LiveConflict(const Options& options)
         return {};
     if (!options.capturePaths.empty())
         return "a capture file cannot be given with --connect or --follow";
-    if (options.frame != 0 || options.writeHex)
+    if (PicksFromCapture(options))
         return "--frame and --hex work on a capture file, not with --connect or --follow";
     if (options.format != OutputFormat::Text)
         return "--csv and --json work on capture files, not with --connect or --follow";
@@ -170,146 +183,169 @@ std::string ExportConflict(const Options& options, bool csvAndJson)
     if (options.format == OutputFormat::Text && !options.import && !options.forget && !options.share
         && options.capturePaths.size() > 1)
         return "more than one capture file given (only --csv and --json take several)";
-    if (options.format != OutputFormat::Text && (options.frame != 0 || options.writeHex))
+    if (options.format != OutputFormat::Text && PicksFromCapture(options))
         return "--frame and --hex go with the text output, not with --csv or --json";
     return {};
+}
+
+// The options that take no value, and what each turns on.
+struct Flag
+{
+    std::string_view name;
+    bool Options::*turnsOn;
+};
+constexpr Flag kFlags[] = {
+    {"--help", &Options::help},
+    {"-h", &Options::help},
+    {"--version", &Options::version},
+    {"--check-https", &Options::checkHttps},
+    {"--hex", &Options::writeHex},
+    {"--import", &Options::import},
+    {"--forget", &Options::forget},
+    {"--archive", &Options::fromArchive},
+    {"--no-archive", &Options::noArchive},
+    {"--share", &Options::share},
+    {"--import-satnogs", &Options::importSatnogs},
+    {"--dry-run", &Options::dryRun},
+};
+
+// The options that take a value ("--name VALUE" or "--name=VALUE"), with what is said when it is
+// missing: after the name at the end of the arguments, or empty where an empty one is no value.
+struct ValueOption
+{
+    std::string_view name;
+    std::string_view missing;
+    bool emptyIsMissing;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--frame", "--frame needs a frame number", false},
+    {"--csv", "--csv needs the kind of frame: trx, obc or messages", false},
+    {"--connect", "--connect needs HOST:PORT, such as 127.0.0.1:8001", false},
+    {"--follow", "--follow needs a capture file", true},
+    {"--token-file", "--token-file needs the file that holds the SatNOGS DB API token", true},
+    {"--server", "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/", true},
+    {"--norad-id", "--norad-id needs the satellite's NORAD catalogue number", false},
+    {"--location", "--location needs LAT,LON in signed decimal degrees, such as -33.4489,-70.6693", false},
+    {"--from", "--from needs a time, such as 2026-12-13 or 2026-12-13T09:41:42Z", false},
+    {"--to", "--to needs a time, such as 2026-12-13 or 2026-12-13T09:41:42Z", false},
+    {"--db", "--db needs an SQLite file or a postgresql:// URI", true},
+    {"--station", "--station needs a call sign", false},
+    {"--log", "--log needs a file, or - for no log", true},
+};
+
+// What the arguments read so far gave.
+struct ParseState
+{
+    Options options;
+    bool csv = false;
+    bool json = false;
+    // --from and --to as given, for the message when they give no time between them.
+    std::string fromText;
+    std::string toText;
+};
+
+// Sets what an option with a value says; returns why the value is refused, empty when it is not.
+std::string SetValue(std::string_view name, const std::string& value, ParseState& state)
+{
+    Options& options = state.options;
+    if (name == "--frame") {
+        const auto frame = ParseFrameNumber(value);
+        if (!frame)
+            return "--frame takes a frame number from 1 on, not '" + value + "'";
+        options.frame = *frame;
+    } else if (name == "--csv") {
+        const auto kind = ParseCsvKind(value);
+        if (!kind)
+            return "--csv takes trx, obc or messages, not '" + value + "'";
+        state.csv = true;
+        options.format = OutputFormat::Csv;
+        options.csvKind = *kind;
+    } else if (name == "--connect") {
+        options.connect = ParseHostPort(value);
+        if (!options.connect)
+            return "--connect takes HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:8001 or [::1]:8001, not '"
+                + value + "'";
+    } else if (name == "--follow") {
+        options.followPath = value;
+    } else if (name == "--token-file") {
+        options.tokenFile = value;
+    } else if (name == "--server") {
+        options.server = value;
+    } else if (name == "--norad-id") {
+        options.noradId = share::ParseNoradId(value);
+        if (!options.noradId)
+            return "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not '" + value + "'";
+    } else if (name == "--location") {
+        const share::LocationParse location = share::ParseLocation(value);
+        if (!location.location)
+            return location.error;
+        options.location = location.location;
+    } else if (name == "--from" || name == "--to") {
+        const auto time = archive::ParseArchiveTime(value);
+        if (!time)
+            return TimeError(std::string(name), value);
+        (name == "--from" ? options.fromMs : options.toMs) = *time;
+        (name == "--from" ? state.fromText : state.toText) = value;
+    } else if (name == "--db") {
+        options.db = value;
+    } else if (name == "--station") {
+        if (options.station)
+            return "--station is given twice: a run has one call sign";
+        const station::CallSignCheck callSign = station::CheckCallSign(value);
+        if (callSign.fault == station::CallSignFault::Empty)
+            return "--station needs a call sign";
+        if (callSign.fault != station::CallSignFault::None)
+            return "--station '" + callSign.callSign + "' " + station::CallSignFaultText(callSign);
+        options.station = callSign.callSign;
+    } else if (name == "--log") {
+        options.logPath = value;
+    }
+    return {};
+}
+
+// Reads the option at args[i], and its value when it takes one (moving i past it); returns why
+// it is refused, empty when it is not.
+std::string ReadOption(const std::vector<std::string>& args, std::size_t& i, ParseState& state)
+{
+    const std::string& arg = args[i];
+    for (const Flag& flag : kFlags) {
+        if (arg == flag.name) {
+            state.options.*flag.turnsOn = true;
+            return {};
+        }
+    }
+    if (arg == "--json") {
+        state.json = true;
+        state.options.format = OutputFormat::Json;
+        return {};
+    }
+    for (const ValueOption& option : kValueOptions) {
+        const std::string name(option.name);
+        if (!IsOption(arg, name))
+            continue;
+        std::string value;
+        if (!TakeValue(args, i, name, value) || (option.emptyIsMissing && value.empty()))
+            return std::string(option.missing);
+        return SetValue(option.name, value, state);
+    }
+    return "unknown option '" + arg + "'";
 }
 
 } // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args)
 {
-    Options options;
+    ParseState state;
+    Options& options = state.options;
     bool onlyFiles = false;
-    bool csv = false;
-    bool json = false;
-    // --from and --to as given, for the message when they give no time between them.
-    std::string fromText;
-    std::string toText;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
             options.capturePaths.push_back(arg);
         } else if (arg == "--") {
             onlyFiles = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--check-https") {
-            options.checkHttps = true;
-        } else if (arg == "--hex") {
-            options.writeHex = true;
-        } else if (arg == "--json") {
-            json = true;
-            options.format = OutputFormat::Json;
-        } else if (IsOption(arg, "--frame")) {
-            std::string value;
-            if (!TakeValue(args, i, "--frame", value))
-                return {std::nullopt, "--frame needs a frame number"};
-            const auto frame = ParseFrameNumber(value);
-            if (!frame)
-                return {std::nullopt, "--frame takes a frame number from 1 on, not '" + value + "'"};
-            options.frame = *frame;
-        } else if (IsOption(arg, "--csv")) {
-            std::string value;
-            if (!TakeValue(args, i, "--csv", value))
-                return {std::nullopt, "--csv needs the kind of frame: trx, obc or messages"};
-            const auto kind = ParseCsvKind(value);
-            if (!kind)
-                return {std::nullopt, "--csv takes trx, obc or messages, not '" + value + "'"};
-            csv = true;
-            options.format = OutputFormat::Csv;
-            options.csvKind = *kind;
-        } else if (IsOption(arg, "--connect")) {
-            std::string value;
-            if (!TakeValue(args, i, "--connect", value))
-                return {std::nullopt, "--connect needs HOST:PORT, such as 127.0.0.1:8001"};
-            options.connect = ParseHostPort(value);
-            if (!options.connect)
-                return {std::nullopt,
-                    "--connect takes HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:8001 "
-                    "or [::1]:8001, not '"
-                        + value + "'"};
-        } else if (IsOption(arg, "--follow")) {
-            if (!TakeValue(args, i, "--follow", options.followPath) || options.followPath.empty())
-                return {std::nullopt, "--follow needs a capture file"};
-        } else if (arg == "--import") {
-            options.import = true;
-        } else if (arg == "--forget") {
-            options.forget = true;
-        } else if (arg == "--archive") {
-            options.fromArchive = true;
-        } else if (arg == "--no-archive") {
-            options.noArchive = true;
-        } else if (arg == "--share") {
-            options.share = true;
-        } else if (arg == "--import-satnogs") {
-            options.importSatnogs = true;
-        } else if (IsOption(arg, "--token-file")) {
-            std::string value;
-            if (!TakeValue(args, i, "--token-file", value) || value.empty())
-                return {std::nullopt, "--token-file needs the file that holds the SatNOGS DB API token"};
-            options.tokenFile = value;
-        } else if (arg == "--dry-run") {
-            options.dryRun = true;
-        } else if (IsOption(arg, "--server")) {
-            std::string value;
-            if (!TakeValue(args, i, "--server", value) || value.empty())
-                return {std::nullopt,
-                    "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/"};
-            options.server = value;
-        } else if (IsOption(arg, "--norad-id")) {
-            std::string value;
-            if (!TakeValue(args, i, "--norad-id", value))
-                return {std::nullopt, "--norad-id needs the satellite's NORAD catalogue number"};
-            options.noradId = share::ParseNoradId(value);
-            if (!options.noradId)
-                return {std::nullopt,
-                    "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not '" + value + "'"};
-        } else if (IsOption(arg, "--location")) {
-            std::string value;
-            if (!TakeValue(args, i, "--location", value))
-                return {std::nullopt, "--location needs LAT,LON in signed decimal degrees, such as -33.4489,-70.6693"};
-            const share::LocationParse location = share::ParseLocation(value);
-            if (!location.location)
-                return {std::nullopt, location.error};
-            options.location = location.location;
-        } else if (IsOption(arg, "--from") || IsOption(arg, "--to")) {
-            const std::string name = IsOption(arg, "--from") ? "--from" : "--to";
-            std::string value;
-            if (!TakeValue(args, i, name, value))
-                return {std::nullopt, name + " needs a time, such as 2026-12-13 or 2026-12-13T09:41:42Z"};
-            const auto time = archive::ParseArchiveTime(value);
-            if (!time)
-                return {std::nullopt, TimeError(name, value)};
-            (name == "--from" ? options.fromMs : options.toMs) = *time;
-            (name == "--from" ? fromText : toText) = value;
-        } else if (IsOption(arg, "--db")) {
-            std::string value;
-            if (!TakeValue(args, i, "--db", value) || value.empty())
-                return {std::nullopt, "--db needs an SQLite file or a postgresql:// URI"};
-            options.db = value;
-        } else if (IsOption(arg, "--station")) {
-            std::string value;
-            if (!TakeValue(args, i, "--station", value))
-                return {std::nullopt, "--station needs a call sign"};
-            if (options.station)
-                return {std::nullopt, "--station is given twice: a run has one call sign"};
-            const station::CallSignCheck callSign = station::CheckCallSign(value);
-            if (callSign.fault == station::CallSignFault::Empty)
-                return {std::nullopt, "--station needs a call sign"};
-            if (callSign.fault != station::CallSignFault::None)
-                return {std::nullopt,
-                    "--station '" + callSign.callSign + "' " + station::CallSignFaultText(callSign)};
-            options.station = callSign.callSign;
-        } else if (IsOption(arg, "--log")) {
-            std::string value;
-            if (!TakeValue(args, i, "--log", value) || value.empty())
-                return {std::nullopt, "--log needs a file, or - for no log"};
-            options.logPath = value;
-        } else {
-            return {std::nullopt, "unknown option '" + arg + "'"};
+        } else if (const std::string refused = ReadOption(args, i, state); !refused.empty()) {
+            return {std::nullopt, refused};
         }
     }
     if (const std::string conflict = SatnogsConflict(options); !conflict.empty())
@@ -320,12 +356,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         return {std::nullopt, conflict};
     if (const std::string conflict = LiveConflict(options); !conflict.empty())
         return {std::nullopt, conflict};
-    if (const std::string conflict = ExportConflict(options, csv && json); !conflict.empty())
+    if (const std::string conflict = ExportConflict(options, state.csv && state.json); !conflict.empty())
         return {std::nullopt, conflict};
     // From inclusive, to exclusive: the same time for both selects nothing either.
     if (options.fromMs && options.toMs && *options.fromMs >= *options.toMs)
         return {std::nullopt,
-            "--from " + fromText + " is not before --to " + toText + ": the range between them is empty"};
+            "--from " + state.fromText + " is not before --to " + state.toText + ": the range between them is empty"};
     if (options.capturePaths.empty() && !options.live() && !options.fromArchive && !options.share && !options.help
         && !options.version && !options.checkHttps && !options.importSatnogs)
         return {std::nullopt, "no capture file given"};
