@@ -26,11 +26,6 @@ namespace {
 // The block size of the limit: the same as the capture reader's.
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-void SetCaptureBytes(benchmark::State& state, const BenchContext& context)
-{
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.captureBytes));
-}
-
 // The fastest any reader can be: large reads from the page cache and a memchr for every 0xC0.
 void ReadLimit(benchmark::State& state, const BenchContext& context)
 {
@@ -90,42 +85,34 @@ void OpenCapture(benchmark::State& state, const BenchContext& context)
     state.counters["frames"] = static_cast<double>(frames);
 }
 
-// Stepping through every frame in turn, as the frame selector does.
-void StepThroughFrames(benchmark::State& state, const BenchContext& context)
+// Stepping through every frame in turn, as the frame selector does; with dropReadAhead each
+// frame is read afresh from the file, with nothing read ahead, as the window steps so that a
+// change on disk shows.
+void StepEveryFrame(benchmark::State& state, const BenchContext& context, bool dropReadAhead)
 {
     CaptureData& data = LoadedCapture(context);
     DisplaySlots slots;
     for (auto _ : state) {
         for (std::size_t frame = 1; frame <= data.frameCount; ++frame) {
             data.selectedFrame = frame;
+            if (dropReadAhead)
+                data.DropReadAhead();
             DecodeSelectedFrame(data, slots);
             benchmark::DoNotOptimize(slots);
         }
     }
     SetCaptureBytes(state, context);
-    state.counters["frames"] = static_cast<double>(data.frameCount);
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.frameCount),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    SetFrameCounters(state, data.frameCount);
 }
 
-// Stepping through every frame as the window steps: each frame read afresh from the file, with
-// nothing read ahead, so that a change on disk shows.
+void StepThroughFrames(benchmark::State& state, const BenchContext& context)
+{
+    StepEveryFrame(state, context, false);
+}
+
 void StepAsTheWindowDoes(benchmark::State& state, const BenchContext& context)
 {
-    CaptureData& data = LoadedCapture(context);
-    DisplaySlots slots;
-    for (auto _ : state) {
-        for (std::size_t frame = 1; frame <= data.frameCount; ++frame) {
-            data.selectedFrame = frame;
-            data.DropReadAhead();
-            DecodeSelectedFrame(data, slots);
-            benchmark::DoNotOptimize(slots);
-        }
-    }
-    SetCaptureBytes(state, context);
-    state.counters["frames"] = static_cast<double>(data.frameCount);
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.frameCount),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    StepEveryFrame(state, context, true);
 }
 
 void ExportAllFrames(benchmark::State& state, const BenchContext& context)
@@ -143,22 +130,15 @@ void ExportAllFrames(benchmark::State& state, const BenchContext& context)
     ::unlink(data.hexFilePath.c_str());
 }
 
-void Register(const char* name, void (*function)(benchmark::State&, const BenchContext&), const BenchContext& context)
-{
-    auto* registered = benchmark::RegisterBenchmark(name, function, context);
-    registered->Unit(benchmark::kMillisecond)->UseRealTime();
-    AddSummaryStatistics(registered);
-}
-
 } // namespace
 
 void RegisterCoreBenchmarks(const BenchContext& context)
 {
-    Register(kLimitBenchmark, ReadLimit, context);
-    Register(kOpenBenchmark, OpenCapture, context);
-    Register(kStepBenchmark, StepThroughFrames, context);
-    Register(kWindowStepBenchmark, StepAsTheWindowDoes, context);
-    Register(kExportBenchmark, ExportAllFrames, context);
+    RegisterCaptureBenchmark(kLimitBenchmark, ReadLimit, context);
+    RegisterCaptureBenchmark(kOpenBenchmark, OpenCapture, context);
+    RegisterCaptureBenchmark(kStepBenchmark, StepThroughFrames, context);
+    RegisterCaptureBenchmark(kWindowStepBenchmark, StepAsTheWindowDoes, context);
+    RegisterCaptureBenchmark(kExportBenchmark, ExportAllFrames, context);
 }
 
 } // namespace orvex::bench

@@ -24,9 +24,8 @@ void RunDecoder(benchmark::State& state, const BenchContext& context, ProcessLau
         }
         peak = std::max(peak, run.peakBytes);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.captureBytes));
-    state.counters["peak_MB"] = MegabytesOf(peak);
-    state.counters["peak_x_file"] = static_cast<double>(peak) / static_cast<double>(context.captureBytes);
+    SetCaptureBytes(state, context);
+    SetPeakCounters(state, context, peak);
 }
 
 void RegisterDecoderRun(

@@ -19,34 +19,31 @@ struct Reply
     int startError;
 };
 
-bool ReadAll(int fd, void* data, std::size_t size)
+// Moves size bytes at data through transfer (::read or ::write) in as many calls as it takes,
+// past interrupting signals; false at an error or at the end of the file.
+template <typename Byte, typename Transfer>
+bool TransferAll(Transfer transfer, int fd, Byte* data, std::size_t size)
 {
-    auto* at = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t got = ::read(fd, at, size);
-        if (got < 0 && errno == EINTR)
+        const ssize_t moved = transfer(fd, data, size);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (moved <= 0)
             return false;
-        at += got;
-        size -= static_cast<std::size_t>(got);
+        data += moved;
+        size -= static_cast<std::size_t>(moved);
     }
     return true;
 }
 
+bool ReadAll(int fd, void* data, std::size_t size)
+{
+    return TransferAll(::read, fd, static_cast<char*>(data), size);
+}
+
 bool WriteAll(int fd, const void* data, std::size_t size)
 {
-    const auto* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, at, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        at += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return TransferAll(::write, fd, static_cast<const char*>(data), size);
 }
 
 // Starts the program a request names (its arguments, each ended by a zero byte) and waits for it.

@@ -28,6 +28,32 @@ void AddSummaryStatistics(benchmark::internal::Benchmark* benchmark)
         kHighest, [](const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); });
 }
 
+void RegisterCaptureBenchmark(
+    const char* name, void (*function)(benchmark::State&, const BenchContext&), const BenchContext& context)
+{
+    auto* registered = benchmark::RegisterBenchmark(name, function, context);
+    registered->Unit(benchmark::kMillisecond)->UseRealTime();
+    AddSummaryStatistics(registered);
+}
+
+void SetCaptureBytes(benchmark::State& state, const BenchContext& context)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.captureBytes));
+}
+
+void SetFrameCounters(benchmark::State& state, std::size_t frames)
+{
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(frames),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void SetPeakCounters(benchmark::State& state, const BenchContext& context, std::uint64_t peakBytes)
+{
+    state.counters["peak_MB"] = MegabytesOf(peakBytes);
+    state.counters["peak_x_file"] = static_cast<double>(peakBytes) / static_cast<double>(context.captureBytes);
+}
+
 // Colours only on a terminal, so that a saved run reads cleanly.
 SummaryReporter::SummaryReporter(const BenchContext& context)
     : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)

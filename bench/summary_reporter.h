@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,19 @@ inline constexpr const char* kHighest = "max";
 
 // Adds the two statistics to a benchmark.
 void AddSummaryStatistics(benchmark::internal::Benchmark* benchmark);
+
+// Registers an in-process benchmark of the capture, timed in milliseconds of real time, with the
+// summary's statistics.
+void RegisterCaptureBenchmark(
+    const char* name, void (*function)(benchmark::State&, const BenchContext&), const BenchContext& context);
+
+// Reports one pass over the whole capture per iteration, for the speed in MB/s.
+void SetCaptureBytes(benchmark::State& state, const BenchContext& context);
+// Reports the frames of a pass and, for the summary's per-frame column, the time each took.
+void SetFrameCounters(benchmark::State& state, std::size_t frames);
+// Reports the peak memory of peakBytes, in MB and as a multiple of the capture's size, for the
+// summary's memory column.
+void SetPeakCounters(benchmark::State& state, const BenchContext& context, std::uint64_t peakBytes);
 
 // Prints Google Benchmark's usual table, then a summary of the run: for every benchmark its time
 // per pass over the capture, its speed in MB/s, its time as a multiple of the read limit's, and

@@ -47,7 +47,7 @@ void OpenAndBuildTable(benchmark::State& state, const BenchContext& context)
         data.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.captureBytes));
+    SetCaptureBytes(state, context);
     state.counters["frames"] = static_cast<double>(frames);
 }
 
@@ -64,28 +64,18 @@ void BuildTable(benchmark::State& state, const BenchContext& context)
         table.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.captureBytes));
-    state.counters["frames"] = static_cast<double>(data.frameCount);
-    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(data.frameCount),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    SetCaptureBytes(state, context);
+    SetFrameCounters(state, data.frameCount);
     // Shown in the summary's memory column: what the table adds, not a process's peak.
-    state.counters["peak_MB"] = MegabytesOf(tableBytes);
-    state.counters["peak_x_file"] = static_cast<double>(tableBytes) / static_cast<double>(context.captureBytes);
-}
-
-void Register(const char* name, void (*function)(benchmark::State&, const BenchContext&), const BenchContext& context)
-{
-    auto* registered = benchmark::RegisterBenchmark(name, function, context);
-    registered->Unit(benchmark::kMillisecond)->UseRealTime();
-    AddSummaryStatistics(registered);
+    SetPeakCounters(state, context, tableBytes);
 }
 
 } // namespace
 
 void RegisterTelemetryBenchmarks(const BenchContext& context)
 {
-    Register(kOpenTableBenchmark, OpenAndBuildTable, context);
-    Register(kTableBenchmark, BuildTable, context);
+    RegisterCaptureBenchmark(kOpenTableBenchmark, OpenAndBuildTable, context);
+    RegisterCaptureBenchmark(kTableBenchmark, BuildTable, context);
 }
 
 } // namespace orvex::bench
