@@ -10,31 +10,16 @@ namespace {
 constexpr std::size_t kCommandIndex = 1;
 constexpr int kTimeBytesAfterZeros = 6;
 
-void AppendEscaped(char byte, std::string& out)
-{
-    if (byte == kFend) {
-        out.push_back(kFesc);
-        out.push_back(kTfend);
-    } else if (byte == kFesc) {
-        out.push_back(kFesc);
-        out.push_back(kTfesc);
-    } else {
-        out.push_back(byte);
-    }
-}
-
-} // namespace
-
-namespace {
-
 void AppendReceptionTimeRecord(std::uint64_t millisecondsSince1970, std::string& out)
 {
     out.push_back(kFend);
     out.push_back(kTimeRecordCommand);
     out.push_back('\0');
     out.push_back('\0');
-    for (int i = kTimeBytesAfterZeros - 1; i >= 0; --i)
-        AppendEscaped(static_cast<char>((millisecondsSince1970 >> (8 * i)) & 0xFF), out);
+    for (int i = kTimeBytesAfterZeros - 1; i >= 0; --i) {
+        const char byte = static_cast<char>((millisecondsSince1970 >> (8 * i)) & 0xFF);
+        AppendKissEscaped(std::string_view(&byte, 1), out);
+    }
     out.push_back(kFend);
 }
 

@@ -73,6 +73,21 @@ void UnescapeKissInto(std::string_view escaped, std::string& out)
     AppendUnescaped(escaped, out);
 }
 
+void AppendKissEscaped(std::string_view bytes, std::string& out)
+{
+    for (const char byte : bytes) {
+        if (byte == kFend) {
+            out.push_back(kFesc);
+            out.push_back(kTfend);
+        } else if (byte == kFesc) {
+            out.push_back(kFesc);
+            out.push_back(kTfesc);
+        } else {
+            out.push_back(byte);
+        }
+    }
+}
+
 std::string UnescapeKiss(std::string_view escaped)
 {
     std::string out;

@@ -9,6 +9,10 @@
 
 namespace orvex {
 
+// Appends bytes KISS-escaped, as a capture holds a record's data: 0xC0 as 0xDB 0xDC, 0xDB as
+// 0xDB 0xDD, every other byte as it is.
+void AppendKissEscaped(std::string_view bytes, std::string& out);
+
 // Returns the bytes with their KISS escapes undone: 0xDB 0xDC gives 0xC0, 0xDB 0xDD gives 0xDB.
 // A 0xDB followed by any other byte drops both bytes, and a 0xDB at the very end is dropped,
 // so the result is never longer than the input.

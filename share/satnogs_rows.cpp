@@ -3,6 +3,7 @@
 #include "archive/archive_time.h"
 #include "decode/capture_parser.h"
 #include "decode/integer_text.h"
+#include "decode/unescape.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,14 +138,7 @@ bool IsSatelliteBytes(std::string_view frame)
 {
     // The test reads the escaped bytes, as a capture holds them: escape the start of the frame.
     std::string escaped;
-    for (const char byte : frame.substr(0, 16)) {
-        if (byte == '\xC0')
-            escaped += "\xDB\xDC";
-        else if (byte == '\xDB')
-            escaped += "\xDB\xDD";
-        else
-            escaped += byte;
-    }
+    AppendKissEscaped(frame.substr(0, 16), escaped);
     return IsSatelliteFrame(escaped);
 }
 

@@ -43,6 +43,17 @@ TEST(UnescapeKiss, EveryByteValueSurvivesEscaping)
     EXPECT_EQ(UnescapeKiss(kiss::Escape(all + all)), all + all);
 }
 
+TEST(AppendKissEscaped, EscapesEveryByteAsTheFixturesDoAfterWhatIsThere)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    std::string out = "\xC0kept";
+    AppendKissEscaped(all, out);
+    EXPECT_EQ(out, "\xC0kept" + kiss::Escape(all));
+    EXPECT_EQ(out.find('\xC0', 1), std::string::npos);
+}
+
 TEST(UnescapeFrames, KeepsOneDecodedEntryPerFrameInOrder)
 {
     CaptureData data;
