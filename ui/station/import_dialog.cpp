@@ -54,15 +54,13 @@ QString OutcomeText(const CaptureImportOutcome& outcome)
 } // namespace
 
 ImportDialog::ImportDialog(const QString& archive, const QString& station, const QStringList& paths, QWidget* parent)
-    : RunDialog(parent)
+    : RunDialog(QStringLiteral("importDialog"), QStringLiteral("Import captures"), parent)
     , m_paths(paths)
     , m_archive(archive)
     , m_station(station)
     , m_import(new CaptureImport(archive, station, paths, this))
     , m_files(new QListWidget(this))
 {
-    setObjectName(QStringLiteral("importDialog"));
-    setWindowTitle(QStringLiteral("Import captures"));
     m_target->setText(QStringLiteral("Into %1, %2")
                           .arg(RunArchiveName(archive),
                               station.isEmpty() ? QStringLiteral("without a call sign")

@@ -28,31 +28,27 @@ QString Plural(std::uint64_t count, const char* one, const char* many)
 } // namespace
 
 PullDialog::PullDialog(const station::StationSettings& station, QWidget* parent)
-    : RunDialog(parent)
+    : RunDialog(QStringLiteral("pullDialog"), QStringLiteral("Get frames from the SatNOGS DB"), parent)
 {
-    setObjectName(QStringLiteral("pullDialog"));
-    setWindowTitle(QStringLiteral("Get frames from the SatNOGS DB"));
     const PullNowSettings now = PullNowSettingsOf(station);
-    // Nothing that could ask is made before the settings are whole.
-    if (!now.missing.isEmpty()) {
-        refuseStart(QStringLiteral("Nothing was asked: the station settings are incomplete."),
-            now.missing.join(QLatin1Char('\n')));
-    } else {
-        m_run = new PullRun(now.archive, now.settings, this);
-        connect(m_run, &PullRun::progress, this, &PullDialog::showProgress);
-        connect(m_run, &PullRun::waiting, this, &PullDialog::showWaiting);
-        connect(m_run, &PullRun::finished, this, &PullDialog::pullFinished);
-        connect(m_run, &PullRun::failed, this, [this](const QString& reason) {
-            m_progress->hide();
-            end(QStringLiteral("Stopped."), reason + QStringLiteral("\nNothing was asked."));
-            if (m_cancelled)
-                QDialog::reject();
-        });
-    }
     m_target->setText(TargetText(now));
     // The DB does not say how many pages there are: the bar is busy until the last.
     m_progress->setRange(0, 0);
     layOut();
+    // Nothing that could ask is made before the settings are whole.
+    if (!now.missing.isEmpty()) {
+        refuseStart(QStringLiteral("Nothing was asked: the station settings are incomplete."), now.missing);
+        return;
+    }
+    m_run = new PullRun(now.archive, now.settings, this);
+    connect(m_run, &PullRun::progress, this, &PullDialog::showProgress);
+    connect(m_run, &PullRun::waiting, this, &PullDialog::showWaiting);
+    connect(m_run, &PullRun::finished, this, &PullDialog::pullFinished);
+    connect(m_run, &PullRun::failed, this, [this](const QString& reason) {
+        endUnopened(reason, QStringLiteral("Nothing was asked."));
+        if (m_cancelled)
+            QDialog::reject();
+    });
 }
 
 void PullDialog::startRun()
@@ -83,11 +79,6 @@ void PullDialog::showWaiting(const QString& reason)
 
 void PullDialog::pullFinished(const share::PullSummary& summary)
 {
-    QString state = QStringLiteral("Done.");
-    if (summary.stop == share::PullStop::Cancelled)
-        state = QStringLiteral("Cancelled.");
-    else if (summary.stop != share::PullStop::None)
-        state = QStringLiteral("Stopped.");
     m_progress->setRange(0, 1);
     m_progress->setValue(summary.stop == share::PullStop::None ? 1 : 0);
     m_progress->setFormat(Plural(summary.pages, "page", "pages"));
@@ -100,7 +91,7 @@ void PullDialog::pullFinished(const share::PullSummary& summary)
     }
     for (const std::string& line : share::PullSummaryLines(summary))
         lines.append(QString::fromStdString(line));
-    end(state, lines.join(QLatin1Char('\n')));
+    end(EndState(summary.stop), lines.join(QLatin1Char('\n')));
     if (summary.newReceptions > 0)
         emit archiveChanged();
     if (m_cancelled)

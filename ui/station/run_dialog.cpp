@@ -13,7 +13,7 @@
 
 namespace orvex::ui {
 
-RunDialog::RunDialog(QWidget* parent)
+RunDialog::RunDialog(const QString& name, const QString& title, QWidget* parent)
     : QDialog(parent)
     , m_target(new QLabel(this))
     , m_current(new QLabel(this))
@@ -21,6 +21,8 @@ RunDialog::RunDialog(QWidget* parent)
     , m_summary(new QLabel(this))
     , m_buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
 {
+    setObjectName(name);
+    setWindowTitle(title);
 }
 
 void RunDialog::layOut(QWidget* list)
@@ -49,10 +51,10 @@ void RunDialog::layOut(QWidget* list)
     connect(m_buttons, &QDialogButtonBox::rejected, this, &RunDialog::reject);
 }
 
-void RunDialog::refuseStart(const QString& state, const QString& lines)
+void RunDialog::refuseStart(const QString& state, const QStringList& missing)
 {
     m_refusedState = state;
-    m_refusedLines = lines;
+    m_refusedLines = missing.join(QLatin1Char('\n'));
 }
 
 void RunDialog::start()
@@ -60,8 +62,7 @@ void RunDialog::start()
     if (m_running || m_ended)
         return;
     if (!m_refusedState.isEmpty()) {
-        m_progress->hide();
-        end(m_refusedState, m_refusedLines);
+        endUnbegun(m_refusedState, m_refusedLines);
         return;
     }
     startRun();
@@ -94,6 +95,17 @@ void RunDialog::end(const QString& state, const QString& lines)
     // A list scrolls; the summary's lines are shown whole.
     if (!m_hasList)
         adjustSize();
+}
+
+void RunDialog::endUnbegun(const QString& state, const QString& lines)
+{
+    m_progress->hide();
+    end(state, lines);
+}
+
+void RunDialog::endUnopened(const QString& reason, const QString& nothingDone)
+{
+    endUnbegun(QStringLiteral("Stopped."), reason + QLatin1Char('\n') + nothingDone);
 }
 
 void RunDialog::reject()

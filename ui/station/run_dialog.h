@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QDialogButtonBox;
 class QLabel;
@@ -30,21 +31,25 @@ public slots:
     void reject() override;
 
 protected:
-    explicit RunDialog(QWidget* parent);
+    // name is the dialog's objectName, title its window title.
+    RunDialog(const QString& name, const QString& title, QWidget* parent);
 
     // Names the widgets (tests find them by name) and lays them out. Without a list the summary
     // takes the room left and holds the end's lines, selectable, the dialog growing to show them
     // whole; a list (Import's files) goes above the summary and takes the room instead, the
     // summary being a sentence under it.
     void layOut(QWidget* list = nullptr);
-    // Settings the run cannot start with: start() shows state in the current line and lines in
-    // the summary, without a progress bar.
-    void refuseStart(const QString& state, const QString& lines);
+    // Settings the run cannot start with: start() shows state in the current line and what is
+    // missing in the summary, a line each, without a progress bar.
+    void refuseStart(const QString& state, const QStringList& missing);
     // Shows the run under way (Cancel, first in the current line); the run itself is started by
     // the caller.
     void begin(const QString& first);
     // Shows the run's end: its state, its lines (the reason it stopped among them), and Close.
     void end(const QString& state, const QString& lines);
+    // Shows that the run could not open its archive: "Stopped.", the reason and nothingDone
+    // ("Nothing was sent."), without a progress bar.
+    void endUnopened(const QString& reason, const QString& nothingDone);
     // Closes the dialog while its run goes on, which then ends on its own thread.
     void closeNow();
     // Whether the window is being closed (its title bar's button) while the run goes on.
@@ -63,6 +68,8 @@ private:
     virtual void startRun() = 0;
     // Cancel, Escape or closing the window while the run goes on.
     virtual void cancelRun() = 0;
+    // end() for a run that did not begin, its progress bar hidden.
+    void endUnbegun(const QString& state, const QString& lines);
 
     bool m_running = false;
     bool m_ended = false;
@@ -72,6 +79,15 @@ private:
     QString m_refusedState;
     QString m_refusedLines;
 };
+
+// The current line at the end of a run that stopped as stop says (a share::StopKind or
+// share::PullStop): "Done.", "Cancelled.", or "Stopped." for any other reason.
+template <class Stop> QString EndState(Stop stop)
+{
+    if (stop == Stop::None)
+        return QStringLiteral("Done.");
+    return stop == Stop::Cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Stopped.");
+}
 
 // The archive as the dialogs name it: "the default archive", or its path or URI without a password.
 QString RunArchiveName(const QString& archive);

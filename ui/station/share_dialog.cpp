@@ -44,26 +44,9 @@ int ClampedInt(std::size_t count)
 } // namespace
 
 ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* parent)
-    : RunDialog(parent)
+    : RunDialog(QStringLiteral("shareDialog"), QStringLiteral("Share now"), parent)
 {
-    setObjectName(QStringLiteral("shareDialog"));
-    setWindowTitle(QStringLiteral("Share now"));
     const ShareNowSettings now = ShareNowSettingsOf(station);
-    // Nothing is made that could send before the settings are whole and sharing is on.
-    if (!now.missing.isEmpty()) {
-        refuseStart(!station.sharing ? QStringLiteral("Nothing was sent: sharing is off.")
-                                     : QStringLiteral("Nothing was sent: the station settings are incomplete."),
-            now.missing.join(QLatin1Char('\n')));
-    } else {
-        m_run = new ShareRun(now.archive, now.settings, this);
-        connect(m_run, &ShareRun::progress, this, &ShareDialog::showProgress);
-        connect(m_run, &ShareRun::waiting, this, &ShareDialog::showWaiting);
-        connect(m_run, &ShareRun::finished, this, &ShareDialog::runFinished);
-        connect(m_run, &ShareRun::failed, this, [this](const QString& reason) {
-            m_progress->hide();
-            end(QStringLiteral("Stopped."), reason + QStringLiteral("\nNothing was sent."));
-        });
-    }
     m_target->setText(TargetText(now));
     // Wide enough for the server's line, up to most of the screen.
     const int serverWidth = m_target->fontMetrics().horizontalAdvance(QString::fromStdString(now.settings.server));
@@ -72,6 +55,19 @@ ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* paren
     m_progress->setValue(0);
     m_progress->setFormat(QStringLiteral("%v of %m"));
     layOut();
+    // Nothing is made that could send before the settings are whole and sharing is on.
+    if (!now.missing.isEmpty()) {
+        refuseStart(station.sharing ? QStringLiteral("Nothing was sent: the station settings are incomplete.")
+                                    : QStringLiteral("Nothing was sent: sharing is off."),
+            now.missing);
+        return;
+    }
+    m_run = new ShareRun(now.archive, now.settings, this);
+    connect(m_run, &ShareRun::progress, this, &ShareDialog::showProgress);
+    connect(m_run, &ShareRun::waiting, this, &ShareDialog::showWaiting);
+    connect(m_run, &ShareRun::finished, this, &ShareDialog::runFinished);
+    connect(m_run, &ShareRun::failed, this,
+        [this](const QString& reason) { endUnopened(reason, QStringLiteral("Nothing was sent.")); });
 }
 
 void ShareDialog::startRun()
@@ -107,11 +103,6 @@ void ShareDialog::showWaiting(const QString& reason)
 
 void ShareDialog::runFinished(const share::ShareSummary& summary)
 {
-    QString state = QStringLiteral("Done.");
-    if (summary.stop == share::StopKind::Cancelled)
-        state = QStringLiteral("Cancelled.");
-    else if (summary.stop != share::StopKind::None)
-        state = QStringLiteral("Stopped.");
     if (summary.shared + summary.refused + summary.leftForLater == 0) {
         m_progress->setFormat(QStringLiteral("nothing was waiting"));
         m_progress->setValue(m_progress->maximum());
@@ -120,7 +111,7 @@ void ShareDialog::runFinished(const share::ShareSummary& summary)
     // The window names its own field, not the command line's option.
     lines.replace(QString::fromUtf8(share::kCheckNoradId.data(), static_cast<qsizetype>(share::kCheckNoradId.size())),
         QStringLiteral("check the NORAD ID in Station…"));
-    end(state, lines);
+    end(EndState(summary.stop), lines);
 }
 
 } // namespace orvex::ui
