@@ -71,6 +71,19 @@ QList<QJsonObject> NetworkRows()
     return rows;
 }
 
+// A stand-in for the DB that takes kToken and holds the network's receptions (NetworkRows), in
+// pages of pageSize rows.
+class NetworkDb : public SatnogsDbServer
+{
+public:
+    explicit NetworkDb(Shape shape, int pageSize = 25)
+        : SatnogsDbServer(shape, pageSize)
+    {
+        setToken(kToken);
+        setRows(NetworkRows());
+    }
+};
+
 // An archive holding the station's own capture of beacons 0 to 2, and settings that pull into it.
 struct PullingStation
 {
@@ -93,21 +106,6 @@ struct PullingStation
 void WriteToken(const QByteArray& token = kToken)
 {
     QCOMPARE(share::WriteTokenFile(share::DefaultTokenPath(), token.toStdString()), std::string());
-}
-
-QString Shown(const ui::PullDialog& dialog, const QString& label)
-{
-    return dialog.findChild<QLabel*>(label)->text();
-}
-
-// Pulls as the menu entry does and waits for the end; returns the end's lines.
-QString PullNow(ui::PullDialog& dialog)
-{
-    dialog.show();
-    dialog.start();
-    if (!QTest::qWaitFor([&] { return !dialog.isRunning(); }, kWaitMs))
-        return QStringLiteral("(still running)");
-    return dialog.summary();
 }
 
 // Each frame's call signs, by time.
@@ -133,9 +131,7 @@ void TestStation::pullBringsTheNetworksFramesOnce_data()
 void TestStation::pullBringsTheNetworksFramesOnce()
 {
     QFETCH(Shape, shape);
-    SatnogsDbServer server(shape, 3);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    NetworkDb server(shape, 3);
     QVERIFY(server.listen());
     const PullingStation station(server.url());
     WriteToken();
@@ -145,7 +141,7 @@ void TestStation::pullBringsTheNetworksFramesOnce()
     QCOMPARE(Shown(dialog, QStringLiteral("target")),
         QStringLiteral("From %1, NORAD ID 99999, into %2").arg(station.settings.server, station.settings.archive));
     // The station's own reception of beacon 0 is there already: 7 rows, 6 new.
-    QCOMPARE(PullNow(dialog), QStringLiteral("SatNOGS DB: 7 frames, 6 new"));
+    QCOMPARE(RunToEnd(dialog), QStringLiteral("SatNOGS DB: 7 frames, 6 new"));
     QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Done."));
     const auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progress"));
     QCOMPARE(bar->text(), QStringLiteral("3 pages"));
@@ -167,7 +163,7 @@ void TestStation::pullBringsTheNetworksFramesOnce()
     // Pulling again adds nothing and says so; the archive is not reported changed.
     ui::PullDialog again(station.settings);
     QSignalSpy changedAgain(&again, &ui::PullDialog::archiveChanged);
-    QCOMPARE(PullNow(again), QStringLiteral("SatNOGS DB: 7 frames, 0 new"));
+    QCOMPARE(RunToEnd(again), QStringLiteral("SatNOGS DB: 7 frames, 0 new"));
     QCOMPARE(changedAgain.size(), 0);
     QCOMPARE(archive::Archive(station.archive).counts().receptions, std::uint64_t{3 + 6});
 }
@@ -176,9 +172,7 @@ void TestStation::pullBringsTheNetworksFramesOnce()
 // goes once they are written.
 void TestStation::cancelClosesAtOnceAndKeepsThePagesIn()
 {
-    SatnogsDbServer server(Shape::Cursor, 3);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    NetworkDb server(Shape::Cursor, 3);
     TelemetryServer::Answer silent;
     silent.silent = true;
     server.answerRequest(2, silent);
@@ -208,9 +202,7 @@ void TestStation::cancelClosesAtOnceAndKeepsThePagesIn()
 
 void TestStation::refusedTokenIsNamedButNeverShown()
 {
-    SatnogsDbServer server(Shape::PageNumbers);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    NetworkDb server(Shape::PageNumbers);
     QVERIFY(server.listen());
     const PullingStation station(server.url());
     const QByteArray wrong = "fedcba9876543210fedcba9876543210fedcba98";
@@ -218,7 +210,7 @@ void TestStation::refusedTokenIsNamedButNeverShown()
 
     ui::PullDialog dialog(station.settings);
     QSignalSpy changed(&dialog, &ui::PullDialog::archiveChanged);
-    const QString summary = PullNow(dialog);
+    const QString summary = RunToEnd(dialog);
     QCOMPARE(summary,
         QStringLiteral("Stopped: the server answered 401 Unauthorized: the API token was refused; check it "
                        "on your SatNOGS DB profile page\nSatNOGS DB: 0 frames, 0 new"));
@@ -258,7 +250,7 @@ void TestStation::incompleteSettingsAskNothing()
         WriteToken();
 
     ui::PullDialog dialog(station.settings);
-    QCOMPARE(PullNow(dialog), missing);
+    QCOMPARE(RunToEnd(dialog), missing);
     QCOMPARE(Shown(dialog, QStringLiteral("current")),
         QStringLiteral("Nothing was asked: the station settings are incomplete."));
     QVERIFY(dialog.findChild<QProgressBar*>()->isHidden());
@@ -273,9 +265,7 @@ void TestStation::pullDoesNotWaitForASilentArchiveServer()
 {
     const SilentServer archiveServer;
     const ScopedEnvironment timeout("ORVEX_ARCHIVE_CONNECT_TIMEOUT", "120");
-    SatnogsDbServer server(Shape::Cursor);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    NetworkDb server(Shape::Cursor);
     QVERIFY(server.listen());
     PullingStation station(server.url());
     station.settings.archive
@@ -308,9 +298,7 @@ void TestStation::pullDoesNotWaitForASilentArchiveServer()
 // network's stations, and "Only my station" keeps the station's own frames.
 void TestStation::menuPullsAndTheTelemetryWindowShowsTheNetwork()
 {
-    SatnogsDbServer server(Shape::Cursor);
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
+    NetworkDb server(Shape::Cursor);
     QVERIFY(server.listen());
     const PullingStation station(server.url());
     station::StoreStationSettings(station.settings);

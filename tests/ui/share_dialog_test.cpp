@@ -57,11 +57,6 @@ station::StationSettings SharingStation(const std::string& archive, const std::s
     return settings;
 }
 
-QString Shown(const ui::ShareDialog& dialog, const QString& label)
-{
-    return dialog.findChild<QLabel*>(label)->text();
-}
-
 QString Bar(const ui::ShareDialog& dialog)
 {
     const auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progress"));
@@ -69,19 +64,10 @@ QString Bar(const ui::ShareDialog& dialog)
 }
 
 // Shares as "Share now…" does and waits for the end; returns the summary.
-QString ShareNow(ui::ShareDialog& dialog)
-{
-    dialog.show();
-    dialog.start();
-    if (!QTest::qWaitFor([&] { return !dialog.isRunning(); }, kWaitMs))
-        return QStringLiteral("(still running)");
-    return dialog.summary();
-}
-
 QString ShareNow(const station::StationSettings& station)
 {
     ui::ShareDialog dialog(station);
-    return ShareNow(dialog);
+    return RunToEnd(dialog);
 }
 
 std::vector<std::string> Timestamps(const TelemetryServer& server)
@@ -137,7 +123,7 @@ void TestStation::shareNowSendsEachPendingReceptionOnce()
     QCOMPARE(Shown(dialog, QStringLiteral("target")),
         QStringLiteral("From %1, PY2XYZ's receptions, NORAD ID 99999, to\n%2")
             .arg(station.archive, QString::fromStdString(server.url())));
-    QCOMPARE(ShareNow(dialog),
+    QCOMPARE(RunToEnd(dialog),
         QStringLiteral("shared 3 frames, 0 refused, 0 left for later\n"
                        "1 reception without a reception time was left out"));
     QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Done."));
@@ -150,59 +136,64 @@ void TestStation::shareNowSendsEachPendingReceptionOnce()
 
     // The second press finds nothing waiting.
     ui::ShareDialog again(station);
-    QCOMPARE(ShareNow(again),
+    QCOMPARE(RunToEnd(again),
         QStringLiteral("shared 0 frames, 0 refused, 0 left for later\n"
                        "1 reception without a reception time was left out"));
     QCOMPARE(server.requests().size(), 3);
 }
 
-void TestStation::shareNowStopsWhenTheServerRefusesTheSettings()
+void TestStation::shareNowStopsWhenTheServerRefuses_data()
 {
-    const TempDir dir;
-    TelemetryServer server;
-    QVERIFY(server.listen());
-    TelemetryServer::Answer forbidden;
-    forbidden.status = 403;
-    forbidden.reason = "Forbidden";
-    forbidden.body = "{\"detail\": \"Unknown satellite\"}";
-    server.setScript({forbidden});
-    const station::StationSettings station = SharingStation(ArchiveWithReceptions(dir, 3), server.url());
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("receptions");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<int>("requests"); // before the run stops
 
-    ui::ShareDialog dialog(station);
-    QCOMPARE(ShareNow(dialog),
-        QStringLiteral("stopped: the server answered 403 Forbidden ({\"detail\": \"Unknown satellite\"}): check the "
-                       "server address, the NORAD ID and the call sign; the frames not sent are kept for later\n"
-                       "shared 0 frames, 0 refused, 3 left for later"));
-    QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Stopped."));
-    QCOMPARE(server.requests().size(), 1);
-
-    // Once the server takes them, all three go, the first one among them.
-    server.setScript({TelemetryServer::Answer{}});
-    QCOMPARE(ShareNow(station), QStringLiteral("shared 3 frames, 0 refused, 0 left for later"));
-    QCOMPARE(server.requests().size(), 4);
+    QTest::newRow("the settings refused")
+        << 403 << QByteArray("Forbidden") << QByteArray("{\"detail\": \"Unknown satellite\"}") << 3
+        << QStringLiteral("stopped: the server answered 403 Forbidden ({\"detail\": \"Unknown satellite\"}): check the "
+                          "server address, the NORAD ID and the call sign; the frames not sent are kept for later\n"
+                          "shared 0 frames, 0 refused, 3 left for later")
+        << 1;
+    // A wrong NORAD ID: every frame refused with 400. The run stops at the third and names the field.
+    QTest::newRow("the first frames refused")
+        << 400 << QByteArray("Bad Request") << QByteArray("{\"noradID\": [\"Unknown satellite\"]}") << 4
+        << QStringLiteral("stopped: the server refused the first 3 frames and stored none (the last: the server "
+                          "answered 400 Bad Request: {\"noradID\": [\"Unknown satellite\"]}): check the NORAD ID in "
+                          "Station…; the frames not sent are kept for later\n"
+                          "shared 0 frames, 0 refused, 4 left for later")
+        << 3;
 }
 
-// A wrong NORAD ID: every frame refused with 400. The run stops at the third and names the field.
-void TestStation::shareNowStopsWhenTheFirstFramesAreRefused()
+void TestStation::shareNowStopsWhenTheServerRefuses()
 {
+    QFETCH(int, status);
+    QFETCH(QByteArray, reason);
+    QFETCH(QByteArray, body);
+    QFETCH(int, receptions);
+    QFETCH(QString, summary);
+    QFETCH(int, requests);
     const TempDir dir;
     TelemetryServer server;
     QVERIFY(server.listen());
     TelemetryServer::Answer refused;
-    refused.status = 400;
-    refused.reason = "Bad Request";
-    refused.body = "{\"noradID\": [\"Unknown satellite\"]}";
+    refused.status = status;
+    refused.reason = reason;
+    refused.body = body;
     server.setScript({refused});
-    const station::StationSettings station = SharingStation(ArchiveWithReceptions(dir, 4), server.url());
+    const station::StationSettings station = SharingStation(ArchiveWithReceptions(dir, receptions), server.url());
 
     ui::ShareDialog dialog(station);
-    QCOMPARE(ShareNow(dialog),
-        QStringLiteral("stopped: the server refused the first 3 frames and stored none (the last: the server answered "
-                       "400 Bad Request: {\"noradID\": [\"Unknown satellite\"]}): check the NORAD ID in Station…; "
-                       "the frames not sent are kept for later\n"
-                       "shared 0 frames, 0 refused, 4 left for later"));
+    QCOMPARE(RunToEnd(dialog), summary);
     QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Stopped."));
-    QCOMPARE(server.requests().size(), 3);
+    QCOMPARE(server.requests().size(), requests);
+
+    // Once the server takes them, all go, the first ones among them.
+    server.setScript({TelemetryServer::Answer{}});
+    QCOMPARE(ShareNow(station), QStringLiteral("shared %1 frames, 0 refused, 0 left for later").arg(receptions));
+    QCOMPARE(server.requests().size(), requests + receptions);
 }
 
 void TestStation::cancelStopsAfterTheAnswerAndTheNextRunFinishes()
@@ -217,7 +208,7 @@ void TestStation::cancelStopsAfterTheAnswerAndTheNextRunFinishes()
         if (server.requests().size() == 2)
             dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     });
-    QCOMPARE(ShareNow(dialog),
+    QCOMPARE(RunToEnd(dialog),
         QStringLiteral("stopped: cancelled; the frames not sent are kept for later\n"
                        "shared 2 frames, 0 refused, 1 left for later"));
     QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Cancelled."));
@@ -274,7 +265,7 @@ void TestStation::incompleteSettingsSendNothing()
         station.latitude = station.longitude = std::nullopt;
 
     ui::ShareDialog dialog(station);
-    QCOMPARE(ShareNow(dialog), missing);
+    QCOMPARE(RunToEnd(dialog), missing);
     // Sharing switched off is no setting left out: it is said first.
     QCOMPARE(Shown(dialog, QStringLiteral("current")),
         sharing ? QStringLiteral("Nothing was sent: the station settings are incomplete.")
@@ -323,7 +314,7 @@ void TestStation::shareNowNamesAnArchiveThatCannotBeOpened()
     QVERIFY(!reason.isEmpty());
 
     ui::ShareDialog dialog(SharingStation(folder, server.url()));
-    QCOMPARE(ShareNow(dialog), reason + QStringLiteral("\nNothing was sent."));
+    QCOMPARE(RunToEnd(dialog), reason + QStringLiteral("\nNothing was sent."));
     QCOMPARE(Shown(dialog, QStringLiteral("current")), QStringLiteral("Stopped."));
     QVERIFY(dialog.findChild<QProgressBar*>()->isHidden());
     QCOMPARE(server.requests().size(), 0);

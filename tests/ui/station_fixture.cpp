@@ -92,6 +92,21 @@ std::string BeaconCapture(std::uint64_t start, int count, int first, std::int64_
     return capture;
 }
 
+QString RunToEnd(ui::RunDialog& dialog)
+{
+    constexpr int kWaitMs = 60000;
+    dialog.show();
+    dialog.start();
+    if (!QTest::qWaitFor([&] { return !dialog.isRunning(); }, kWaitMs))
+        return QStringLiteral("(still running)");
+    return dialog.summary();
+}
+
+QString Shown(const QWidget& dialog, const QString& label)
+{
+    return dialog.findChild<QLabel*>(label)->text();
+}
+
 StationDialogUnderTest::StationDialogUnderTest()
     : dialog(station::LoadStationSettings(), files)
 {

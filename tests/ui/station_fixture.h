@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/file_dialogs.h"
+#include "ui/station/run_dialog.h"
 #include "ui/station/station_dialog.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <string>
 
 class QLineEdit;
+class QWidget;
 
 namespace orvex::test {
 
@@ -34,6 +36,13 @@ std::string BeaconPayload(int beacon);
 // UTC), whose uptime counts from first, each after a reception-time record; a station whose
 // clock is off adds clockOffsetMs to every time it writes, the frames staying the same.
 std::string BeaconCapture(std::uint64_t start, int count, int first = 0, std::int64_t clockOffsetMs = 0);
+
+// Runs the dialog's run as the menu entries do (shown, then started) and waits up to a minute
+// for its end; returns the end's lines, or "(still running)".
+QString RunToEnd(ui::RunDialog& dialog);
+
+// The text of the label named label in dialog.
+QString Shown(const QWidget& dialog, const QString& label);
 
 // The "Station…" dialog over the stored settings, with its file dialog answering from a queue.
 class StationDialogUnderTest

@@ -44,8 +44,8 @@ private slots:
     // "Share now…" (share_dialog_test.cpp).
     void sharingSettingsAreTheCommandLines();
     void shareNowSendsEachPendingReceptionOnce();
-    void shareNowStopsWhenTheServerRefusesTheSettings();
-    void shareNowStopsWhenTheFirstFramesAreRefused();
+    void shareNowStopsWhenTheServerRefuses_data();
+    void shareNowStopsWhenTheServerRefuses();
     void cancelStopsAfterTheAnswerAndTheNextRunFinishes();
     void incompleteSettingsSendNothing_data();
     void incompleteSettingsSendNothing();
