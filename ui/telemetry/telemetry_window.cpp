@@ -38,6 +38,22 @@ QString FramesText(std::size_t count, const char* what)
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(what));
 }
 
+template <class Widget> Widget* Named(Widget* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// The buttons below a pane, then a label that takes the rest of the row.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons, QLabel* label)
+{
+    auto* row = new QHBoxLayout;
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    row->addWidget(label, 1);
+    return row;
+}
+
 } // namespace
 
 TelemetryWindow::TelemetryWindow(const CaptureData& data, MessageBoxes& messages, QWidget* parent)
@@ -74,24 +90,18 @@ TelemetryWindow::~TelemetryWindow()
 QWidget* TelemetryWindow::createTablePane()
 {
     auto* pane = new QWidget;
-    m_tabs = new QTabWidget;
-    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs = Named(new QTabWidget, QStringLiteral("tabs"));
     for (std::size_t i = 0; i < kTabKinds.size(); ++i) {
         m_models[i] = new TelemetryModel(kTabKinds[i], this);
         m_tabs->addTab(createTableView(m_models[i]), KindTitle(kTabKinds[i]));
     }
-    auto* saveCsvButton = new QPushButton(QStringLiteral("Save as CSV…"));
-    saveCsvButton->setObjectName(QStringLiteral("saveCsvButton"));
+    auto* saveCsvButton = Named(new QPushButton(QStringLiteral("Save as CSV…")), QStringLiteral("saveCsvButton"));
     connect(saveCsvButton, &QPushButton::clicked, this, &TelemetryWindow::saveCsv);
-    m_counts = new QLabel;
-    m_counts->setObjectName(QStringLiteral("frameCounts"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(saveCsvButton);
-    buttons->addWidget(m_counts, 1);
+    m_counts = Named(new QLabel, QStringLiteral("frameCounts"));
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({saveCsvButton}, m_counts));
     return pane;
 }
 
@@ -117,30 +127,21 @@ QTableView* TelemetryWindow::createTableView(TelemetryModel* model)
 QWidget* TelemetryWindow::createPlotPane()
 {
     auto* pane = new QWidget;
-    m_seriesList = new QListWidget;
-    m_seriesList->setObjectName(QStringLiteral("seriesList"));
+    m_seriesList = Named(new QListWidget, QStringLiteral("seriesList"));
     m_seriesList->setToolTip(QStringLiteral("The values to plot"));
     m_plot = new TelemetryPlot;
     m_plot->setMinimumHeight(220);
     connect(m_plot, &TelemetryPlot::frameActivated, this, &TelemetryWindow::frameChosen);
-    auto* resetButton = new QPushButton(QStringLiteral("Reset view"));
-    resetButton->setObjectName(QStringLiteral("resetViewButton"));
+    auto* resetButton = Named(new QPushButton(QStringLiteral("Reset view")), QStringLiteral("resetViewButton"));
     resetButton->setToolTip(QStringLiteral("Show every point (the wheel zooms the time, dragging moves the view, "
                                            "dragging with the right button zooms to a stretch of time)"));
     connect(resetButton, &QPushButton::clicked, m_plot, &TelemetryPlot::resetView);
-    auto* savePlotButton = new QPushButton(QStringLiteral("Save plot…"));
-    savePlotButton->setObjectName(QStringLiteral("savePlotButton"));
+    auto* savePlotButton = Named(new QPushButton(QStringLiteral("Save plot…")), QStringLiteral("savePlotButton"));
     connect(savePlotButton, &QPushButton::clicked, this, &TelemetryWindow::savePlot);
-    m_unplotted = new QLabel;
-    m_unplotted->setObjectName(QStringLiteral("unplottedFrames"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(resetButton);
-    buttons->addWidget(savePlotButton);
-    buttons->addWidget(m_unplotted, 1);
+    m_unplotted = Named(new QLabel, QStringLiteral("unplottedFrames"));
     auto* plotColumn = new QVBoxLayout;
     plotColumn->addWidget(m_plot, 1);
-    plotColumn->addLayout(buttons);
+    plotColumn->addLayout(ButtonRow({resetButton, savePlotButton}, m_unplotted));
     auto* layout = new QHBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_seriesList);
