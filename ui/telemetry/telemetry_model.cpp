@@ -133,20 +133,21 @@ QVariant TelemetryModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_rows || index.column() >= columnCount())
         return {};
     int field = 0;
-    const Column column = columnAt(index.column(), &field);
+    const Cell cell{
+        static_cast<std::size_t>(index.row()), columnAt(index.column(), &field), static_cast<std::size_t>(field)};
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+        return displayText(cell);
     case kValueRole:
-        return rawValue(index.row(), index.column());
+        return rawValue(cell);
     case Qt::TextAlignmentRole:
-        if (column == Column::Time || column == Column::Stations
-            || (m_kind == FrameKind::Message && column == Column::Field))
+        if (cell.column == Column::Time || cell.column == Column::Stations
+            || (m_kind == FrameKind::Message && cell.column == Column::Field))
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ToolTipRole:
-        if (column == Column::Field && m_kind != FrameKind::Message
-            && !kindTable()->columns[static_cast<std::size_t>(field)].has(static_cast<std::size_t>(index.row())))
+        if (cell.column == Column::Field && m_kind != FrameKind::Message
+            && !kindTable()->columns[cell.field].has(cell.row))
             return QString::fromLatin1(kMissingTip);
         return {};
     default:
@@ -154,19 +155,18 @@ QVariant TelemetryModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant TelemetryModel::displayText(int row, int column) const
+QVariant TelemetryModel::displayText(const Cell& cell) const
 {
     const KindTable& rows = *kindTable();
-    const auto r = static_cast<std::size_t>(row);
-    int field = 0;
-    switch (columnAt(column, &field)) {
+    const std::size_t r = cell.row;
+    switch (cell.column) {
     case Column::Frame:
         return QString::number(rows.frames[r]);
     case Column::Time:
         if (rows.timeMs[r] != kUnknownTime)
             return IsoTimeText(rows.timeMs[r]);
         // The archive keeps no time stamp in the text form.
-        return m_data == nullptr ? QString() : frameText(row, /*time=*/true);
+        return m_data == nullptr ? QString() : frameText(r, /*time=*/true);
     case Column::Stations: {
         const std::string_view stations = m_archive->stationsOf(rows.frames[r] - 1);
         return QString::fromUtf8(stations.data(), static_cast<qsizetype>(stations.size()));
@@ -175,14 +175,13 @@ QVariant TelemetryModel::displayText(int row, int column) const
         break;
     }
     if (m_kind == FrameKind::Message)
-        return m_archive != nullptr ? FromWindows1252(m_archive->messages[r]) : frameText(row, /*time=*/false);
-    return CellText(rows.columns[static_cast<std::size_t>(field)], r);
+        return m_archive != nullptr ? FromWindows1252(m_archive->messages[r]) : frameText(r, /*time=*/false);
+    return CellText(rows.columns[cell.field], r);
 }
 
-QVariant TelemetryModel::frameText(int row, bool time) const
+QVariant TelemetryModel::frameText(std::size_t r, bool time) const
 {
     const KindTable& rows = *kindTable();
-    const auto r = static_cast<std::size_t>(row);
     try {
         // A time stamp in the text form is shown as the logger wrote it.
         if (time)
@@ -194,25 +193,24 @@ QVariant TelemetryModel::frameText(int row, bool time) const
     }
 }
 
-QVariant TelemetryModel::rawValue(int row, int column) const
+QVariant TelemetryModel::rawValue(const Cell& cell) const
 {
     const KindTable& rows = *kindTable();
-    const auto r = static_cast<std::size_t>(row);
-    int field = 0;
-    switch (columnAt(column, &field)) {
+    switch (cell.column) {
     case Column::Frame:
-        return QVariant::fromValue(static_cast<qulonglong>(rows.frames[r]));
+        return QVariant::fromValue(static_cast<qulonglong>(rows.frames[cell.row]));
     case Column::Time:
-        return rows.timeMs[r] == kUnknownTime ? QVariant()
-                                              : QVariant::fromValue(static_cast<qlonglong>(rows.timeMs[r]));
+        return rows.timeMs[cell.row] == kUnknownTime
+            ? QVariant()
+            : QVariant::fromValue(static_cast<qlonglong>(rows.timeMs[cell.row]));
     case Column::Stations:
-        return displayText(row, column);
+        return displayText(cell);
     case Column::Field:
         break;
     }
     if (m_kind == FrameKind::Message)
-        return displayText(row, column);
-    const std::optional<double> value = CellValue(rows.columns[static_cast<std::size_t>(field)], r);
+        return displayText(cell);
+    const std::optional<double> value = CellValue(rows.columns[cell.field], cell.row);
     return value ? QVariant(*value) : QVariant();
 }
 

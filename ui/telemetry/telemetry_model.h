@@ -46,14 +46,21 @@ public:
 
 private:
     enum class Column { Frame, Time, Stations, Field };
+    // A cell: its row, what its column shows, and for a field its index among the kind's fields.
+    struct Cell
+    {
+        std::size_t row;
+        Column column;
+        std::size_t field;
+    };
     // What a column shows, and for a field its index among the kind's fields.
     Column columnAt(int column, int* field = nullptr) const;
     const KindTable* kindTable() const;
     int tableRows() const;
-    QVariant displayText(int row, int column) const;
-    // A cell read from the capture's frame: a text-form time or a message.
-    QVariant frameText(int row, bool time) const;
-    QVariant rawValue(int row, int column) const;
+    QVariant displayText(const Cell& cell) const;
+    // A cell read from the capture's frame in row r: a text-form time or a message.
+    QVariant frameText(std::size_t r, bool time) const;
+    QVariant rawValue(const Cell& cell) const;
 
     FrameKind m_kind;
     const CaptureData* m_data = nullptr;
