@@ -43,6 +43,33 @@ void ShowArchive(ui::TelemetryWindow& window)
     QVERIFY(shown.wait(kWaitMs));
 }
 
+// The two stations' archive, and a Telemetry window over a capture of its own that shows it.
+struct ArchiveOnDisplay
+{
+    ArchiveOnDisplay() { ShowArchive(window); }
+
+    const TwoStationArchive archive;
+    TelemetryUnderTest telemetry{MixedCapture()};
+    ui::TelemetryWindow& window = telemetry.window();
+};
+
+// Chooses the days from..to (both included) and waits until the archive is read for them.
+void ChooseDays(ui::TelemetryWindow& window, QSignalSpy& shown, const QDate& from, const QDate& to)
+{
+    window.sourceBar().setRange(from, to);
+    QVERIFY(shown.wait(kWaitMs));
+}
+
+// Double-clicks the second row of the OBC tab (the 4001 mV beacon that both stations received).
+void DoubleClickSecondObcRow(ui::TelemetryWindow& window)
+{
+    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    QTableView* view = TableOf(window, QStringLiteral("obc"));
+    const QPoint cell = view->visualRect(view->model()->index(1, 4)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+}
+
 QString ArchiveState(ui::TelemetryWindow& window)
 {
     return window.findChild<QLabel*>(QStringLiteral("archiveState"))->text();
@@ -62,10 +89,8 @@ const QString kObcCells = QStringLiteral("12|3600|%1|21.00|22.00|23.00|24.00|25.
 
 void TestTelemetry::archiveShowsEveryFrameWithItsStations()
 {
-    const TwoStationArchive archive;
-    TelemetryUnderTest telemetry(MixedCapture());
-    ui::TelemetryWindow& window = telemetry.window();
-    ShowArchive(window);
+    ArchiveOnDisplay fixture;
+    auto& [archive, telemetry, window] = fixture;
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Telemetry – station archive"));
     QCOMPARE(ArchiveState(window), QStringLiteral("%1: 6 frames").arg(QString::fromStdString(archive.archive)));
@@ -101,14 +126,11 @@ void TestTelemetry::archiveShowsEveryFrameWithItsStations()
 
 void TestTelemetry::dateRangeChoosesTheDays()
 {
-    const TwoStationArchive archive;
-    TelemetryUnderTest telemetry(MixedCapture());
-    ui::TelemetryWindow& window = telemetry.window();
-    ShowArchive(window);
+    ArchiveOnDisplay fixture;
+    auto& [archive, telemetry, window] = fixture;
 
     QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
-    window.sourceBar().setRange(QDate(2026, 12, 14), QDate(2026, 12, 15));
-    QVERIFY(shown.wait(kWaitMs));
+    ChooseDays(window, shown, QDate(2026, 12, 14), QDate(2026, 12, 15));
     QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->isChecked());
     // Both days whole, the last included; the frame without a time is left out.
     QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()),
@@ -117,8 +139,7 @@ void TestTelemetry::dateRangeChoosesTheDays()
     QCOMPARE(TableOf(window, QStringLiteral("trx"))->model()->rowCount(), 0);
 
     // A day without frames says so.
-    window.sourceBar().setRange(QDate(2027, 1, 1), QDate(2027, 1, 1));
-    QVERIFY(shown.wait(kWaitMs));
+    ChooseDays(window, shown, QDate(2027, 1, 1), QDate(2027, 1, 1));
     QCOMPARE(ArchiveState(window),
         QStringLiteral("%1: no frame on these days").arg(QString::fromStdString(archive.archive)));
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("frameCounts"))->text(),
@@ -133,13 +154,10 @@ void TestTelemetry::dateRangeChoosesTheDays()
 // "From" is never after "to", whichever of the two the user moves.
 void TestTelemetry::aDateMovedPastTheOtherTakesItAlong()
 {
-    const TwoStationArchive archive;
-    TelemetryUnderTest telemetry(MixedCapture());
-    ui::TelemetryWindow& window = telemetry.window();
-    ShowArchive(window);
+    ArchiveOnDisplay fixture;
+    auto& [archive, telemetry, window] = fixture;
     QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
-    window.sourceBar().setRange(QDate(2026, 12, 13), QDate(2026, 12, 14));
-    QVERIFY(shown.wait(kWaitMs));
+    ChooseDays(window, shown, QDate(2026, 12, 13), QDate(2026, 12, 14));
     auto* from = window.findChild<QDateEdit*>(QStringLiteral("fromDate"));
     auto* to = window.findChild<QDateEdit*>(QStringLiteral("toDate"));
 
@@ -166,10 +184,8 @@ void TestTelemetry::aDateMovedPastTheOtherTakesItAlong()
 // call sign that received them still shows.
 void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
 {
-    const TwoStationArchive archive;
-    TelemetryUnderTest telemetry(MixedCapture());
-    ui::TelemetryWindow& window = telemetry.window();
-    ShowArchive(window);
+    ArchiveOnDisplay fixture;
+    auto& [archive, telemetry, window] = fixture;
     auto* own = window.findChild<QCheckBox*>(QStringLiteral("ownStation"));
     QVERIFY(own->isVisible());
     QVERIFY(!own->isEnabled());
@@ -207,8 +223,7 @@ void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
     QCOMPARE(QString::fromStdString(ReadFile(path)), lines.join(QLatin1Char('\n')));
 
     // With the range too, both limit; a day the station heard nothing says so.
-    window.sourceBar().setRange(QDate(2026, 12, 14), QDate(2026, 12, 14));
-    QVERIFY(shown.wait(kWaitMs));
+    ChooseDays(window, shown, QDate(2026, 12, 14), QDate(2026, 12, 14));
     QCOMPARE(ArchiveState(window),
         QStringLiteral("%1: no frame received by OK2XYZ on these days").arg(QString::fromStdString(archive.archive)));
 
@@ -240,11 +255,7 @@ void TestTelemetry::doubleClickShowsTheArchivedFrame()
     ui::TelemetryWindow& window = telemetry.window();
     QSignalSpy activated(&window, &ui::TelemetryWindow::frameActivated);
     ShowArchive(window);
-    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
-    QTableView* view = TableOf(window, QStringLiteral("obc"));
-    const QModelIndex row = view->model()->index(1, 4);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    DoubleClickSecondObcRow(window);
 
     // The window shows it itself: its capture need not be loaded.
     QCOMPARE(activated.size(), 0);
@@ -309,11 +320,7 @@ void TestTelemetry::aPulledReceptionNamesTheServerItCameFrom()
     TelemetryUnderTest telemetry(MixedCapture());
     ui::TelemetryWindow& window = telemetry.window();
     ShowArchive(window);
-    window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
-    QTableView* view = TableOf(window, QStringLiteral("obc"));
-    const QModelIndex row = view->model()->index(1, 4);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    DoubleClickSecondObcRow(window);
     auto* dialog = window.findChild<ui::ArchivedFrameDialog*>();
     QVERIFY(dialog != nullptr);
     auto* receptions = dialog->findChild<QTableWidget*>(QStringLiteral("receptions"));
@@ -325,10 +332,8 @@ void TestTelemetry::aPulledReceptionNamesTheServerItCameFrom()
 
 void TestTelemetry::archiveCsvHasTheCommandLineBytes()
 {
-    const TwoStationArchive archive;
-    TelemetryUnderTest telemetry(MixedCapture());
-    ui::TelemetryWindow& window = telemetry.window();
-    ShowArchive(window);
+    ArchiveOnDisplay fixture;
+    auto& [archive, telemetry, window] = fixture;
     const std::vector<std::pair<std::string, int>> kinds{{"trx", 0}, {"obc", 1}, {"messages", 2}};
     for (const auto& [kind, tab] : kinds) {
         window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(tab);
@@ -343,8 +348,7 @@ void TestTelemetry::archiveCsvHasTheCommandLineBytes()
 
     // With a range of days, the same range.
     QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
-    window.sourceBar().setRange(QDate(2026, 12, 14), QDate(2026, 12, 15));
-    QVERIFY(shown.wait(kWaitMs));
+    ChooseDays(window, shown, QDate(2026, 12, 14), QDate(2026, 12, 15));
     window.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
     const std::string path = telemetry.dir().file("range.csv");
     window.saveDialog().setNextAnswer(QString::fromStdString(path));

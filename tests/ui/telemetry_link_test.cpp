@@ -30,6 +30,17 @@ using namespace orvex::test;
 
 namespace {
 
+// The program with the mixed capture open, and a capture of one OBC beacon beside it.
+struct MixedCaptureOpen
+{
+    MixedCaptureOpen() { program.openThroughMenu(ShownPath(mixed)); }
+
+    const TempDir dir;
+    const std::string mixed = dir.write("mixed.kss", MixedCapture());
+    const std::string oneObc = dir.write("one.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kObcPayload));
+    ProgramUnderTest program{dir.path()};
+};
+
 ui::TelemetryWindow& OpenTelemetry(ProgramUnderTest& program)
 {
     program.choose(QStringLiteral("Telemetry1"));
@@ -105,11 +116,8 @@ void TestTelemetry::menuOpensTheWindowForTheLoadedCapture()
 
 void TestTelemetry::windowFollowsEveryLoad()
 {
-    const TempDir dir;
-    const std::string mixed = dir.write("mixed.kss", MixedCapture());
-    const std::string oneObc = dir.write("one.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kObcPayload));
-    ProgramUnderTest program(dir.path());
-    program.openThroughMenu(ShownPath(mixed));
+    MixedCaptureOpen fixture;
+    auto& [dir, mixed, oneObc, program] = fixture;
     ui::TelemetryWindow& window = OpenTelemetry(program);
 
     program.openThroughMenu(ShownPath(oneObc));
@@ -175,11 +183,8 @@ void TestTelemetry::windowFollowsLiveReception()
 
 void TestTelemetry::tableIsBuiltOnlyWhileShown()
 {
-    const TempDir dir;
-    const std::string mixed = dir.write("mixed.kss", MixedCapture());
-    const std::string oneObc = dir.write("one.kss", kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kObcPayload));
-    ProgramUnderTest program(dir.path());
-    program.openThroughMenu(ShownPath(mixed));
+    MixedCaptureOpen fixture;
+    auto& [dir, mixed, oneObc, program] = fixture;
     QCOMPARE(program.mainWindow().telemetryWindow(), nullptr);
 
     ui::TelemetryWindow& window = OpenTelemetry(program);
