@@ -37,7 +37,7 @@ OpenDialog::OpenDialog(QObject* parent)
     : QObject(parent)
     , m_filter(QStringLiteral("Kiss files (*.kss)"))
 {
-    setObjectName(QStringLiteral("OpenDialog2"));
+    setObjectName(QStringLiteral("openDialog"));
 }
 
 std::optional<QString> OpenDialog::execute(QWidget* parent)

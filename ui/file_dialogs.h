@@ -36,7 +36,7 @@ private:
     std::deque<Answer> m_answers;
 };
 
-// The main window's file-open dialog (OpenDialog2). It returns a typed name without testing
+// The main window's file-open dialog. It returns a typed name without testing
 // that the file exists, so the open handler reports a missing file itself. Tests queue the
 // answers instead, so that no dialog window opens.
 class OpenDialog : public QObject, public AnswerQueue<std::optional<QString>>

@@ -45,7 +45,7 @@ void ExpectSameSlots(const DisplaySlots& reused, const DisplaySlots& fresh)
     }
 }
 
-TEST(CalculaWithReusedSlots, ShowWhatFreshSlotsShowInAnyOrder)
+TEST(FrameDecodingWithReusedSlots, ShowWhatFreshSlotsShowInAnyOrder)
 {
     CaptureData data = CaptureOf({
         "OBC,42,262958,4104,1646,-607,1450,416,-1158,512,190,1,3,0,263470,A1F3",

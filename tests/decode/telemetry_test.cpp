@@ -79,7 +79,7 @@ TEST(FormatField, FieldThatIsNotANumberIsShownAsReceived)
 }
 
 // Decodes one frame of a capture holding the given payloads, each after its own time record.
-class Calcula : public testing::Test
+class FrameDecoding : public testing::Test
 {
 protected:
     void load(std::initializer_list<std::string> payloads)
@@ -117,7 +117,7 @@ protected:
     DisplaySlots slots_;
 };
 
-TEST_F(Calcula, TrxBeaconFillsTwelveLines)
+TEST_F(FrameDecoding, TrxBeaconFillsTwelveLines)
 {
     load({"90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3"});
     decode(1);
@@ -141,7 +141,7 @@ TEST_F(Calcula, TrxBeaconFillsTwelveLines)
     EXPECT_FALSE(selectorShown()) << "a TRX beacon leaves the selector to the window";
 }
 
-TEST_F(Calcula, ObcBeaconFillsFifteenLinesAndShowsTheSelector)
+TEST_F(FrameDecoding, ObcBeaconFillsFifteenLinesAndShowsTheSelector)
 {
     load({"OBC,42,90061,4104,1646,-607,1450,416,-1158,721,182,1,3,0,59,C7DC"});
     decode(1);
@@ -167,7 +167,7 @@ TEST_F(Calcula, ObcBeaconFillsFifteenLinesAndShowsTheSelector)
     EXPECT_TRUE(selectorShown());
 }
 
-TEST_F(Calcula, TextPayloadsShowAsTestMessages)
+TEST_F(FrameDecoding, TextPayloadsShowAsTestMessages)
 {
     const struct {
         const char* name;
@@ -189,7 +189,7 @@ TEST_F(Calcula, TextPayloadsShowAsTestMessages)
     }
 }
 
-TEST_F(Calcula, FrameWithoutPayloadSaysSo)
+TEST_F(FrameDecoding, FrameWithoutPayloadSaysSo)
 {
     test::Load(kiss::RawRecord('\0', kiss::Address("CQ") + kiss::Address(kiss::kSatelliteCall, 0, true) + "\x03\xF0"),
                capture_);
@@ -199,7 +199,7 @@ TEST_F(Calcula, FrameWithoutPayloadSaysSo)
     EXPECT_EQ(slots_.receptionTime.text, " RX date: unknown");
 }
 
-TEST_F(Calcula, ExtraCommasEndUpInTheLastTrxField)
+TEST_F(FrameDecoding, ExtraCommasEndUpInTheLastTrxField)
 {
     load({"1,2,3,4,5,6,7,QB2ABC,9,10,100,120,7"});
     decode(1);
@@ -208,7 +208,7 @@ TEST_F(Calcula, ExtraCommasEndUpInTheLastTrxField)
     EXPECT_TRUE(slots_.telemetry[11].visible);
 }
 
-TEST_F(Calcula, ShortBeaconsShowTheFieldsTheyHave)
+TEST_F(FrameDecoding, ShortBeaconsShowTheFieldsTheyHave)
 {
     load({"5,6,7", "73 de QB2ABC", "OBC,1,2", "1,2,"});
     decode(1);
@@ -226,7 +226,7 @@ TEST_F(Calcula, ShortBeaconsShowTheFieldsTheyHave)
                                         {2, " Radio DL resets = "}}));
 }
 
-TEST_F(Calcula, NoTextOfAnotherFrameRemains)
+TEST_F(FrameDecoding, NoTextOfAnotherFrameRemains)
 {
     load({"OBC,42,90061,4104,1646,-607,1450,416,-1158,721,182,1,3,0,59,C7DC", "1,2"});
     decode(1);
@@ -238,7 +238,7 @@ TEST_F(Calcula, NoTextOfAnotherFrameRemains)
     }
 }
 
-TEST_F(Calcula, DecodingAgainGivesTheSameSlots)
+TEST_F(FrameDecoding, DecodingAgainGivesTheSameSlots)
 {
     load({"90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3", "Hello", "OBC,1"});
     for (std::size_t frame = 1; frame <= 3; ++frame) {

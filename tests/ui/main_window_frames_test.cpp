@@ -84,7 +84,7 @@ void TestMainWindow::keyboardStepsThroughFrames_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QString>("shown");
 
-    for (const QString& target : {QStringLiteral("Form1"), QStringLiteral("Edit1")}) {
+    for (const QString& target : {QStringLiteral("the window"), QStringLiteral("the path box")}) {
         const QByteArray on = target.toLatin1();
         QTest::newRow("End on " + on) << target << QList<int>{Qt::Key_End} << kThirdFrame;
         QTest::newRow("End then Home on " + on) << target << QList<int>{Qt::Key_End, Qt::Key_Home} << kFirstFrame;
@@ -106,8 +106,8 @@ void TestMainWindow::keyboardStepsThroughFrames()
     const std::string path = dir.write("three.kss", ThreeFrames());
     ProgramUnderTest program(dir.path());
     program.openThroughMenu(ShownPath(path));
-    QWidget* receiver = target == QLatin1String("Form1") ? static_cast<QWidget*>(&program.mainWindow())
-                                                         : program.control<QLineEdit>(target);
+    QWidget* receiver = target == QLatin1String("the window") ? static_cast<QWidget*>(&program.mainWindow())
+                                                              : program.control<QLineEdit>(QStringLiteral("Edit1"));
 
     for (const int key : keys)
         QTest::keyClick(receiver, static_cast<Qt::Key>(key));

@@ -33,7 +33,7 @@ ProgramUnderTest::~ProgramUnderTest()
 
 ui::OpenDialog& ProgramUnderTest::openDialog()
 {
-    return *mainWindow().findChild<ui::OpenDialog*>(QStringLiteral("OpenDialog2"));
+    return *mainWindow().findChild<ui::OpenDialog*>(QStringLiteral("openDialog"));
 }
 
 ui::MessageBoxes& ProgramUnderTest::messages()
