@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QMetaObject>
+
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orvex::ui {
@@ -11,5 +14,38 @@ namespace orvex::ui {
 // of blocking the window. Those that have ended are joined at the next call, the others when
 // the program exits, so that none outlives the program's end.
 void LeaveRunning(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended);
+
+// How such a thread reports to the object it works for, which may go first: what it posts runs
+// on the object's thread while the object is there, and is dropped once it has closed the
+// outlet (in its destructor).
+template <class Receiver> class ThreadOutlet
+{
+public:
+    explicit ThreadOutlet(Receiver* receiver)
+        : m_receiver(receiver)
+    {
+    }
+
+    // Calls call(receiver) on the receiver's thread.
+    template <class Call> void post(Call call)
+    {
+        const std::lock_guard lock(m_mutex);
+        // A call queued before the receiver went is dropped with it.
+        if (Receiver* receiver = m_receiver)
+            QMetaObject::invokeMethod(
+                receiver, [receiver, call = std::move(call)] { call(receiver); }, Qt::QueuedConnection);
+    }
+
+    // The receiver is going: nothing posted from now on reaches it.
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_receiver = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    Receiver* m_receiver;
+};
 
 } // namespace orvex::ui

@@ -1,7 +1,6 @@
 #include "ui/station/capture_import.h"
 
 #include "decode/errors.h"
-#include "ui/left_threads.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +15,13 @@ CaptureImport::CaptureImport(const QString& archive, const QString& station, con
     , m_archive(archive.toStdString())
     , m_station(station.toStdString())
     , m_paths(paths)
-    , m_shared(std::make_shared<Shared>())
+    , m_shared(std::make_shared<Shared>(this))
 {
-    m_shared->receiver = this;
 }
 
 CaptureImport::~CaptureImport()
 {
-    {
-        const std::lock_guard lock(m_shared->mutex);
-        m_shared->receiver = nullptr;
-    }
+    m_shared->outlet.close();
     cancel();
     LeaveRunning(std::move(m_thread), std::shared_ptr<const std::atomic<bool>>(m_shared, &m_shared->ended));
 }
@@ -51,11 +46,7 @@ void CaptureImport::cancel()
 
 template <class F> void CaptureImport::post(Shared& shared, F f)
 {
-    const std::lock_guard lock(shared.mutex);
-    // A call queued before the object went is dropped with it.
-    if (CaptureImport* receiver = shared.receiver)
-        QMetaObject::invokeMethod(
-            receiver, [receiver, f = std::move(f)] { f(receiver); }, Qt::QueuedConnection);
+    shared.outlet.post(std::move(f));
 }
 
 void CaptureImport::run(const std::shared_ptr<Shared>& shared, const std::string& archivePath,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "ui/left_threads.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -65,11 +65,15 @@ signals:
     void finished(const QString& archiveError, bool cancelled);
 
 private:
-    // What the thread and the object share; the object's pointer goes null when it is gone.
+    // What the thread and the object share.
     struct Shared
     {
-        std::mutex mutex;
-        CaptureImport* receiver = nullptr;
+        explicit Shared(CaptureImport* receiver)
+            : outlet(receiver)
+        {
+        }
+
+        ThreadOutlet<CaptureImport> outlet;
         std::atomic<bool> cancelled{false};
         std::atomic<bool> ended{false};
         std::shared_ptr<archive::ArchiveInterrupt> interrupt = std::make_shared<archive::ArchiveInterrupt>();

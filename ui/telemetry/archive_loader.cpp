@@ -1,6 +1,5 @@
 #include "ui/telemetry/archive_loader.h"
 
-#include "ui/left_threads.h"
 #include "ui/telemetry/archive_snapshot.h"
 
 #include <exception>
@@ -9,17 +8,13 @@ namespace orvex::ui {
 
 ArchiveLoader::ArchiveLoader(QObject* parent)
     : QObject(parent)
-    , m_outlet(std::make_shared<Outlet>())
+    , m_outlet(std::make_shared<ThreadOutlet<ArchiveLoader>>(this))
 {
-    m_outlet->receiver = this;
 }
 
 ArchiveLoader::~ArchiveLoader()
 {
-    {
-        const std::lock_guard lock(m_outlet->mutex);
-        m_outlet->receiver = nullptr;
-    }
+    m_outlet->close();
     leave();
 }
 
@@ -56,23 +51,15 @@ void ArchiveLoader::load(const QString& location, const archive::FrameQuery& que
             failure = QString::fromUtf8(error.what());
         }
         // Handed over in the window's thread, unless a later read or the window's end cancelled it.
-        {
-            const std::lock_guard lock(outlet->mutex);
-            if (ArchiveLoader* receiver = outlet->receiver) {
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [receiver, read, snapshot, failure] {
-                        if (read->cancelled)
-                            return;
-                        receiver->m_loading = false;
-                        if (snapshot)
-                            emit receiver->loaded(snapshot);
-                        else
-                            emit receiver->failed(failure);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
+        outlet->post([read, snapshot, failure](ArchiveLoader* receiver) {
+            if (read->cancelled)
+                return;
+            receiver->m_loading = false;
+            if (snapshot)
+                emit receiver->loaded(snapshot);
+            else
+                emit receiver->failed(failure);
+        });
         read->ended = true;
     });
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "ui/left_threads.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace orvex::ui {
@@ -47,17 +47,11 @@ private:
         std::atomic<bool> ended{false};
         std::shared_ptr<archive::ArchiveInterrupt> interrupt = std::make_shared<archive::ArchiveInterrupt>();
     };
-    // What the threads and the object share; the object's pointer goes null when it is gone.
-    struct Outlet
-    {
-        std::mutex mutex;
-        ArchiveLoader* receiver = nullptr;
-    };
-
     // Cancels the read under way and leaves its thread to end on its own.
     void leave();
 
-    std::shared_ptr<Outlet> m_outlet;
+    // Shared with every read's thread.
+    std::shared_ptr<ThreadOutlet<ArchiveLoader>> m_outlet;
     std::shared_ptr<Read> m_read;
     std::thread m_thread;
     bool m_loading = false;
