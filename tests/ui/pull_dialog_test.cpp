@@ -168,10 +168,19 @@ void TestStation::pullBringsTheNetworksFramesOnce()
     QCOMPARE(archive::Archive(station.archive).counts().receptions, std::uint64_t{3 + 6});
 }
 
-// Cancel closes the dialog at once; the pages already in stay in the archive, and the dialog
-// goes once they are written.
+void TestStation::cancelClosesAtOnceAndKeepsThePagesIn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("the window closed") << "close";
+}
+
+// Cancel, Escape or closing the window closes the dialog at once; the pages already in stay in
+// the archive, and the dialog goes once they are written.
 void TestStation::cancelClosesAtOnceAndKeepsThePagesIn()
 {
+    QFETCH(QString, how);
     NetworkDb server(Shape::Cursor, 3);
     TelemetryServer::Answer silent;
     silent.silent = true;
@@ -189,7 +198,7 @@ void TestStation::cancelClosesAtOnceAndKeepsThePagesIn()
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, kWaitMs);
     QCOMPARE(Shown(*dialog, QStringLiteral("current")), QStringLiteral("1 page in: 3 frames so far"));
 
-    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    CancelAsUser(*dialog, how);
     QVERIFY(dialog.isNull() || !dialog->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), kWaitMs);
     QCOMPARE(changed.size(), 1);

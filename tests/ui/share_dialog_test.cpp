@@ -196,17 +196,27 @@ void TestStation::shareNowStopsWhenTheServerRefuses()
     QCOMPARE(server.requests().size(), requests + receptions);
 }
 
+void TestStation::cancelStopsAfterTheAnswerAndTheNextRunFinishes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("the window closed") << "close";
+}
+
+// Cancel, Escape and closing the window alike: the dialog stays and shows the end.
 void TestStation::cancelStopsAfterTheAnswerAndTheNextRunFinishes()
 {
+    QFETCH(QString, how);
     const TempDir dir;
     TelemetryServer server;
     QVERIFY(server.listen());
     const station::StationSettings station = SharingStation(ArchiveWithReceptions(dir, 3), server.url());
     ui::ShareDialog dialog(station);
-    // Cancel is pressed while the second frame waits for its answer.
+    // Cancelled while the second frame waits for its answer.
     server.setOnRequest([&](const TelemetryServer::Request&) {
         if (server.requests().size() == 2)
-            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            CancelAsUser(dialog, how);
     });
     QCOMPARE(RunToEnd(dialog),
         QStringLiteral("stopped: cancelled; the frames not sent are kept for later\n"

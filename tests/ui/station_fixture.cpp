@@ -102,6 +102,18 @@ QString RunToEnd(ui::RunDialog& dialog)
     return dialog.summary();
 }
 
+void CancelAsUser(QDialog& dialog, const QString& how)
+{
+    if (how == QLatin1String("Cancel"))
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    else if (how == QLatin1String("Escape"))
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else if (how == QLatin1String("close"))
+        dialog.close();
+    else
+        qFatal("no way to cancel named %s", qPrintable(how));
+}
+
 QString Shown(const QWidget& dialog, const QString& label)
 {
     return dialog.findChild<QLabel*>(label)->text();

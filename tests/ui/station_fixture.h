@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class QDialog;
 class QLineEdit;
 class QWidget;
 
@@ -40,6 +41,10 @@ std::string BeaconCapture(std::uint64_t start, int count, int first = 0, std::in
 // Runs the dialog's run as the menu entries do (shown, then started) and waits up to a minute
 // for its end; returns the end's lines, or "(still running)".
 QString RunToEnd(ui::RunDialog& dialog);
+
+// Cancels a running dialog as the user does, by how: "Cancel" (its button), "Escape", or "close"
+// (the window's close button).
+void CancelAsUser(QDialog& dialog, const QString& how);
 
 // The text of the label named label in dialog.
 QString Shown(const QWidget& dialog, const QString& label);

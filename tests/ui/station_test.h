@@ -46,6 +46,7 @@ private slots:
     void shareNowSendsEachPendingReceptionOnce();
     void shareNowStopsWhenTheServerRefuses_data();
     void shareNowStopsWhenTheServerRefuses();
+    void cancelStopsAfterTheAnswerAndTheNextRunFinishes_data();
     void cancelStopsAfterTheAnswerAndTheNextRunFinishes();
     void incompleteSettingsSendNothing_data();
     void incompleteSettingsSendNothing();
@@ -57,6 +58,7 @@ private slots:
     // "Get frames from the SatNOGS DB…" (pull_dialog_test.cpp).
     void pullBringsTheNetworksFramesOnce_data();
     void pullBringsTheNetworksFramesOnce();
+    void cancelClosesAtOnceAndKeepsThePagesIn_data();
     void cancelClosesAtOnceAndKeepsThePagesIn();
     void refusedTokenIsNamedButNeverShown();
     void incompleteSettingsAskNothing_data();
