@@ -7,6 +7,7 @@
 #include "tests/share/fake_share_clock.h"
 #include "tests/share/memory_outbox.h"
 #include "tests/share/telemetry_server.h"
+#include "tests/share/test_station.h"
 
 #include <QFile>
 #include <QProcess>
@@ -41,16 +42,6 @@ std::vector<std::uint8_t> Frame(int n)
     std::vector<std::uint8_t> frame{0x86, 0xA2, 0x40, 0x00, 0x0F, 0x03, 0xF0};
     frame.push_back(static_cast<std::uint8_t>(n));
     return frame;
-}
-
-ShareSettings Settings(const std::string& server)
-{
-    ShareSettings settings;
-    settings.server = server;
-    settings.noradId = 99999;
-    settings.callSign = kStation;
-    settings.location = StationLocation{-33.4489, -70.6693};
-    return settings;
 }
 
 // Adds frames 1 to count, received a minute apart before the start, the first the oldest.
@@ -236,7 +227,7 @@ void ShareSenderTest::answers()
     MemoryOutbox outbox;
     AddFrames(outbox, 2);
     Run run(outbox, std::chrono::milliseconds(timeoutMs));
-    QVERIFY(run.batch(Settings(url)));
+    QVERIFY(run.batch(TestStationSettings(url)));
     QCOMPARE(FramesPosted(server), posted);
     QCOMPARE(run.lines(), lines);
     QCOMPARE(ExitStatus(run.sender.summary()), lines.size() == 1 ? 0 : 1);
@@ -249,7 +240,7 @@ void ShareSenderTest::postsTheFormWithEveryField()
     MemoryOutbox outbox;
     outbox.add(kStation, {0x86, 0x00, 0x0F, 0xC0, 0xDB}, kStart);
     Run run(outbox);
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
 
     QCOMPARE(server.requests().size(), 1);
     const TelemetryServer::Request& request = server.requests().front();
@@ -262,7 +253,7 @@ void ShareSenderTest::postsTheFormWithEveryField()
         {"latitude", "33.4489S"}, {"longitude", "70.6693W"}, {"version", "orvex-decoder " ORVEX_VERSION}};
     QVERIFY(FormFields(request.body) == expected);
     QCOMPARE(request.body.toStdString(),
-        TelemetryFormBody(Settings(server.url()), {1, {0x86, 0x00, 0x0F, 0xC0, 0xDB}, kStart, {}}));
+        TelemetryFormBody(TestStationSettings(server.url()), {1, {0x86, 0x00, 0x0F, 0xC0, 0xDB}, kStart, {}}));
 }
 
 void ShareSenderTest::recordsTheAttemptBeforeThePostAndTheAnswerAfter()
@@ -272,7 +263,7 @@ void ShareSenderTest::recordsTheAttemptBeforeThePostAndTheAnswerAfter()
     server.setScript({Answer{}, Reply(400, "Bad Request", "why"), Reply(503, "Service Unavailable"), Answer{}});
     MemoryOutbox outbox;
     AddFrames(outbox, 3);
-    const ShareTarget target = TargetOf(Settings(server.url()));
+    const ShareTarget target = TargetOf(TestStationSettings(server.url()));
     QStringList seenByServer;
     server.setOnRequest([&](const TelemetryServer::Request& request) {
         const std::string hex = FormField(request.body, "frame");
@@ -284,7 +275,7 @@ void ShareSenderTest::recordsTheAttemptBeforeThePostAndTheAnswerAfter()
                                 .arg(answer.openAttemptAtMs.value_or(-1) - kStart));
     });
     Run run(outbox);
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
 
     // Frame 3 first gets 503, then, after a wait of 1 s, 201.
     QCOMPARE(seenByServer,
@@ -311,7 +302,7 @@ void ShareSenderTest::sendsOldestFirstAtMostTenASecond()
     Run run(outbox);
     std::vector<std::int64_t> postedAt;
     server.setOnRequest([&](const TelemetryServer::Request&) { postedAt.push_back(run.clock.nowMs()); });
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
 
     QList<int> oldestFirst;
     for (int n = 1; n <= 25; ++n)
@@ -331,7 +322,8 @@ void ShareSenderTest::backsOffDoublingUpToAMinuteWithJitter()
         AddFrames(outbox, 1);
         Run run(outbox);
         run.sender.setRandom([random] { return random; });
-        run.sender.start(Settings("http://127.0.0.1:" + std::to_string(port) + "/"), ShareSender::Mode::Continuous);
+        run.sender.start(
+            TestStationSettings("http://127.0.0.1:" + std::to_string(port) + "/"), ShareSender::Mode::Continuous);
         QTRY_VERIFY_WITH_TIMEOUT(run.waiting.count() >= 9, 20000);
         run.sender.cancel();
         const std::vector<std::chrono::milliseconds> delays = run.waitDelays();
@@ -350,7 +342,7 @@ void ShareSenderTest::backsOffDoublingUpToAMinuteWithJitter()
     MemoryOutbox outbox;
     AddFrames(outbox, 2);
     Run run(outbox);
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
     QCOMPARE(run.waitDelays(), (std::vector{1000ms, 2000ms, 1000ms}));
     QCOMPARE(run.waiting.at(1).at(0).toString(), QStringLiteral("the server answered 502 Bad Gateway"));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 1, 1, 2, 2}));
@@ -365,11 +357,11 @@ void ShareSenderTest::aSecondRunSendsNothingAndARefusedFrameNeverGoesAgain()
     AddFrames(outbox, 3);
     {
         Run first(outbox);
-        QVERIFY(first.batch(Settings(server.url())));
+        QVERIFY(first.batch(TestStationSettings(server.url())));
         QCOMPARE(first.lines().front(), QStringLiteral("shared 2 frames, 1 refused, 0 left for later"));
     }
     Run second(outbox);
-    QVERIFY(second.batch(Settings(server.url())));
+    QVERIFY(second.batch(TestStationSettings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3}));
     QCOMPARE(second.lines(), QStringList{"shared 0 frames, 0 refused, 0 left for later"});
     QCOMPARE(ExitStatus(second.sender.summary()), 0);
@@ -384,13 +376,13 @@ void ShareSenderTest::aStoppedRunIsFinishedByALaterOne()
     AddFrames(outbox, 3);
     {
         Run stopped(outbox);
-        QVERIFY(stopped.batch(Settings(server.url())));
+        QVERIFY(stopped.batch(TestStationSettings(server.url())));
         QCOMPARE(stopped.sender.summary().stop, StopKind::Settings);
         QCOMPARE(stopped.sender.summary().leftForLater, std::size_t{2});
     }
     server.setScript({Answer{}});
     Run later(outbox);
-    QVERIFY(later.batch(Settings(server.url())));
+    QVERIFY(later.batch(TestStationSettings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 2, 3}));
     QCOMPARE(later.lines(), QStringList{"shared 2 frames, 0 refused, 0 left for later"});
 }
@@ -404,10 +396,10 @@ void ShareSenderTest::firstThreeRefusedStopTheRunAndStayPending()
     server.setScript({Reply(400, "Bad Request", "{\"noradID\": [\"Unknown satellite\"]}")});
     MemoryOutbox outbox;
     AddFrames(outbox, 5);
-    const ShareTarget target = TargetOf(Settings(server.url()));
+    const ShareTarget target = TargetOf(TestStationSettings(server.url()));
     {
         Run stopped(outbox);
-        QVERIFY(stopped.batch(Settings(server.url())));
+        QVERIFY(stopped.batch(TestStationSettings(server.url())));
         QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3}));
         QCOMPARE(stopped.sender.summary().stop, StopKind::Settings);
         QCOMPARE(stopped.lines(),
@@ -424,7 +416,7 @@ void ShareSenderTest::firstThreeRefusedStopTheRunAndStayPending()
     // The same settings, once the server takes them, send the whole backlog.
     server.setScript({Answer{}});
     Run again(outbox);
-    QVERIFY(again.batch(Settings(server.url())));
+    QVERIFY(again.batch(TestStationSettings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3, 1, 2, 3, 4, 5}));
     QCOMPARE(again.lines(), QStringList{"shared 5 frames, 0 refused, 0 left for later"});
 }
@@ -441,12 +433,12 @@ void ShareSenderTest::refusalsBeforeAStoredFrameAreRefusalsForGood()
     MemoryOutbox outbox;
     AddFrames(outbox, 7);
     Run run(outbox);
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
     QCOMPARE(run.lines(),
         (QStringList{"shared 2 frames, 5 refused, 0 left for later",
             "first refused frame, received 2026-12-13T08:02:42.000Z: one"}));
-    const ShareTarget target = TargetOf(Settings(server.url()));
+    const ShareTarget target = TargetOf(TestStationSettings(server.url()));
     for (ReceptionId id : {1, 2, 4, 5, 6})
         QCOMPARE(outbox.answer(target, id).state, MemoryOutbox::Shared::Refused);
     QCOMPARE(outbox.answer(target, 2).reply, std::string("two"));
@@ -461,7 +453,7 @@ void ShareSenderTest::liveSharingStopsAtTheThirdRefusalOfItsFirstFrames()
     MemoryOutbox outbox;
     AddFrames(outbox, 1);
     Run run(outbox);
-    run.sender.start(Settings(server.url()), ShareSender::Mode::Continuous);
+    run.sender.start(TestStationSettings(server.url()), ShareSender::Mode::Continuous);
     QTRY_COMPARE(server.requests().size(), 1);
     for (int n = 2; n <= 3; ++n) {
         QTest::qWait(50);
@@ -489,7 +481,7 @@ void ShareSenderTest::receptionsAddedBehindTheRunAreSentToo()
             AddFrames(outbox, 1, 1);
     });
     Run run(outbox);
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{2, 3, 4, 1}));
     QCOMPARE(run.lines(), QStringList{"shared 4 frames, 0 refused, 0 left for later"});
 }
@@ -509,17 +501,17 @@ void ShareSenderTest::aCrashRepeatsOnlyTheFrameWithoutAnAnswerOnce()
     });
     {
         Run crashed(outbox);
-        crashed.sender.start(Settings(server.url()), ShareSender::Mode::Batch);
+        crashed.sender.start(TestStationSettings(server.url()), ShareSender::Mode::Batch);
         QTRY_VERIFY(onDisk.has_value());
     }
 
     Run next(*onDisk);
     next.clock.advance(2s);
-    QVERIFY(next.batch(Settings(server.url())));
+    QVERIFY(next.batch(TestStationSettings(server.url())));
     QCOMPARE(FramesPosted(server), (QList<int>{1, 2, 3, 3, 4, 5}));
     QCOMPARE(next.lines(), QStringList{"shared 3 frames, 0 refused, 0 left for later"});
     // It waited until the open attempt, made at 202 ms, could no longer be a live sender's.
-    const ShareTarget target = TargetOf(Settings(server.url()));
+    const ShareTarget target = TargetOf(TestStationSettings(server.url()));
     QCOMPARE(onDisk->answer(target, 3).sentAtMs, kStart + 202 + 30000);
     QCOMPARE(next.waiting.size(), 1);
     QCOMPARE(next.waiting.front().at(0).toString(),
@@ -527,7 +519,7 @@ void ShareSenderTest::aCrashRepeatsOnlyTheFrameWithoutAnAnswerOnce()
                        "more (another sender's, or a run's that stopped)"));
 
     Run again(*onDisk);
-    QVERIFY(again.batch(Settings(server.url())));
+    QVERIFY(again.batch(TestStationSettings(server.url())));
     QCOMPARE(server.requests().size(), 6);
 }
 
@@ -542,8 +534,8 @@ void ShareSenderTest::twoSendersOfOneStationSendEachFrameOnce()
     Run commandLine(outbox, 1s, Run::Clock::System);
     window.sender.setAttemptLease(3s);
     commandLine.sender.setAttemptLease(3s);
-    window.sender.start(Settings(server.url()), ShareSender::Mode::Batch);
-    commandLine.sender.start(Settings(server.url()), ShareSender::Mode::Batch);
+    window.sender.start(TestStationSettings(server.url()), ShareSender::Mode::Batch);
+    commandLine.sender.start(TestStationSettings(server.url()), ShareSender::Mode::Batch);
     QVERIFY(window.finished.wait(60000) || window.finished.count() == 1);
     QVERIFY(commandLine.finished.count() == 1 || commandLine.finished.wait(60000));
 
@@ -563,7 +555,7 @@ void ShareSenderTest::sendsOnlyTheStationsTimedReceptions()
     outbox.add(kStation, Frame(3), std::nullopt);
     outbox.add("DL1ABC", Frame(4), kStart);
     Run run(outbox);
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
     QCOMPARE(FramesPosted(server), QList<int>{1});
     QCOMPARE(run.lines(),
         (QStringList{
@@ -579,12 +571,12 @@ void ShareSenderTest::refusesFramesThatFailTheChecksWithoutSending()
     outbox.add(kStation, {}, kStart - 1000);
     AddFrames(outbox, 1);
     Run run(outbox);
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
     QCOMPARE(FramesPosted(server), QList<int>{1});
     QCOMPARE(run.lines(),
         (QStringList{"shared 1 frame, 1 refused, 0 left for later",
             "first refused frame, received 2026-12-13T09:41:41.000Z: not sent: the frame is empty"}));
-    QCOMPARE(outbox.answer(TargetOf(Settings(server.url())), 1).state, MemoryOutbox::Shared::Refused);
+    QCOMPARE(outbox.answer(TargetOf(TestStationSettings(server.url())), 1).state, MemoryOutbox::Shared::Refused);
 }
 
 void ShareSenderTest::sendsNothingWithoutTheSettings()
@@ -593,7 +585,7 @@ void ShareSenderTest::sendsNothingWithoutTheSettings()
     QVERIFY(server.listen());
     MemoryOutbox outbox;
     AddFrames(outbox, 2);
-    ShareSettings settings = Settings(server.url());
+    ShareSettings settings = TestStationSettings(server.url());
     settings.noradId.reset();
     Run run(outbox);
     QVERIFY(run.batch(settings));
@@ -612,7 +604,7 @@ void ShareSenderTest::stopsWhenTheOutboxFails()
         AddFrames(outbox, 2);
         outbox.failFrom("RecordAttempt");
         Run run(outbox);
-        QVERIFY(run.batch(Settings(server.url())));
+        QVERIFY(run.batch(TestStationSettings(server.url())));
         QCOMPARE(server.requests().size(), 0);
         QCOMPARE(run.lines(),
             (QStringList{"stopped: cannot write the archive: No space left on device",
@@ -622,7 +614,7 @@ void ShareSenderTest::stopsWhenTheOutboxFails()
     AddFrames(outbox, 2);
     server.setOnRequest([&](const TelemetryServer::Request&) { outbox.failFrom("RecordAnswer"); });
     Run run(outbox);
-    QVERIFY(run.batch(Settings(server.url())));
+    QVERIFY(run.batch(TestStationSettings(server.url())));
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(run.sender.summary().stop, StopKind::Outbox);
     QCOMPARE(run.lines().front(),
@@ -640,14 +632,14 @@ void ShareSenderTest::cancelKeepsTheFrameInFlightForLater()
     MemoryOutbox outbox;
     AddFrames(outbox, 2);
     Run run(outbox);
-    run.sender.start(Settings(server.url()), ShareSender::Mode::Batch);
+    run.sender.start(TestStationSettings(server.url()), ShareSender::Mode::Batch);
     QTRY_COMPARE(server.requests().size(), 1);
     run.sender.cancel();
     QCOMPARE(run.finished.count(), 1);
     QCOMPARE(run.lines(),
         (QStringList{"stopped: cancelled; the frames not sent are kept for later",
             "shared 0 frames, 0 refused, 2 left for later"}));
-    const MemoryOutbox::Answer answer = outbox.answer(TargetOf(Settings(server.url())), 1);
+    const MemoryOutbox::Answer answer = outbox.answer(TargetOf(TestStationSettings(server.url())), 1);
     QCOMPARE(answer.state, MemoryOutbox::Shared::Pending);
     QVERIFY(!answer.openAttemptAtMs);
     QVERIFY(!run.sender.isRunning());
@@ -687,18 +679,18 @@ void ShareSenderTest::cancelAfterAnswerRecordsTheFrameInFlight()
         if (!std::exchange(cancelled, true))
             run.sender.cancelAfterAnswer();
     });
-    run.sender.start(Settings(server.url()), ShareSender::Mode::Batch);
+    run.sender.start(TestStationSettings(server.url()), ShareSender::Mode::Batch);
     QVERIFY(run.finished.wait(10000));
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(run.lines(), lines);
     QCOMPARE(run.sender.summary().stop, StopKind::Cancelled);
     QVERIFY(run.waiting.isEmpty());
-    const MemoryOutbox::Answer recorded = outbox.answer(TargetOf(Settings(server.url())), 1);
+    const MemoryOutbox::Answer recorded = outbox.answer(TargetOf(TestStationSettings(server.url())), 1);
     QCOMPARE(recorded.state, firstFrame);
     QVERIFY(!recorded.openAttemptAtMs);
 
     // Idle, it stops at once.
-    run.sender.start(Settings(server.url()), ShareSender::Mode::Batch);
+    run.sender.start(TestStationSettings(server.url()), ShareSender::Mode::Batch);
     run.sender.cancelAfterAnswer();
     QCOMPARE(run.finished.count(), 2);
     QCOMPARE(server.requests().size(), 1);
@@ -710,8 +702,8 @@ void ShareSenderTest::continuousModeSendsFramesAsTheyComeAndAfterAnOutage()
     MemoryOutbox outbox;
     Run run(outbox);
     QSignalSpy progress(&run.sender, &ShareSender::progress);
-    run.sender.start(
-        Settings("http://127.0.0.1:" + std::to_string(port) + "/api/telemetry/"), ShareSender::Mode::Continuous);
+    run.sender.start(TestStationSettings("http://127.0.0.1:" + std::to_string(port) + "/api/telemetry/"),
+        ShareSender::Mode::Continuous);
     QTRY_COMPARE(progress.count(), 1);
     QVERIFY(run.finished.isEmpty());
 
@@ -770,7 +762,7 @@ void ShareSenderTest::httpsWithATrustedCertificate()
     MemoryOutbox outbox;
     AddFrames(outbox, 2);
     Run run(outbox);
-    const bool finished = run.batch(Settings(server.url()));
+    const bool finished = run.batch(TestStationSettings(server.url()));
     QSslConfiguration::setDefaultConfiguration(system);
     QVERIFY(finished);
     QVERIFY(server.url().starts_with("https://localhost:"));
@@ -785,7 +777,7 @@ void ShareSenderTest::httpsRefusesAnUntrustedCertificate()
     MemoryOutbox outbox;
     AddFrames(outbox, 1);
     Run run(outbox);
-    run.sender.start(Settings(server.url()), ShareSender::Mode::Continuous);
+    run.sender.start(TestStationSettings(server.url()), ShareSender::Mode::Continuous);
     QTRY_VERIFY_WITH_TIMEOUT(!run.waiting.isEmpty(), 20000);
     run.sender.cancel();
     const QString reason = run.waiting.front().at(0).toString();

@@ -4,6 +4,7 @@
 #include "archive/archive.h"
 #include "share/sharing_run.h"
 #include "tests/share/share_cli_support.h"
+#include "tests/share/test_station.h"
 #include "tests/support/temp_dir.h"
 
 #include <QSignalSpy>
@@ -18,16 +19,6 @@ using namespace orvex::test;
 namespace {
 
 constexpr int kWaitMs = 20000;
-
-ShareSettings Settings(const std::string& server)
-{
-    ShareSettings settings;
-    settings.server = server;
-    settings.noradId = 99999;
-    settings.callSign = kStation;
-    settings.location = StationLocation{-33.4489, -70.6693};
-    return settings;
-}
 
 // Imports count beacons of the station into the archive at location, numbered from first, each
 // received a minute after the one before it.
@@ -68,7 +59,7 @@ void SharingRunTest::anArchiveThatCannotBeOpenedIsTriedAgainWithTheNextFrames()
     // A file where the archive's folder should be.
     const std::string folder = dir.write("station", "not a folder");
     const std::string location = folder + "/archive.sqlite";
-    SharingRun run(QString::fromStdString(location), Settings(server.url()), SharingRun::Mode::Continuous);
+    SharingRun run(QString::fromStdString(location), TestStationSettings(server.url()), SharingRun::Mode::Continuous);
     QSignalSpy failed(&run, &SharingRun::failed);
     QSignalSpy progress(&run, &SharingRun::progress);
     run.start();
@@ -93,7 +84,7 @@ void SharingRunTest::refusedSettingsStopTheRunUntilItStartsAgain()
     QVERIFY(server.listen());
     const std::string location = dir.file("archive.sqlite");
     Import(dir, location, 2);
-    SharingRun run(QString::fromStdString(location), Settings(server.url()), SharingRun::Mode::Continuous);
+    SharingRun run(QString::fromStdString(location), TestStationSettings(server.url()), SharingRun::Mode::Continuous);
     QSignalSpy finished(&run, &SharingRun::finished);
     QSignalSpy progress(&run, &SharingRun::progress);
     run.start();
