@@ -34,6 +34,14 @@ protected:
         return RunWith(args);
     }
 
+    // What importing a_ says when it is in the archive already under callSign: the warning, then
+    // its line.
+    std::string FiledUnder(const std::string& callSign) const
+    {
+        return "orvex-decode: warning: '" + a_ + "' is in the archive already, filed under the call sign '" + callSign
+            + "'; --forget takes it out so that it can be imported again\n" + a_ + ": 4 satellite frames, 0 new\n";
+    }
+
     std::string a_;
     std::string b_;
 };
@@ -66,11 +74,7 @@ TEST_P(ArchiveCliTest, ACaptureFiledUnderAnotherCallSignIsNamedAndCanBeTakenOut)
     ASSERT_EQ(run({"--import", "--station", "QX0XXX", a_}).status, 0);
     const CliRun again = run({"--import", "--station", "QA1AAA", a_});
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.err,
-        "orvex-decode: warning: '" + a_
-            + "' is in the archive already, filed under the call sign 'QX0XXX'; --forget takes it out so that it "
-              "can be imported again\n"
-            + a_ + ": 4 satellite frames, 0 new\n");
+    EXPECT_EQ(again.err, FiledUnder("QX0XXX"));
     const CliRun forget = run({"--forget", a_});
     EXPECT_EQ(forget.status, 0);
     EXPECT_EQ(forget.err, a_ + ": 4 receptions taken out\n");
@@ -79,11 +83,7 @@ TEST_P(ArchiveCliTest, ACaptureFiledUnderAnotherCallSignIsNamedAndCanBeTakenOut)
     const CliRun right = run({"--import", "--station", "QA1AAA", a_});
     EXPECT_EQ(right.err, a_ + ": 4 satellite frames, 4 new\n");
     const CliRun other = run({"--import", "--station", "QB2BBB", a_});
-    EXPECT_EQ(other.err,
-        "orvex-decode: warning: '" + a_
-            + "' is in the archive already, filed under the call sign 'QA1AAA'; --forget takes it out so that it "
-              "can be imported again\n"
-            + a_ + ": 4 satellite frames, 0 new\n");
+    EXPECT_EQ(other.err, FiledUnder("QA1AAA"));
     // Never imported: nothing to take out, and nothing wrong.
     const CliRun never = run({"--forget", b_});
     EXPECT_EQ(never.status, 0);

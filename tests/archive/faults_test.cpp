@@ -278,28 +278,22 @@ TEST_P(ArchiveConcurrencyTest, TwoWritersAtOnceGiveWhatOneAfterTheOtherGives)
     // The first passes heard by a second station, whose clock is 1.5 s fast.
     const std::string heard = MakeCapture(place().dir(), "heard.kss", 1, 2'000'000, 1500);
     const std::string location = place().location();
-    std::string errors;
-    std::thread first([&] {
+    // Each writer's own connection imports its captures in turn; what went wrong goes to its error.
+    const auto importAll = [&location](std::vector<std::string> captures, std::string station, std::string& error) {
         try {
             Archive archive(location);
-            archive.importCapture(one, "QA1AAA");
-            archive.importCapture(two, "QA1AAA");
-        } catch (const std::exception& error) {
-            errors += error.what();
+            for (const std::string& capture : captures)
+                archive.importCapture(capture, station);
+        } catch (const std::exception& e) {
+            error = e.what();
         }
-    });
-    std::thread second([&] {
-        try {
-            Archive archive(location);
-            archive.importCapture(heard, "QB2BBB");
-            archive.importCapture(heard, "QB2BBB");
-        } catch (const std::exception& error) {
-            errors += error.what();
-        }
-    });
+    };
+    std::string errors[2];
+    std::thread first(importAll, std::vector{one, two}, "QA1AAA", std::ref(errors[0]));
+    std::thread second(importAll, std::vector{heard, heard}, "QB2BBB", std::ref(errors[1]));
     first.join();
     second.join();
-    EXPECT_EQ(errors, "");
+    EXPECT_EQ(errors[0] + errors[1], "");
     const std::string together = Dump(archive());
 
     ArchiveLocation sequential(GetParam());
