@@ -5,6 +5,7 @@
 #include "archive/archive.h"
 #include "archive/capture_scan.h"
 #include "archive/content_hash.h"
+#include "bench/best_figures.h"
 #include "cli/cli.h"
 #include "tools/capture_generator/capture_generator.h"
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace bench = orvex::bench;
 
 struct Context
 {
@@ -35,19 +36,6 @@ struct Context
 };
 
 Context context;
-// Best figure of each benchmark over its repetitions.
-std::map<std::string, double> best;
-
-void Keep(const std::string& name, double value)
-{
-    double& kept = best[name];
-    kept = std::max(kept, value);
-}
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // An import writes hundreds of megabytes, which the kernel goes on writing out for a while after
 // it. Each import starts once the disk has them, so that it does not pay for the one before it.
@@ -63,56 +51,59 @@ std::string WriteCapture(const std::string& path, const orvex::kiss::GeneratorOp
     return path;
 }
 
+// Runs a benchmark over the capture: each run() returns the seconds of its timed part, kept as MB/s
+// of the capture under name.
+template <typename Run> void CaptureRuns(benchmark::State& state, const std::string& name, Run run)
+{
+    for (auto _ : state) {
+        const double seconds = run();
+        state.SetIterationTime(seconds);
+        bench::Keep(name, static_cast<double>(context.bytes) / seconds / 1e6);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.bytes));
+}
+
 void PlainRead(benchmark::State& state)
 {
     std::vector<char> block(1 << 20);
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    CaptureRuns(state, "plain read MB/s", [&block] {
+        const auto start = bench::Clock::now();
         std::FILE* file = std::fopen(context.capture.c_str(), "rb");
         while (std::fread(block.data(), 1, block.size(), file) > 0) {
         }
         std::fclose(file);
-        const double seconds = Seconds(start);
-        state.SetIterationTime(seconds);
-        Keep("plain read MB/s", static_cast<double>(context.bytes) / seconds / 1e6);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.bytes));
+        return bench::Seconds(start);
+    });
 }
 
 // What an import does before any database work: the capture read and its satellite frames found,
 // timed and hashed. The imports' yardstick: it costs what the machine's CPU and memory cost.
 void ScanForImport(benchmark::State& state)
 {
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    CaptureRuns(state, "scan for import MB/s", [] {
+        const auto start = bench::Clock::now();
         unsigned char mix = 0;
         orvex::archive::ScanCapture(context.capture, 0, [&mix](const orvex::ScannedFrame& frame) {
             mix ^= orvex::archive::DigestOf(frame.bytes)[0];
         });
         benchmark::DoNotOptimize(mix);
-        const double seconds = Seconds(start);
-        state.SetIterationTime(seconds);
-        Keep("scan for import MB/s", static_cast<double>(context.bytes) / seconds / 1e6);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.bytes));
+        return bench::Seconds(start);
+    });
 }
 
 void ImportSqlite(benchmark::State& state)
 {
-    for (auto _ : state) {
+    CaptureRuns(state, "import into SQLite MB/s", [] {
         const std::string path = context.workDir + "/import.sqlite";
         std::filesystem::remove(path);
         std::filesystem::remove(path + "-wal");
         std::filesystem::remove(path + "-shm");
         orvex::archive::Archive archive(path);
         FlushEarlierWrites();
-        const auto start = Clock::now();
+        const auto start = bench::Clock::now();
         archive.importCapture(context.capture, "QA1AAA");
-        const double seconds = Seconds(start);
-        state.SetIterationTime(seconds);
-        Keep("import into SQLite MB/s", static_cast<double>(context.bytes) / seconds / 1e6);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.bytes));
+        return bench::Seconds(start);
+    });
 }
 
 void ReimportSqlite(benchmark::State& state)
@@ -120,14 +111,11 @@ void ReimportSqlite(benchmark::State& state)
     const std::string path = context.workDir + "/reimport.sqlite";
     orvex::archive::Archive archive(path);
     archive.importCapture(context.capture, "QA1AAA");
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    CaptureRuns(state, "import again MB/s", [&archive] {
+        const auto start = bench::Clock::now();
         archive.importCapture(context.capture, "QA1AAA");
-        const double seconds = Seconds(start);
-        state.SetIterationTime(seconds);
-        Keep("import again MB/s", static_cast<double>(context.bytes) / seconds / 1e6);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * context.bytes));
+        return bench::Seconds(start);
+    });
 }
 
 // Two stations import their captures of the same passes into one server at the same moment.
@@ -140,13 +128,14 @@ void ImportPostgresTwoStations(benchmark::State& state)
         const std::string uri = "postgresql:///" + database;
         { orvex::archive::Archive schema(uri); }
         FlushEarlierWrites();
-        const auto start = Clock::now();
+        const auto start = bench::Clock::now();
         std::thread second([&] { orvex::archive::Archive(uri).importCapture(context.heard, "QB2BBB"); });
         orvex::archive::Archive(uri).importCapture(context.capture, "QA1AAA");
         second.join();
-        const double seconds = Seconds(start);
+        const double seconds = bench::Seconds(start);
         state.SetIterationTime(seconds);
-        Keep("import into PostgreSQL, 2 stations MB/s", 2.0 * static_cast<double>(context.bytes) / seconds / 1e6);
+        bench::Keep(
+            "import into PostgreSQL, 2 stations MB/s", 2.0 * static_cast<double>(context.bytes) / seconds / 1e6);
         std::system(("psql -q -c 'DROP DATABASE " + database + "' >/dev/null").c_str());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * context.bytes));
@@ -158,12 +147,12 @@ void CsvObcFromArchive(benchmark::State& state)
     for (auto _ : state) {
         std::ofstream devNull("/dev/null");
         std::ostringstream err;
-        const auto start = Clock::now();
+        const auto start = bench::Clock::now();
         orvex::cli::RunCli({"--csv", "obc", "--archive", "--db", context.millionArchive}, devNull, err);
-        const double seconds = Seconds(start);
+        const double seconds = bench::Seconds(start);
         state.SetIterationTime(seconds);
         rows = orvex::archive::Archive(context.millionArchive).frameCount({orvex::FrameKind::Obc, {}, {}});
-        Keep("--csv obc --archive rows/s", static_cast<double>(rows) / seconds);
+        bench::Keep("--csv obc --archive rows/s", static_cast<double>(rows) / seconds);
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
@@ -175,7 +164,7 @@ void ReadEveryFrame(benchmark::State& state)
     std::uint64_t frames = 0;
     for (auto _ : state) {
         const orvex::archive::Archive archive(context.millionArchive);
-        const auto start = Clock::now();
+        const auto start = bench::Clock::now();
         frames = 0;
         std::uint64_t bytes = 0;
         archive.forEachFrame({}, [&](const orvex::archive::ArchivedFrame& frame) {
@@ -184,9 +173,9 @@ void ReadEveryFrame(benchmark::State& state)
             return true;
         });
         benchmark::DoNotOptimize(bytes);
-        const double seconds = Seconds(start);
+        const double seconds = bench::Seconds(start);
         state.SetIterationTime(seconds);
-        Keep("read every frame, frames/s", static_cast<double>(frames) / seconds);
+        bench::Keep("read every frame, frames/s", static_cast<double>(frames) / seconds);
     }
     state.counters["frames"] = static_cast<double>(frames);
 }
@@ -211,13 +200,13 @@ void PrintGoals()
         {"CSV row within 10 x a frame's read", "--csv obc --archive rows/s", "read every frame, frames/s", 10},
     };
     std::printf("\nArchive goals (archive of %llu frames)\n", static_cast<unsigned long long>(context.millionFrames));
-    for (const auto& [name, value] : best)
+    for (const auto& [name, value] : bench::best)
         std::printf("%-42s %12.1f\n", name.c_str(), value);
     std::printf("\n");
     for (const Goal& goal : goals) {
-        const auto measured = best.find(goal.measured);
-        const auto yardstick = best.find(goal.yardstick);
-        if (measured == best.end() || yardstick == best.end() || measured->second <= 0) {
+        const auto measured = bench::best.find(goal.measured);
+        const auto yardstick = bench::best.find(goal.yardstick);
+        if (measured == bench::best.end() || yardstick == bench::best.end() || measured->second <= 0) {
             std::printf("%-42s not measured\n", goal.text);
             continue;
         }
@@ -250,24 +239,14 @@ int main(int argc, char** argv)
     context.heard = WriteCapture(work + "/heard.kss", heard);
     context.millionFrames = orvex::archive::Archive(context.millionArchive).counts().frames;
 
-    benchmark::RegisterBenchmark("archive/plain_read", PlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("archive/scan_for_import", ScanForImport)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("archive/import_sqlite", ImportSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("archive/import_again_sqlite", ReimportSqlite)->UseManualTime()->Unit(benchmark::kMillisecond);
-    if (const char* host = std::getenv("PGHOST"); host && *host) {
-        benchmark::RegisterBenchmark("archive/import_postgres_two_stations", ImportPostgresTwoStations)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
-    }
-    benchmark::RegisterBenchmark("archive/read_every_frame", ReadEveryFrame)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("archive/csv_obc_from_archive", CsvObcFromArchive)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    bench::RegisterTimed("archive/plain_read", PlainRead);
+    bench::RegisterTimed("archive/scan_for_import", ScanForImport);
+    bench::RegisterTimedOnce("archive/import_sqlite", ImportSqlite);
+    bench::RegisterTimed("archive/import_again_sqlite", ReimportSqlite);
+    if (const char* host = std::getenv("PGHOST"); host && *host)
+        bench::RegisterTimedOnce("archive/import_postgres_two_stations", ImportPostgresTwoStations);
+    bench::RegisterTimedOnce("archive/read_every_frame", ReadEveryFrame);
+    bench::RegisterTimedOnce("archive/csv_obc_from_archive", CsvObcFromArchive);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintGoals();

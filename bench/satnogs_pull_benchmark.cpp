@@ -4,6 +4,7 @@
 // archive, beside the yardstick: importing the same receptions as the four stations' captures.
 #include "archive/archive.h"
 #include "archive/capture_scan.h"
+#include "bench/best_figures.h"
 #include "share/satnogs_pull.h"
 #include "share/telemetry_form.h"
 #include "tools/capture_generator/capture_generator.h"
@@ -31,7 +32,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace bench = orvex::bench;
+
 constexpr std::size_t kRows = 100000;
 constexpr std::size_t kPageRows = 25;
 const char* const kStations[] = {"QA1AAA", "QB2BBB", "QC3CCC", "QD4DDD"};
@@ -46,13 +48,6 @@ struct Row
 std::string workDir;
 std::vector<std::string> captures; // one per station
 std::vector<Row> rows; // newest first
-std::map<std::string, double> best;
-
-void Keep(const std::string& name, double value)
-{
-    double& kept = best[name];
-    kept = std::max(kept, value);
-}
 
 // The DB's answers, made before the clock runs: what a server costs is not the pull's.
 class PageServer
@@ -137,16 +132,16 @@ void Pull(benchmark::State& state)
         settings.token = "bench";
         QEventLoop loop;
         QObject::connect(&pull, &orvex::share::SatnogsPull::finished, &loop, &QEventLoop::quit);
-        const auto start = Clock::now();
+        const auto start = bench::Clock::now();
         pull.start(settings);
         loop.exec();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = bench::Seconds(start);
         state.SetIterationTime(seconds);
         if (pull.summary().stop != orvex::share::PullStop::None || pull.summary().frames != rows.size()) {
             state.SkipWithError(("the pull stopped: " + pull.summary().reason).c_str());
             return;
         }
-        Keep("pull rows/s", static_cast<double>(rows.size()) / seconds);
+        bench::Keep("pull rows/s", static_cast<double>(rows.size()) / seconds);
     }
 }
 
@@ -155,12 +150,12 @@ void ImportCaptures(benchmark::State& state)
     for (auto _ : state) {
         orvex::archive::Archive archive(FreshArchive("captures.sqlite"));
         ::sync();
-        const auto start = Clock::now();
+        const auto start = bench::Clock::now();
         for (std::size_t i = 0; i < captures.size(); ++i)
             archive.importCapture(captures[i], kStations[i]);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = bench::Seconds(start);
         state.SetIterationTime(seconds);
-        Keep("import as captures rows/s", static_cast<double>(rows.size()) / seconds);
+        bench::Keep("import as captures rows/s", static_cast<double>(rows.size()) / seconds);
     }
 }
 
@@ -207,18 +202,12 @@ int main(int argc, char** argv)
         return 1;
     }
     pageServer = &server;
-    benchmark::RegisterBenchmark("satnogs/import_as_captures", ImportCaptures)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("satnogs/pull_100k_rows", Pull)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    bench::RegisterTimedOnce("satnogs/import_as_captures", ImportCaptures);
+    bench::RegisterTimedOnce("satnogs/pull_100k_rows", Pull);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double pull = best["pull rows/s"];
-    const double import = best["import as captures rows/s"];
+    const double pull = bench::best["pull rows/s"];
+    const double import = bench::best["import as captures rows/s"];
     std::printf("\nPull from the SatNOGS DB (100,000 rows, 4,000 pages of 25)\n");
     std::printf("%-36s %12.0f\n", "pull rows/s", pull);
     std::printf("%-36s %12.0f\n", "import as captures rows/s", import);
