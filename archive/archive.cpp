@@ -2,6 +2,7 @@
 
 #include "archive/archive_uri.h"
 #include "archive/backend.h"
+#include "decode/paths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -160,16 +161,7 @@ ArchiveCounts Archive::counts() const
 
 std::string DefaultArchivePath()
 {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    // The XDG rules: a relative path is to be ignored.
-    if (dataHome && dataHome[0] == '/') {
-        base = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] ? home : ".") + "/.local/share";
-    }
-    return base + "/orvex/archive.sqlite";
+    return XdgBaseDir("XDG_DATA_HOME", ".local/share") + "/orvex/archive.sqlite";
 }
 
 } // namespace orvex::archive

@@ -1,5 +1,7 @@
 #include "decode/paths.h"
 
+#include <cstdlib>
+
 namespace orvex {
 
 std::string FileNamePart(const std::string& path)
@@ -18,6 +20,15 @@ std::string HexFileNameFor(const std::string& startDir, const std::string& captu
     if (startDir.empty() || startDir.back() == '/')
         return startDir + name;
     return startDir + '/' + name;
+}
+
+std::string XdgBaseDir(const char* variable, const std::string& underHome)
+{
+    const char* base = std::getenv(variable);
+    if (base && base[0] == '/')
+        return base;
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : ".") + "/" + underHome;
 }
 
 } // namespace orvex

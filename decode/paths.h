@@ -12,4 +12,9 @@ std::string FileNamePart(const std::string& path);
 // a name without a dot gets ".HEX" appended).
 std::string HexFileNameFor(const std::string& startDir, const std::string& capturePath);
 
+// Returns a base folder by the XDG rules: $variable when it is an absolute path (a relative one is
+// ignored), else the home folder ($HOME, "." when unset) with underHome after a slash:
+// XdgBaseDir("XDG_DATA_HOME", ".local/share") gives "/home/me/.local/share".
+std::string XdgBaseDir(const char* variable, const std::string& underHome);
+
 } // namespace orvex

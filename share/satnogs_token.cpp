@@ -1,5 +1,7 @@
 #include "share/satnogs_token.h"
 
+#include "decode/paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,16 +50,7 @@ bool WriteAll(int fd, std::string_view bytes)
 
 std::string DefaultTokenPath()
 {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    // The XDG rules: a relative path is to be ignored.
-    if (configHome && configHome[0] == '/') {
-        base = configHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] ? home : ".") + "/.config";
-    }
-    return base + "/orvex/satnogs-db-token";
+    return XdgBaseDir("XDG_CONFIG_HOME", ".config") + "/orvex/satnogs-db-token";
 }
 
 TokenRead ReadTokenFile(const std::string& path)
