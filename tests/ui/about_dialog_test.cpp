@@ -90,7 +90,7 @@ void TestAboutDialog::aboutLeavesTheMainWindowUnchanged()
     QCOMPARE(program.display(), before);
     // The main window still answers while About is open.
     QTest::keyClick(&program.mainWindow(), Qt::Key_Home);
-    QVERIFY(program.display().contains(QStringLiteral("Label1: 1")));
+    QVERIFY(program.display().contains(QStringLiteral("frame number: 1")));
 }
 
 void TestAboutDialog::linkOpensTheAuthorsPage()

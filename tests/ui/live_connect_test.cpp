@@ -74,11 +74,12 @@ void TestLiveWindow::connectionShowsLogsAndSendsNothing()
     QVERIFY2(StatusShown(program).startsWith(QStringLiteral("connected to %1 since ").arg(source)),
         qPrintable(StatusShown(program)));
     const QStringList shown = program.display();
-    QCOMPARE(shown.constFirst(), QStringLiteral("Edit1: ") + log);
-    QVERIFY(shown.contains(QStringLiteral("Label5:  AX.25 header: from ORVEX to CQ    ")));
+    QCOMPARE(shown.constFirst(), QStringLiteral("path: ") + log);
+    QVERIFY(shown.contains(QStringLiteral("header:  AX.25 header: from ORVEX to CQ    ")));
     // Each frame has the reception time the window's logger gave it.
     QVERIFY2(
-        shown.filter(QRegularExpression("^Label3:  RX date: \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d UTC$")).size()
+        shown.filter(QRegularExpression("^reception time:  RX date: \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d UTC$"))
+                .size()
             == 1,
         qPrintable(shown.join('\n')));
 
@@ -109,7 +110,7 @@ void TestLiveWindow::connectionWithoutLogNamesTheSource()
     ProgramUnderTest program(dir.path());
     Connect(program, Settings(server.port()));
     QTRY_VERIFY_WITH_TIMEOUT(program.display().contains(QStringLiteral("Write .HEX file")), kWaitMs);
-    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: 127.0.0.1:%1 (not logged)").arg(server.port()));
+    QCOMPARE(program.display().constFirst(), QStringLiteral("path: 127.0.0.1:%1 (not logged)").arg(server.port()));
 
     program.choose(QStringLiteral("Writehexfile1"));
     const QStringList exported = QDir(ShownPath(dir.path())).entryList({QStringLiteral("ORVEX-*.HEX")});
@@ -132,8 +133,8 @@ void TestLiveWindow::refusedConnectionRetriesWithoutBlocking()
         kWaitMs);
     QVERIFY(StopLiveEnabled(program));
     QCOMPARE(program.display(),
-        (QStringList{QStringLiteral("Edit1: %1 (not logged)").arg(source), QStringLiteral("Image1"),
-            QStringLiteral("Label4: 0")}));
+        (QStringList{QStringLiteral("path: %1 (not logged)").arg(source), QStringLiteral("photograph"),
+            QStringLiteral("frame count: 0")}));
     // The next attempt comes by itself, and waits twice as long after it fails.
     QTRY_VERIFY_WITH_TIMEOUT(StatusShown(program).contains(QStringLiteral("; retrying in 2 s")), kWaitMs);
     QVERIFY(program.messages().recorded().isEmpty());

@@ -25,10 +25,10 @@ void Follow(ProgramUnderTest& program, const std::string& path)
 // The count and the selector as CountShown gives them.
 QString Count(int frames, const QString& selector = {})
 {
-    return QStringLiteral("Label4:  This file contains  %1  frame%2 | %3")
+    return QStringLiteral("frame count:  This file contains  %1  frame%2 | %3")
         .arg(frames)
         .arg(frames == 1 ? "" : "s")
-        .arg(selector.isEmpty() ? QString() : QStringLiteral("UpDown1: ") + selector);
+        .arg(selector.isEmpty() ? QString() : QStringLiteral("selector: ") + selector);
 }
 
 } // namespace
@@ -47,17 +47,17 @@ void TestLiveWindow::followedCaptureGrowsAndFollowsTheLastFrame()
     ProgramUnderTest program(dir.path());
     Follow(program, path);
 
-    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
+    QCOMPARE(program.display().constFirst(), QStringLiteral("path: ") + ShownPath(path));
     QCOMPARE(FrameShown(program), QStringLiteral("1: message 1"));
-    QVERIFY(program.display().contains(QStringLiteral("Label5:  AX.25 header: from ORVEX to CQ    ")));
-    QVERIFY(program.display().contains(QStringLiteral("Label3:  RX date: 12/13/26 09:41:07 UTC")));
+    QVERIFY(program.display().contains(QStringLiteral("header:  AX.25 header: from ORVEX to CQ    ")));
+    QVERIFY(program.display().contains(QStringLiteral("reception time:  RX date: 12/13/26 09:41:07 UTC")));
     QCOMPARE(StatusShown(program), QStringLiteral("following %1, 1 frame received").arg(ShownPath(path)));
     QVERIFY(StopLiveEnabled(program));
 
     Append(path, OtherFrameRecord() + MessageRecord(2));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 2"), kWaitMs);
     QCOMPARE(CountShown(program), Count(2, QStringLiteral("2 of 2")));
-    QVERIFY(program.display().contains(QStringLiteral("Label3:  RX date: unknown")));
+    QVERIFY(program.display().contains(QStringLiteral("reception time:  RX date: unknown")));
 
     // A record cut in the middle waits for its end.
     const std::string third = MessageRecord(3);
@@ -102,11 +102,11 @@ void TestLiveWindow::earlierFrameStaysWhileFramesArrive()
     QTRY_COMPARE_WITH_TIMEOUT(CountShown(program), Count(4, QStringLiteral("1 of 4")), kWaitMs);
     QStringList after = program.display();
     // Only the count changed.
-    QCOMPARE(after.filter(QRegularExpression("^Label4: ")).size(), 1);
-    after.replaceInStrings(QRegularExpression("^Label4: .*"), QString());
+    QCOMPARE(after.filter(QRegularExpression("^frame count: ")).size(), 1);
+    after.replaceInStrings(QRegularExpression("^frame count: .*"), QString());
     QStringList expected = before;
-    expected.replaceInStrings(QRegularExpression("^Label4: .*"), QString());
-    expected.replaceInStrings(QRegularExpression("^UpDown1: .*"), QStringLiteral("UpDown1: 1 of 4"));
+    expected.replaceInStrings(QRegularExpression("^frame count: .*"), QString());
+    expected.replaceInStrings(QRegularExpression("^selector: .*"), QStringLiteral("selector: 1 of 4"));
     QCOMPARE(after, expected);
 
     QTest::keyClick(&program.mainWindow(), Qt::Key_End);
@@ -125,17 +125,17 @@ void TestLiveWindow::rewrittenCaptureIsShownFromItsStart()
     QCOMPARE(FrameShown(program), QStringLiteral("3: message 3"));
 
     dir.write("pass.kss", OtherFrameRecord());
-    QTRY_VERIFY_WITH_TIMEOUT(program.display().contains(QStringLiteral("Image1")), kWaitMs);
-    QCOMPARE(CountShown(program), QStringLiteral("Label4: 0 | "));
+    QTRY_VERIFY_WITH_TIMEOUT(program.display().contains(QStringLiteral("photograph")), kWaitMs);
+    QCOMPARE(CountShown(program), QStringLiteral("frame count: 0 | "));
     QVERIFY(!program.display().contains(QStringLiteral("Write .HEX file")));
 
     Append(path, kiss::RawTimeRecord(1797154867999) + SatelliteFrameRecord(kTrx));
     QTRY_COMPARE_WITH_TIMEOUT(CountShown(program), Count(1), kWaitMs);
-    QVERIFY2(program.display().contains(QStringLiteral("Label5:  AX.25 header: from ORVEX to CQ    ")),
+    QVERIFY2(program.display().contains(QStringLiteral("header:  AX.25 header: from ORVEX to CQ    ")),
         qPrintable(program.display().join('\n')));
-    QVERIFY(program.display().contains(QStringLiteral("Label3:  RX date: 12/13/26 09:41:07 UTC")));
-    QVERIFY(!program.display().contains(QStringLiteral("Image1")));
-    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
+    QVERIFY(program.display().contains(QStringLiteral("reception time:  RX date: 12/13/26 09:41:07 UTC")));
+    QVERIFY(!program.display().contains(QStringLiteral("photograph")));
+    QCOMPARE(program.display().constFirst(), QStringLiteral("path: ") + ShownPath(path));
 
     Append(path, MessageRecord(9));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 9"), kWaitMs);
@@ -186,7 +186,7 @@ void TestLiveWindow::openingAFileEndsLiveReception()
     QVERIFY(StatusShown(program).startsWith(QStringLiteral("stopped following")));
 
     program.openThroughMenu(ShownPath(other));
-    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(other));
+    QCOMPARE(program.display().constFirst(), QStringLiteral("path: ") + ShownPath(other));
     QCOMPARE(CountShown(program), Count(1));
     QCOMPARE(StatusShown(program), QString());
     Append(followed, MessageRecord(3));
@@ -202,20 +202,23 @@ void TestLiveWindow::stoppingWithoutSatelliteFrames()
     const std::string path = dir.write("pass.kss", "");
     ProgramUnderTest program(dir.path());
     Follow(program, path);
-    const QString pathLine = QStringLiteral("Edit1: ") + ShownPath(path);
-    QCOMPARE(program.display(), (QStringList{pathLine, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
+    const QString pathLine = QStringLiteral("path: ") + ShownPath(path);
+    QCOMPARE(
+        program.display(), (QStringList{pathLine, QStringLiteral("photograph"), QStringLiteral("frame count: 0")}));
 
     Append(path, OtherFrameRecord());
     QTRY_VERIFY_WITH_TIMEOUT(StatusShown(program).endsWith(QStringLiteral(", 1 frame received")), kWaitMs);
-    QCOMPARE(program.display(), (QStringList{pathLine, QStringLiteral("Image1"), QStringLiteral("Label4: 0")}));
+    QCOMPARE(
+        program.display(), (QStringList{pathLine, QStringLiteral("photograph"), QStringLiteral("frame count: 0")}));
     program.choose(QStringLiteral("Stoplive1"));
-    QCOMPARE(program.display(), (QStringList{pathLine, QStringLiteral("Label5:   This KSS file is not from ORVEX !  ")}));
+    QCOMPARE(
+        program.display(), (QStringList{pathLine, QStringLiteral("header:   This KSS file is not from ORVEX !  ")}));
 
     // Nothing received at all: the photograph alone, as before the capture was chosen.
     Follow(program, dir.write("empty.kss", ""));
     program.choose(QStringLiteral("Stoplive1"));
     QCOMPARE(program.display(),
-        (QStringList{QStringLiteral("Edit1: ") + ShownPath(dir.file("empty.kss")), QStringLiteral("Image1")}));
+        (QStringList{QStringLiteral("path: ") + ShownPath(dir.file("empty.kss")), QStringLiteral("photograph")}));
 }
 
 void TestLiveWindow::receivedFramesFollowTheStationSettings_data()

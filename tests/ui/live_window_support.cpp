@@ -22,6 +22,12 @@ QString LineOf(const QStringList& shown, const QString& start)
     return found.isEmpty() ? QString() : found.constFirst();
 }
 
+// Returns what follows start on the first line that begins with it, or nothing.
+QString TextOf(const QStringList& shown, const QString& start)
+{
+    return LineOf(shown, start).mid(start.size());
+}
+
 QString StatusLabel(ProgramUnderTest& program, const QString& name)
 {
     if (!program.mainWindow().statusBar()->isVisibleTo(&program.mainWindow()))
@@ -35,16 +41,16 @@ QString StatusLabel(ProgramUnderTest& program, const QString& name)
 QString FrameShown(ProgramUnderTest& program)
 {
     const QStringList shown = program.display();
-    QString number = LineOf(shown, QStringLiteral("Label1: ")).mid(8);
-    QString line = LineOf(shown, QStringLiteral("Label7: ")).mid(9);
+    QString number = TextOf(shown, QStringLiteral("frame number: "));
+    QString line = TextOf(shown, QStringLiteral("line 1:  "));
     return number + QStringLiteral(": ") + line;
 }
 
 QString CountShown(ProgramUnderTest& program)
 {
     const QStringList shown = program.display();
-    return LineOf(shown, QStringLiteral("Label4: ")) + QStringLiteral(" | ")
-        + LineOf(shown, QStringLiteral("UpDown1: "));
+    return LineOf(shown, QStringLiteral("frame count: ")) + QStringLiteral(" | ")
+        + LineOf(shown, QStringLiteral("selector: "));
 }
 
 QString StatusShown(ProgramUnderTest& program)

@@ -75,7 +75,7 @@ inline std::string MessageRecord(int n)
 
 // Returns the frame number and the first telemetry line on display: "2: message 2".
 QString FrameShown(ProgramUnderTest& program);
-// Returns the count text ("Label4: ...") and the selector ("UpDown1: 2 of 3") on display.
+// Returns the count text ("frame count: ...") and the selector ("selector: 2 of 3") on display.
 QString CountShown(ProgramUnderTest& program);
 // The status line's text, empty when it is hidden.
 QString StatusShown(ProgramUnderTest& program);

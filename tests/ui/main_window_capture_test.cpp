@@ -16,43 +16,43 @@ using namespace orvex::test;
 namespace {
 
 const QStringList kTrxLines{
-    QStringLiteral("Label6:  TRX beacon packet:"),
-    QStringLiteral("Label7:  Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s"),
-    QStringLiteral("Label8:  Uptime total = 59 s = 0 d 0 h 0 mn 59 s"),
-    QStringLiteral("Label9:  Radio DL resets = 3"),
-    QStringLiteral("Label10:  Radio DL MCU act. temperature = 23.50 °C"),
-    QStringLiteral("Label11:  RF chip act. temperature = -5.12 °C"),
-    QStringLiteral("Label12:  RF power amplifier act. temperature = 0.05 °C"),
-    QStringLiteral("Label13:  Digipeater forwarded message count = 7"),
-    QStringLiteral("Label14:  Last digipeater user sender’s callsign  = QB2ABC"),
-    QStringLiteral("Label15:  RX data packets  = 10"),
-    QStringLiteral("Label16:  TX data packets  = 11"),
-    QStringLiteral("Label17:  Actual RSSI = -84 dBm"),
-    QStringLiteral("Label18:  Value of RSSI when carrier detected = -135 dBm"),
+    QStringLiteral("heading:  TRX beacon packet:"),
+    QStringLiteral("line 1:  Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s"),
+    QStringLiteral("line 2:  Uptime total = 59 s = 0 d 0 h 0 mn 59 s"),
+    QStringLiteral("line 3:  Radio DL resets = 3"),
+    QStringLiteral("line 4:  Radio DL MCU act. temperature = 23.50 °C"),
+    QStringLiteral("line 5:  RF chip act. temperature = -5.12 °C"),
+    QStringLiteral("line 6:  RF power amplifier act. temperature = 0.05 °C"),
+    QStringLiteral("line 7:  Digipeater forwarded message count = 7"),
+    QStringLiteral("line 8:  Last digipeater user sender’s callsign  = QB2ABC"),
+    QStringLiteral("line 9:  RX data packets  = 10"),
+    QStringLiteral("line 10:  TX data packets  = 11"),
+    QStringLiteral("line 11:  Actual RSSI = -84 dBm"),
+    QStringLiteral("line 12:  Value of RSSI when carrier detected = -135 dBm"),
 };
 
 const QStringList kObcLines{
-    QStringLiteral("Label6:  OBC beacon packet:"),
-    QStringLiteral("Label7:  OBC reset nunber = 12"),
-    QStringLiteral("Label8:  Current uptime since last reset = 3600 s = 0 d 1 h 0 mn 0 s"),
-    QStringLiteral("Label9:  Measured battery voltage = 4100 mV"),
-    QStringLiteral("Label10:  OBC temperature = 21.00 °C"),
-    QStringLiteral("Label11:  Solar panel Z- temperature = 22.00 °C"),
-    QStringLiteral("Label12:  Solar panel X+ temperature = 23.00 °C"),
-    QStringLiteral("Label13:  Solar panel Y+ temperature = 24.00 °C"),
-    QStringLiteral("Label14:  Solar panel Y- temperature = 25.00 °C"),
-    QStringLiteral("Label15:  Solar panel X- temperature = 26.00 °C"),
-    QStringLiteral("Label16:  OBC free memory = 300 [512B]"),
-    QStringLiteral("Label17:  Payload state = 1"),
-    QStringLiteral("Label18:  Payload program number = 2"),
-    QStringLiteral("Label19:  Payload hardware state = 3"),
-    QStringLiteral("Label20:  Uptime of Power Supply Unit = 86400 s = 1 d 0 h 0 mn 0 s"),
-    QStringLiteral("Label21:  CRC code = ABCD"),
+    QStringLiteral("heading:  OBC beacon packet:"),
+    QStringLiteral("line 1:  OBC reset nunber = 12"),
+    QStringLiteral("line 2:  Current uptime since last reset = 3600 s = 0 d 1 h 0 mn 0 s"),
+    QStringLiteral("line 3:  Measured battery voltage = 4100 mV"),
+    QStringLiteral("line 4:  OBC temperature = 21.00 °C"),
+    QStringLiteral("line 5:  Solar panel Z- temperature = 22.00 °C"),
+    QStringLiteral("line 6:  Solar panel X+ temperature = 23.00 °C"),
+    QStringLiteral("line 7:  Solar panel Y+ temperature = 24.00 °C"),
+    QStringLiteral("line 8:  Solar panel Y- temperature = 25.00 °C"),
+    QStringLiteral("line 9:  Solar panel X- temperature = 26.00 °C"),
+    QStringLiteral("line 10:  OBC free memory = 300 [512B]"),
+    QStringLiteral("line 11:  Payload state = 1"),
+    QStringLiteral("line 12:  Payload program number = 2"),
+    QStringLiteral("line 13:  Payload hardware state = 3"),
+    QStringLiteral("line 14:  Uptime of Power Supply Unit = 86400 s = 1 d 0 h 0 mn 0 s"),
+    QStringLiteral("line 15:  CRC code = ABCD"),
 };
 
-const QString kSelectorCaption = QStringLiteral("Label2:  Choose the frame to be decoded:");
-const QString kOneFrame = QStringLiteral("Label4:  This file contains  1  frame");
-const QString kHeader = QStringLiteral("Label5:  AX.25 header: from ORVEX to CQ    ");
+const QString kSelectorCaption = QStringLiteral("selector caption:  Choose the frame to be decoded:");
+const QString kOneFrame = QStringLiteral("frame count:  This file contains  1  frame");
+const QString kHeader = QStringLiteral("header:  AX.25 header: from ORVEX to CQ    ");
 
 // Records the text of a label each time it is painted.
 class PaintRecorder : public QObject
@@ -91,38 +91,38 @@ void TestMainWindow::displayStates_data()
 
     QTest::newRow("TRX beacon: one frame, no selector")
         << Bytes(kiss::RawTimeRecord(kReceptionTime) + SatelliteRecord(kTrxPayload))
-        << (QStringList{QStringLiteral("Edit1: %1"), QStringLiteral("Label3:  RX date: 12/13/26 09:41:07 UTC"),
+        << (QStringList{QStringLiteral("path: %1"), QStringLiteral("reception time:  RX date: 12/13/26 09:41:07 UTC"),
                 kOneFrame, kHeader}
                + kTrxLines + QStringList{QStringLiteral("Write .HEX file")});
     QTest::newRow("OBC beacon: the selector group shows even for one frame")
         << Bytes(kiss::TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteRecord(kObcPayload))
-        << (QStringList{QStringLiteral("Edit1: %1"), QStringLiteral("Label1: 1"), kSelectorCaption,
-                QStringLiteral("Label3:  RX date: 2026-12-14 05:10:34.123 UTC"), kOneFrame, kHeader}
-               + kObcLines + QStringList{QStringLiteral("UpDown1: 1 of 1"), QStringLiteral("Write .HEX file")});
+        << (QStringList{QStringLiteral("path: %1"), QStringLiteral("frame number: 1"), kSelectorCaption,
+                QStringLiteral("reception time:  RX date: 2026-12-14 05:10:34.123 UTC"), kOneFrame, kHeader}
+               + kObcLines + QStringList{QStringLiteral("selector: 1 of 1"), QStringLiteral("Write .HEX file")});
     QTest::newRow("test message in Windows-1252, no reception time")
         << Bytes(OtherStationRecord() + SatelliteRecord(kTestMessagePayload))
-        << QStringList{QStringLiteral("Edit1: %1"), QStringLiteral("Label1: 1"), kSelectorCaption,
-               QStringLiteral("Label3:  RX date: unknown"), kOneFrame, kHeader,
-               QStringLiteral("Label6:  Test message for radio amateurs:"),
-               QStringLiteral("Label7:  Temp 20°C, sender’s test"), QStringLiteral("UpDown1: 1 of 1"),
+        << QStringList{QStringLiteral("path: %1"), QStringLiteral("frame number: 1"), kSelectorCaption,
+               QStringLiteral("reception time:  RX date: unknown"), kOneFrame, kHeader,
+               QStringLiteral("heading:  Test message for radio amateurs:"),
+               QStringLiteral("line 1:  Temp 20°C, sender’s test"), QStringLiteral("selector: 1 of 1"),
                QStringLiteral("Write .HEX file")};
     QTest::newRow("short TRX beacon with a field that is not a number")
         << Bytes(SatelliteRecord("1x,59,3"))
-        << QStringList{QStringLiteral("Edit1: %1"), QStringLiteral("Label3:  RX date: unknown"), kOneFrame, kHeader,
-               QStringLiteral("Label6:  TRX beacon packet:"),
-               QStringLiteral("Label7:  Uptime since start = 1x (not a number)"),
-               QStringLiteral("Label8:  Uptime total = 59 s = 0 d 0 h 0 mn 59 s"),
-               QStringLiteral("Label9:  Radio DL resets = 3"), QStringLiteral("Write .HEX file")};
+        << QStringList{QStringLiteral("path: %1"), QStringLiteral("reception time:  RX date: unknown"), kOneFrame,
+               kHeader, QStringLiteral("heading:  TRX beacon packet:"),
+               QStringLiteral("line 1:  Uptime since start = 1x (not a number)"),
+               QStringLiteral("line 2:  Uptime total = 59 s = 0 d 0 h 0 mn 59 s"),
+               QStringLiteral("line 3:  Radio DL resets = 3"), QStringLiteral("Write .HEX file")};
     QTest::newRow("not from the satellite")
         << Bytes(kiss::RawTimeRecord(kReceptionTime) + OtherStationRecord())
-        << QStringList{QStringLiteral("Edit1: %1"), QStringLiteral("Label5:   This KSS file is not from ORVEX !  ")};
+        << QStringList{QStringLiteral("path: %1"), QStringLiteral("header:   This KSS file is not from ORVEX !  ")};
     QTest::newRow("empty file") << QByteArray()
-                                << QStringList{QStringLiteral("Edit1: %1"),
-                                       QStringLiteral("Label5: %1   is not a valid file !")};
+                                << QStringList{QStringLiteral("path: %1"),
+                                       QStringLiteral("header: %1   is not a valid file !")};
     QTest::newRow("frame without payload")
         << Bytes(kiss::FrameRecord(kiss::UiFrame("CQ", kiss::kSatelliteCall, "")))
-        << QStringList{QStringLiteral("Edit1: %1"), QStringLiteral("Label3:  RX date: unknown"), kOneFrame, kHeader,
-               QStringLiteral("Label6:  Frame without payload"), QStringLiteral("Write .HEX file")};
+        << QStringList{QStringLiteral("path: %1"), QStringLiteral("reception time:  RX date: unknown"), kOneFrame,
+               kHeader, QStringLiteral("heading:  Frame without payload"), QStringLiteral("Write .HEX file")};
 }
 
 void TestMainWindow::displayStates()
@@ -167,7 +167,7 @@ void TestMainWindow::failedOpenLeavesThePreviousCapture()
     program.openThroughMenu(ShownPath(good));
     QTest::keyClick(&program.mainWindow(), Qt::Key_Up);
     const QStringList before = program.display();
-    QVERIFY(before.contains(QStringLiteral("Label6:  OBC beacon packet:")));
+    QVERIFY(before.contains(QStringLiteral("heading:  OBC beacon packet:")));
 
     const QString failing = ShownPath(dir.file(name.toStdString()));
     if (dropped)
@@ -180,7 +180,7 @@ void TestMainWindow::failedOpenLeavesThePreviousCapture()
     QCOMPARE(program.messages().recorded(), QStringList{message.arg(failing)});
     // The previous capture is still loaded: stepping decodes its first frame again.
     QTest::keyClick(&program.mainWindow(), Qt::Key_Down);
-    QVERIFY(program.display().contains(QStringLiteral("Label6:  TRX beacon packet:")));
+    QVERIFY(program.display().contains(QStringLiteral("heading:  TRX beacon packet:")));
 }
 
 void TestMainWindow::cancelledDialogShowsIdle()
@@ -194,8 +194,8 @@ void TestMainWindow::cancelledDialogShowsIdle()
     program.choose(QStringLiteral("OpenKSSfile1"));
 
     QCOMPARE(program.display(),
-        (QStringList{
-            QStringLiteral("Edit1: ") + ShownPath(path), QStringLiteral("Image1"), QStringLiteral("Write .HEX file")}));
+        (QStringList{QStringLiteral("path: ") + ShownPath(path), QStringLiteral("photograph"),
+            QStringLiteral("Write .HEX file")}));
 }
 
 void TestMainWindow::truncatedCaptureShowsCompleteFrames()
@@ -208,8 +208,8 @@ void TestMainWindow::truncatedCaptureShowsCompleteFrames()
 
     program.openThroughMenu(ShownPath(path));
 
-    QVERIFY(program.display().contains(QStringLiteral("Label4:  This file contains  2  frames")));
-    QVERIFY(program.display().contains(QStringLiteral("Label6:  TRX beacon packet:")));
+    QVERIFY(program.display().contains(QStringLiteral("frame count:  This file contains  2  frames")));
+    QVERIFY(program.display().contains(QStringLiteral("heading:  TRX beacon packet:")));
     QCOMPARE(program.messages().recorded(),
         QStringList{QStringLiteral("The capture file '%1' ends inside a record (its logger may still be writing "
                                    "it): the last 20 bytes were ignored.")
@@ -238,7 +238,7 @@ void TestMainWindow::runningCountShowsWhileReading()
     for (qsizetype i = 1; i < counts.size(); ++i)
         QVERIFY(counts[i].toInt() > counts[i - 1].toInt());
     QVERIFY(counts.constLast().toInt() < kFrames);
-    QVERIFY(program.display().contains(QStringLiteral("Label4:  This file contains  20000  frames")));
+    QVERIFY(program.display().contains(QStringLiteral("frame count:  This file contains  20000  frames")));
 }
 
 void TestMainWindow::secondCaptureReplacesTheFirst()
@@ -255,8 +255,8 @@ void TestMainWindow::secondCaptureReplacesTheFirst()
     program.openThroughMenu(ShownPath(second));
 
     const QStringList shown = program.display();
-    QVERIFY(shown.contains(QStringLiteral("UpDown1: 1 of 1")));
-    QVERIFY(shown.contains(QStringLiteral("Label1: 1")));
-    QVERIFY(shown.contains(QStringLiteral("Label3:  RX date: 12/13/26 09:41:07 UTC")));
+    QVERIFY(shown.contains(QStringLiteral("selector: 1 of 1")));
+    QVERIFY(shown.contains(QStringLiteral("frame number: 1")));
+    QVERIFY(shown.contains(QStringLiteral("reception time:  RX date: 12/13/26 09:41:07 UTC")));
     QVERIFY(shown.contains(kObcLines.constFirst()));
 }

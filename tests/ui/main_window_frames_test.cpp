@@ -30,15 +30,15 @@ std::string ThreeFrames()
 QString FrameShown(ProgramUnderTest& program)
 {
     const QStringList shown = program.display();
-    const QStringList number = shown.filter(QRegularExpression(QStringLiteral("^Label1: ")));
-    const QStringList heading = shown.filter(QRegularExpression(QStringLiteral("^Label6: ")));
+    const QStringList number = shown.filter(QRegularExpression(QStringLiteral("^frame number: ")));
+    const QStringList heading = shown.filter(QRegularExpression(QStringLiteral("^heading: ")));
     return (number.isEmpty() ? QString() : number.constFirst()) + QStringLiteral(" | ")
         + (heading.isEmpty() ? QString() : heading.constFirst());
 }
 
-const QString kFirstFrame = QStringLiteral("Label1: 1 | Label6:  TRX beacon packet:");
-const QString kSecondFrame = QStringLiteral("Label1: 2 | Label6:  Test message for radio amateurs:");
-const QString kThirdFrame = QStringLiteral("Label1: 3 | Label6:  OBC beacon packet:");
+const QString kFirstFrame = QStringLiteral("frame number: 1 | heading:  TRX beacon packet:");
+const QString kSecondFrame = QStringLiteral("frame number: 2 | heading:  Test message for radio amateurs:");
+const QString kThirdFrame = QStringLiteral("frame number: 3 | heading:  OBC beacon packet:");
 
 // Returns the hex line of bytes: two upper-case digits and a blank per byte.
 QByteArray HexLineOf(const std::string& bytes)
@@ -68,7 +68,7 @@ void TestMainWindow::selectorStopsAtBothEnds()
     QCOMPARE(FrameShown(program), kSecondFrame);
     QTest::mouseClick(up, Qt::LeftButton);
     QCOMPARE(FrameShown(program), kThirdFrame);
-    QVERIFY(program.display().contains(QStringLiteral("UpDown1: 3 of 3")));
+    QVERIFY(program.display().contains(QStringLiteral("selector: 3 of 3")));
     QTest::mouseClick(up, Qt::LeftButton);
     QCOMPARE(moves.count(), 2);
     QCOMPARE(FrameShown(program), kThirdFrame);
@@ -127,13 +127,13 @@ void TestMainWindow::selectorReachesFramesBeyond32767()
     program.openThroughMenu(ShownPath(path));
 
     QTest::keyClick(&program.mainWindow(), Qt::Key_End);
-    QVERIFY(program.display().contains(QStringLiteral("Label7:  Message 40000")));
+    QVERIFY(program.display().contains(QStringLiteral("line 1:  Message 40000")));
     QTest::keyClick(&program.mainWindow(), Qt::Key_Down);
 
     const QStringList shown = program.display();
-    QVERIFY(shown.contains(QStringLiteral("Label1: 39999")));
-    QVERIFY(shown.contains(QStringLiteral("Label7:  Message 39999")));
-    QVERIFY(shown.contains(QStringLiteral("UpDown1: 39999 of 40000")));
+    QVERIFY(shown.contains(QStringLiteral("frame number: 39999")));
+    QVERIFY(shown.contains(QStringLiteral("line 1:  Message 39999")));
+    QVERIFY(shown.contains(QStringLiteral("selector: 39999 of 40000")));
 }
 
 void TestMainWindow::writeHexFileWritesDecodedFrames()
@@ -186,7 +186,7 @@ void TestMainWindow::changedCaptureShowsTheNotice_data()
     QTest::addColumn<QString>("third");
 
     const QString notice
-        = QStringLiteral("Label1: %1 | Label6:  the capture changed on disk since it was opened; open it again");
+        = QStringLiteral("frame number: %1 | heading:  the capture changed on disk since it was opened; open it again");
     QTest::newRow("truncated inside the second frame") << QStringLiteral("truncate") << notice.arg(2) << notice.arg(3);
     QTest::newRow("message rewritten in place") << QStringLiteral("rewrite") << notice.arg(2) << kThirdFrame;
     QTest::newRow("replaced by another file") << QStringLiteral("replace") << kSecondFrame << kThirdFrame;
@@ -222,12 +222,12 @@ void TestMainWindow::changedCaptureShowsTheNotice()
     QCOMPARE(FrameShown(program), second);
     if (second != kSecondFrame) {
         const QStringList shown = program.display();
-        QCOMPARE(shown.filter(QRegularExpression(QStringLiteral("^Label([3]|[7-9]|1[0-9]|2[01]): ."))), QStringList());
+        QCOMPARE(shown.filter(QRegularExpression(QStringLiteral("^(reception time|line [0-9]+): ."))), QStringList());
     }
     QTest::keyClick(&program.mainWindow(), Qt::Key_Up);
     QCOMPARE(FrameShown(program), third);
     QTest::keyClick(&program.mainWindow(), Qt::Key_Home);
     QCOMPARE(FrameShown(program), kFirstFrame);
-    QVERIFY(program.display().contains(QStringLiteral("Label7:  Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s")));
+    QVERIFY(program.display().contains(QStringLiteral("line 1:  Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s")));
     QCOMPARE(program.messages().recorded(), QStringList());
 }

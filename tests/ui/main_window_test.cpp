@@ -159,7 +159,7 @@ void TestMainWindow::idleWindowShowsThePhotograph()
     ProgramUnderTest program(dir.path());
     const QImage photograph = ui::SatellitePhotograph();
     QCOMPARE(photograph.size(), QSize(539, 450));
-    QCOMPARE(program.display(), (QStringList{QStringLiteral("Edit1: "), QStringLiteral("Image1")}));
+    QCOMPARE(program.display(), (QStringList{QStringLiteral("path: "), QStringLiteral("photograph")}));
 
     const QImage shot = GrabToPng(program, QStringLiteral("main-window-idle.png"));
 
@@ -216,8 +216,8 @@ void TestMainWindow::commandLineArgumentOpensTheCapture()
 
     QCOMPARE(program.program().start({QStringLiteral("orvex-decoder"), QStringLiteral("pass.kss")}), std::nullopt);
 
-    QTRY_VERIFY(program.display().contains(QStringLiteral("Label6:  TRX beacon packet:")));
-    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
+    QTRY_VERIFY(program.display().contains(QStringLiteral("heading:  TRX beacon packet:")));
+    QCOMPARE(program.display().constFirst(), QStringLiteral("path: ") + ShownPath(path));
 }
 
 void TestMainWindow::commandLineRefusesBadUsage_data()
@@ -249,8 +249,8 @@ void TestMainWindow::droppedFileOpens()
 
     QVERIFY(program.dropFile(ShownPath(path)));
 
-    QTRY_VERIFY(program.display().contains(QStringLiteral("Label6:  OBC beacon packet:")));
-    QCOMPARE(program.display().constFirst(), QStringLiteral("Edit1: ") + ShownPath(path));
+    QTRY_VERIFY(program.display().contains(QStringLiteral("heading:  OBC beacon packet:")));
+    QCOMPARE(program.display().constFirst(), QStringLiteral("path: ") + ShownPath(path));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -69,17 +69,24 @@ bool ProgramUnderTest::dropFile(const QString& path)
 QStringList ProgramUnderTest::display()
 {
     QStringList lines;
-    lines << QStringLiteral("Edit1: ") + control<QLineEdit>(QStringLiteral("Edit1"))->text();
+    lines << QStringLiteral("path: ") + control<QLineEdit>(QStringLiteral("Edit1"))->text();
     if (control<QLabel>(QStringLiteral("Image1"))->isVisibleTo(&mainWindow()))
-        lines << QStringLiteral("Image1");
+        lines << QStringLiteral("photograph");
+    // The form's labels from top to bottom: six above the telemetry, then one per telemetry line.
+    const QStringList above{QStringLiteral("frame number"), QStringLiteral("selector caption"),
+        QStringLiteral("reception time"), QStringLiteral("frame count"), QStringLiteral("header"),
+        QStringLiteral("heading")};
     for (std::size_t n = 1; n <= DisplaySlots::kCount; ++n) {
         const auto* label = control<QLabel>(QStringLiteral("Label%1").arg(n));
+        const auto index = static_cast<qsizetype>(n - 1);
+        const QString role
+            = index < above.size() ? above[index] : QStringLiteral("line %1").arg(index - above.size() + 1);
         if (label->isVisibleTo(&mainWindow()))
-            lines << QStringLiteral("Label%1: %2").arg(n).arg(label->text());
+            lines << role + QStringLiteral(": ") + label->text();
     }
     const auto* selector = control<ui::FrameSelector>(QStringLiteral("UpDown1"));
     if (selector->isVisibleTo(&mainWindow()))
-        lines << QStringLiteral("UpDown1: %1 of %2").arg(selector->position()).arg(selector->maximum());
+        lines << QStringLiteral("selector: %1 of %2").arg(selector->position()).arg(selector->maximum());
     if (control<QAction>(QStringLiteral("Writehexfile1"))->isEnabled())
         lines << QStringLiteral("Write .HEX file");
     return lines;

@@ -45,9 +45,10 @@ public:
     // Drags path over the main window and drops it there; returns whether the window took the drag.
     bool dropFile(const QString& path);
 
-    // What the main window shows, one line per shown control: "Edit1: <text>", "Image1", "LabelN: <text>"
-    // for every shown label, "UpDown1: <position> of <maximum>" and "Write .HEX file" when
-    // that entry is enabled.
+    // What the main window shows, one line per shown control: "path: <text>", "photograph", and
+    // "<role>: <text>" for every shown label ("frame number", "selector caption", "reception time",
+    // "frame count", "header", "heading", "line 1" to "line 15" for the telemetry lines), then
+    // "selector: <position> of <maximum>" and "Write .HEX file" when that entry is enabled.
     QStringList display();
 
 private:

@@ -229,8 +229,8 @@ void TestTelemetry::doubleClickShowsTheFrameInTheMainWindow()
     }
 
     const QStringList shown = program.display();
-    QVERIFY2(shown.contains(QStringLiteral("UpDown1: %1 of 5").arg(frame)), qPrintable(shown.join('\n')));
-    QVERIFY(shown.contains(QStringLiteral("Label1: %1").arg(frame)));
+    QVERIFY2(shown.contains(QStringLiteral("selector: %1 of 5").arg(frame)), qPrintable(shown.join('\n')));
+    QVERIFY(shown.contains(QStringLiteral("frame number: %1").arg(frame)));
 }
 
 void TestTelemetry::doubleClickAfterCancelledOpenShowsTheFrame()
@@ -247,7 +247,7 @@ void TestTelemetry::doubleClickAfterCancelledOpenShowsTheFrame()
     ui::TelemetryWindow& window = OpenTelemetry(program);
     program.openDialog().setNextAnswer(std::nullopt);
     program.choose(QStringLiteral("OpenKSSfile1"));
-    QVERIFY(program.display().contains(QStringLiteral("Image1")));
+    QVERIFY(program.display().contains(QStringLiteral("photograph")));
 
     DoubleClickRow(window, 1, QStringLiteral("obc"), 0);
     QCOMPARE(program.display(), expected);
@@ -330,7 +330,7 @@ void TestTelemetry::archivedFrameShowsTheMainWindowsTexts()
     program.mainWindow().frameSelectorMoved(1);
     QStringList shown;
     for (const QString& line : program.display()) {
-        static const QRegularExpression label(QStringLiteral("^Label(3|[6-9]|1[0-9]|2[01]): "));
+        static const QRegularExpression label(QStringLiteral("^(reception time|heading|line [0-9]+): "));
         if (label.match(line).hasMatch())
             shown << line.section(QStringLiteral(": "), 1);
     }
