@@ -89,16 +89,12 @@ QList<QJsonObject> NetworkRows()
     return rows;
 }
 
-// Serves NetworkRows() to the token's holder; request silentAt (from 1), when given, gets no answer.
-void ServeNetworkRows(SatnogsDbServer& server, std::optional<int> silentAt = std::nullopt)
+// No answer at all: the connection stays open and silent.
+Answer Silence()
 {
-    server.setToken(kToken);
-    server.setRows(NetworkRows());
-    if (silentAt) {
-        Answer silent;
-        silent.silent = true;
-        server.answerRequest(*silentAt, silent);
-    }
+    Answer silent;
+    silent.silent = true;
+    return silent;
 }
 
 std::string CaptureOf(const std::vector<Heard>& heard, const std::string& station)
@@ -146,6 +142,39 @@ struct Run
     QSignalSpy progress;
 };
 
+// The DB's stand-in, serving NetworkRows() to the token's holder once it listens, and a new SQLite
+// archive to pull them into.
+struct Network
+{
+    explicit Network(Shape shape, int pageSize = 25)
+        : server(shape, pageSize)
+    {
+        server.setToken(kToken);
+        server.setRows(NetworkRows());
+    }
+
+    SatnogsDbServer server;
+    ArchiveLocation place{ArchiveBackendKind::Sqlite};
+    archive::Archive archive{place.location()};
+};
+
+// A pull whose first answer is answer stops there, after that one request, for an answer that is
+// no telemetry page: reason says why, with %1 the address it asked for.
+void CheckStopsAtTheFirstAnswer(const Answer& answer, const QString& reason)
+{
+    TelemetryServer server;
+    server.setScript({answer});
+    QVERIFY(server.listen());
+    ArchiveLocation place(ArchiveBackendKind::Sqlite);
+    archive::Archive archive(place.location());
+    Run run(archive);
+    QVERIFY(run.go(Settings(server.url())));
+    QCOMPARE(run.pull.summary().stop, PullStop::ServerAnswer);
+    const QString asked = QString::fromStdString(server.url()) + "?satellite=99999";
+    QCOMPARE(QString::fromStdString(run.pull.summary().reason), reason.arg(asked));
+    QCOMPARE(server.requests().size(), 1);
+}
+
 QUrlQuery QueryOf(const TelemetryServer::Request& request)
 {
     return QUrlQuery(QUrl(QString::fromLatin1(request.path)));
@@ -184,15 +213,12 @@ void SatnogsPullTest::pullsEveryPageMergedWithTheStationsOwn_data()
 void SatnogsPullTest::pullsEveryPageMergedWithTheStationsOwn()
 {
     QFETCH(Shape, shape);
-    SatnogsDbServer server(shape, 4);
-    ServeNetworkRows(server);
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
-    archive.importCapture(place.dir().write("own.kss", CaptureOf(kOwn, "QA1AAA")), "QA1AAA");
+    Network db(shape, 4);
+    QVERIFY(db.server.listen());
+    db.archive.importCapture(db.place.dir().write("own.kss", CaptureOf(kOwn, "QA1AAA")), "QA1AAA");
 
-    Run run(archive);
-    QVERIFY(run.go(Settings(server.url())));
+    Run run(db.archive);
+    QVERIFY(run.go(Settings(db.server.url())));
     const PullSummary& summary = run.pull.summary();
     QCOMPARE(summary.stop, PullStop::None);
     QCOMPARE(summary.reason, std::string());
@@ -206,8 +232,8 @@ void SatnogsPullTest::pullsEveryPageMergedWithTheStationsOwn()
     QCOMPARE(PullExitStatus(summary), 0);
 
     // Every request: the token, the satellite, no start on a first pull.
-    QCOMPARE(server.requests().size(), 4);
-    for (const auto& request : server.requests()) {
+    QCOMPARE(db.server.requests().size(), 4);
+    for (const auto& request : db.server.requests()) {
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.headers.value("authorization"), "Token " + kToken);
         QCOMPARE(QueryOf(request).queryItemValue("satellite"), QString("99999"));
@@ -220,110 +246,98 @@ void SatnogsPullTest::pullsEveryPageMergedWithTheStationsOwn()
     captures.importCapture(capturesPlace.dir().write("own.kss", CaptureOf(kOwn, "QA1AAA")), "QA1AAA");
     for (const std::string station : {"QB2BBB", "QC3CCC"})
         captures.importCapture(capturesPlace.dir().write(station + ".kss", CaptureOf(kOthers, station)), station);
-    QCOMPARE(Dump(archive), Dump(captures));
-    QCOMPARE(archive.counts().receptions, 10u);
-    QCOMPARE(archive.newestPulled(server.url(), kNorad), std::optional<std::int64_t>(t0 + 3600000 - 93));
+    QCOMPARE(Dump(db.archive), Dump(captures));
+    QCOMPARE(db.archive.counts().receptions, 10u);
+    QCOMPARE(db.archive.newestPulled(db.server.url(), kNorad), std::optional<std::int64_t>(t0 + 3600000 - 93));
 
     // Nothing pulled is queued for sharing, not even under the station's own call sign.
-    ArchiveOutbox outbox(archive);
+    ArchiveOutbox outbox(db.archive);
     for (const std::string station : {"QA1AAA", "QB2BBB", "QC3CCC"}) {
-        const ShareTarget target{server.url(), kNorad, station};
+        const ShareTarget target{db.server.url(), kNorad, station};
         QCOMPARE(outbox.Pending(target, std::nullopt, 100).size(), station == "QA1AAA" ? 3u : 0u);
     }
 }
 
 void SatnogsPullTest::aSecondPullAsksFromTwoDaysBeforeAndAddsNothing()
 {
-    SatnogsDbServer server(Shape::PageNumbers);
-    ServeNetworkRows(server);
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
-    Run first(archive);
-    QVERIFY(first.go(Settings(server.url())));
+    Network db(Shape::PageNumbers);
+    QVERIFY(db.server.listen());
+    Run first(db.archive);
+    QVERIFY(first.go(Settings(db.server.url())));
     QCOMPARE(first.pull.summary().newReceptions, 10u);
-    const std::string before = Dump(archive);
+    const std::string before = Dump(db.archive);
 
-    Run second(archive);
-    QVERIFY(second.go(Settings(server.url())));
+    Run second(db.archive);
+    QVERIFY(second.go(Settings(db.server.url())));
     QCOMPARE(second.pull.summary().stop, PullStop::None);
     QCOMPARE(second.pull.summary().frames, 10u);
     QCOMPARE(second.pull.summary().newReceptions, 0u);
-    QCOMPARE(Dump(archive), before);
-    QCOMPARE(archive.counts().receptions, 10u);
-    const QUrlQuery query = QueryOf(server.requests().last());
+    QCOMPARE(Dump(db.archive), before);
+    QCOMPARE(db.archive.counts().receptions, 10u);
+    const QUrlQuery query = QueryOf(db.server.requests().last());
     QCOMPARE(query.queryItemValue("start"), QString::fromStdString(TimestampField(t0 + 3600000 - 93 - kPullOverlapMs)));
     QVERIFY(!query.hasQueryItem("end"));
 }
 
 void SatnogsPullTest::fromAndToAreSentInclusive()
 {
-    SatnogsDbServer server(Shape::Cursor);
-    ServeNetworkRows(server);
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
+    Network db(Shape::Cursor);
+    QVERIFY(db.server.listen());
     // A complete pull first: a range after it then leaves a gap, and does not move its start.
-    Run whole(archive);
-    PullSettings early = Settings(server.url());
+    Run whole(db.archive);
+    PullSettings early = Settings(db.server.url());
     early.toMs = t0;
     QVERIFY(whole.go(early));
     QCOMPARE(whole.pull.summary().frames, 1u); // t0 - 1500; t0 is not in
-    QCOMPARE(archive.newestPulled(server.url(), kNorad), std::optional<std::int64_t>(t0 - 1500));
+    QCOMPARE(db.archive.newestPulled(db.server.url(), kNorad), std::optional<std::int64_t>(t0 - 1500));
 
-    Run ranged(archive);
-    PullSettings settings = Settings(server.url());
+    Run ranged(db.archive);
+    PullSettings settings = Settings(db.server.url());
     settings.fromMs = t0 + 20000;
     settings.toMs = t0 + 95000 - 93;
     QVERIFY(ranged.go(settings));
-    const QUrlQuery query = QueryOf(server.requests().last());
+    const QUrlQuery query = QueryOf(db.server.requests().last());
     QCOMPARE(query.queryItemValue("start"), QString("2026-12-13T09:42:02.093Z"));
     QCOMPARE(query.queryItemValue("end"), QString("2026-12-13T09:43:16.999Z"));
     QCOMPARE(ranged.pull.summary().frames, 4u); // the message twice, the OBC beacon, the TRX beacon of QB2BBB
-    QCOMPARE(archive.newestPulled(server.url(), kNorad), std::optional<std::int64_t>(t0 - 1500));
+    QCOMPARE(db.archive.newestPulled(db.server.url(), kNorad), std::optional<std::int64_t>(t0 - 1500));
 }
 
 void SatnogsPullTest::waitsOutATooManyRequestsAndGoesOn()
 {
-    SatnogsDbServer server(Shape::PageNumbers, 4);
-    ServeNetworkRows(server);
+    Network db(Shape::PageNumbers, 4);
     Answer throttled = SatnogsDbServer::Reply(429, "Too Many Requests", R"({"detail":"Request was throttled."})");
     throttled.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "7"));
-    server.answerRequest(2, throttled);
-    server.answerRequest(3, SatnogsDbServer::Reply(429, "Too Many Requests"));
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
-    Run run(archive);
+    db.server.answerRequest(2, throttled);
+    db.server.answerRequest(3, SatnogsDbServer::Reply(429, "Too Many Requests"));
+    QVERIFY(db.server.listen());
+    Run run(db.archive);
     QSignalSpy waiting(&run.pull, &SatnogsPull::waiting);
     // What the archive holds as each page comes: the rows wait for a write until 5 s went by.
     QList<std::uint64_t> held;
     QObject::connect(&run.pull, &SatnogsPull::progress, &run.pull,
-        [&](std::uint64_t, std::uint64_t) { held.append(archive.counts().receptions); });
-    QVERIFY(run.go(Settings(server.url())));
+        [&](std::uint64_t, std::uint64_t) { held.append(db.archive.counts().receptions); });
+    QVERIFY(run.go(Settings(db.server.url())));
     QCOMPARE(run.pull.summary().stop, PullStop::None);
     QCOMPARE(run.pull.summary().frames, 10u);
     QCOMPARE(held, (QList<std::uint64_t>{0, 7, 7, 7}));
-    QCOMPARE(archive.counts().receptions, 10u);
+    QCOMPARE(db.archive.counts().receptions, 10u);
     // Its Retry-After, then the back-off's first step when it gives none.
     QCOMPARE(run.clock.waits(), (std::vector<std::chrono::milliseconds>{7000ms, 1000ms}));
     QCOMPARE(waiting.at(0).at(0).toString(), QString("the server answered 429 Too Many Requests"));
-    QCOMPARE(server.requests().size(), 6);
-    QCOMPARE(server.requests()[1].path, server.requests()[2].path);
+    QCOMPARE(db.server.requests().size(), 6);
+    QCOMPARE(db.server.requests()[1].path, db.server.requests()[2].path);
 }
 
 void SatnogsPullTest::backsOffAndGivesUpKeepingThePagesIn()
 {
-    SatnogsDbServer server(Shape::PageNumbers, 4);
-    ServeNetworkRows(server);
+    Network db(Shape::PageNumbers, 4);
     for (int n = 2; n <= 20; ++n)
-        server.answerRequest(n, SatnogsDbServer::Reply(503, "Service Unavailable", "<html>down</html>"));
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
-    Run run(archive);
+        db.server.answerRequest(n, SatnogsDbServer::Reply(503, "Service Unavailable", "<html>down</html>"));
+    QVERIFY(db.server.listen());
+    Run run(db.archive);
     run.pull.setRandom([] { return 0.5; });
-    QVERIFY(run.go(Settings(server.url())));
+    QVERIFY(run.go(Settings(db.server.url())));
     const PullSummary& summary = run.pull.summary();
     QCOMPARE(summary.stop, PullStop::Unreachable);
     QCOMPARE(PullExitStatus(summary), 1);
@@ -335,22 +349,20 @@ void SatnogsPullTest::backsOffAndGivesUpKeepingThePagesIn()
         (std::vector<std::chrono::milliseconds>{875ms, 1750ms, 3500ms, 7000ms, 14000ms, 28000ms, 52500ms}));
     // The first page is in; the next pull starts where the last complete one did (none).
     QCOMPARE(summary.pages, 1u);
-    QCOMPARE(archive.counts().receptions, summary.frames);
+    QCOMPARE(db.archive.counts().receptions, summary.frames);
     QVERIFY(summary.frames > 0);
-    QCOMPARE(archive.newestPulled(server.url(), kNorad), std::nullopt);
+    QCOMPARE(db.archive.newestPulled(db.server.url(), kNorad), std::nullopt);
 }
 
 void SatnogsPullTest::aSilentServerTimesOut()
 {
-    SatnogsDbServer server(Shape::Cursor);
-    ServeNetworkRows(server, 1);
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
-    Run run(archive);
+    Network db(Shape::Cursor);
+    db.server.answerRequest(1, Silence());
+    QVERIFY(db.server.listen());
+    Run run(db.archive);
     run.pull.setRequestTimeout(200ms);
     QSignalSpy waiting(&run.pull, &SatnogsPull::waiting);
-    QVERIFY(run.go(Settings(server.url())));
+    QVERIFY(run.go(Settings(db.server.url())));
     QCOMPARE(run.pull.summary().stop, PullStop::None);
     QCOMPARE(run.pull.summary().frames, 10u);
     QCOMPARE(waiting.at(0).at(0).toString(), QString("no answer within 0.2 s"));
@@ -405,17 +417,7 @@ void SatnogsPullTest::stopsAtAnAnswerThatIsNoPage()
 {
     QFETCH(Answer, answer);
     QFETCH(QString, reason);
-    TelemetryServer server;
-    server.setScript({answer});
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
-    Run run(archive);
-    QVERIFY(run.go(Settings(server.url())));
-    QCOMPARE(run.pull.summary().stop, PullStop::ServerAnswer);
-    const QString asked = QString::fromStdString(server.url()) + "?satellite=99999";
-    QCOMPARE(QString::fromStdString(run.pull.summary().reason), reason.arg(asked));
-    QCOMPARE(server.requests().size(), 1);
+    CheckStopsAtTheFirstAnswer(answer, reason);
 }
 
 void SatnogsPullTest::aNextPageElsewhereOrTheSameIsNotFollowed_data()
@@ -436,41 +438,29 @@ void SatnogsPullTest::aNextPageElsewhereOrTheSameIsNotFollowed()
 {
     QFETCH(QString, next);
     QFETCH(QString, reason);
-    TelemetryServer server;
     Answer page = SatnogsDbServer::Reply(200, "OK", "[]");
     page.headers.append(std::pair<QByteArray, QByteArray>("Link", "<" + next.toLatin1() + ">; rel=\"next\""));
-    server.setScript({page});
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
-    Run run(archive);
-    QVERIFY(run.go(Settings(server.url())));
-    QCOMPARE(run.pull.summary().stop, PullStop::ServerAnswer);
-    QCOMPARE(QString::fromStdString(run.pull.summary().reason),
-        reason.arg(QString::fromStdString(server.url()) + "?satellite=99999"));
-    QCOMPARE(server.requests().size(), 1);
+    CheckStopsAtTheFirstAnswer(page, reason);
 }
 
 void SatnogsPullTest::cancelKeepsThePagesIn()
 {
-    SatnogsDbServer server(Shape::PageNumbers, 4);
-    ServeNetworkRows(server, 3);
-    QVERIFY(server.listen());
-    ArchiveLocation place(ArchiveBackendKind::Sqlite);
-    archive::Archive archive(place.location());
-    Run run(archive);
+    Network db(Shape::PageNumbers, 4);
+    db.server.answerRequest(3, Silence());
+    QVERIFY(db.server.listen());
+    Run run(db.archive);
     run.pull.setRequestTimeout(60s);
     QObject::connect(&run.pull, &SatnogsPull::progress, &run.pull, [&](std::uint64_t pages, std::uint64_t) {
         if (pages == 2)
             QTimer::singleShot(100, &run.pull, [&] { run.pull.cancel(); });
     });
-    QVERIFY(run.go(Settings(server.url())));
+    QVERIFY(run.go(Settings(db.server.url())));
     const PullSummary& summary = run.pull.summary();
     QCOMPARE(summary.stop, PullStop::Cancelled);
     QCOMPARE(summary.pages, 2u);
-    QCOMPARE(archive.counts().receptions, summary.frames);
+    QCOMPARE(db.archive.counts().receptions, summary.frames);
     QVERIFY(summary.frames >= 6);
-    QCOMPARE(archive.newestPulled(server.url(), kNorad), std::nullopt);
+    QCOMPARE(db.archive.newestPulled(db.server.url(), kNorad), std::nullopt);
 }
 
 void SatnogsPullTest::nothingIsAskedWithoutTheSettings()
