@@ -226,15 +226,15 @@ void TestMainWindow::runningCountShowsWhileReading()
     const std::string path = dir.write("long.kss", capture);
     ProgramUnderTest program(dir.path());
     program.mainWindow().setProgressInterval(std::chrono::milliseconds(0));
-    PaintRecorder label4(program.control<QLabel>(QStringLiteral("Label4")));
-    label4.photograph = program.control<QLabel>(QStringLiteral("Image1"));
+    PaintRecorder countLabel(program.control<QLabel>(QStringLiteral("Label4")));
+    countLabel.photograph = program.control<QLabel>(QStringLiteral("Image1"));
 
     program.openThroughMenu(ShownPath(path));
 
     // Counts painted over the photograph while reading, each above the one before.
-    QStringList counts = label4.painted.filter(QRegularExpression(QStringLiteral("^\\d+$")));
+    QStringList counts = countLabel.painted.filter(QRegularExpression(QStringLiteral("^\\d+$")));
     QVERIFY2(counts.size() >= 10, qPrintable(counts.join(QLatin1Char(' '))));
-    QVERIFY(label4.photographShown);
+    QVERIFY(countLabel.photographShown);
     for (qsizetype i = 1; i < counts.size(); ++i)
         QVERIFY(counts[i].toInt() > counts[i - 1].toInt());
     QVERIFY(counts.constLast().toInt() < kFrames);
