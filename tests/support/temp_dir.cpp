@@ -52,4 +52,13 @@ std::string ReadFile(const std::string& path)
     return content.str();
 }
 
+void AppendFile(const std::string& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file)
+        throw std::runtime_error("cannot append to " + path);
+}
+
 } // namespace orvex::test

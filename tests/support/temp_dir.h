@@ -26,5 +26,7 @@ private:
 
 // Returns the whole content of a file; fails the calling test when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Appends bytes to a file, as a logger writing it would; fails the calling test when it cannot.
+void AppendFile(const std::string& path, std::string_view bytes);
 
 } // namespace orvex::test

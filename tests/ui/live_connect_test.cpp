@@ -217,7 +217,7 @@ void TestLiveWindow::unwritableLogIsReportedAndKeepsTheSession()
     QCOMPARE(program.messages().recorded().size(), 1);
     QVERIFY(program.messages().recorded().constFirst().startsWith(QStringLiteral("cannot open the log")));
     QVERIFY(StatusShown(program).startsWith(QStringLiteral("following ")));
-    Append(followed, MessageRecord(3));
+    AppendFile(followed, MessageRecord(3));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 3"), kWaitMs);
 
     Connect(program, Settings(server.port(), QStringLiteral("/dev/full")));

@@ -54,17 +54,17 @@ void TestLiveWindow::followedCaptureGrowsAndFollowsTheLastFrame()
     QCOMPARE(StatusShown(program), QStringLiteral("following %1, 1 frame received").arg(ShownPath(path)));
     QVERIFY(StopLiveEnabled(program));
 
-    Append(path, OtherFrameRecord() + MessageRecord(2));
+    AppendFile(path, OtherFrameRecord() + MessageRecord(2));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 2"), kWaitMs);
     QCOMPARE(CountShown(program), Count(2, QStringLiteral("2 of 2")));
     QVERIFY(program.display().contains(QStringLiteral("reception time:  RX date: unknown")));
 
     // A record cut in the middle waits for its end.
     const std::string third = MessageRecord(3);
-    Append(path, third.substr(0, 12));
+    AppendFile(path, third.substr(0, 12));
     QTest::qWait(700);
     QCOMPARE(FrameShown(program), QStringLiteral("2: message 2"));
-    Append(path, third.substr(12));
+    AppendFile(path, third.substr(12));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("3: message 3"), kWaitMs);
     QCOMPARE(CountShown(program), Count(3, QStringLiteral("3 of 3")));
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -78,7 +78,7 @@ void TestLiveWindow::followedCaptureGrowsAndFollowsTheLastFrame()
     program.choose(QStringLiteral("Stoplive1"));
     QVERIFY(!StopLiveEnabled(program));
     QCOMPARE(StatusShown(program), QStringLiteral("stopped following %1, 4 frames received").arg(ShownPath(path)));
-    Append(path, MessageRecord(5));
+    AppendFile(path, MessageRecord(5));
     QTest::qWait(700);
     QCOMPARE(FrameShown(program), QStringLiteral("3: message 3"));
     QVERIFY(program.messages().recorded().isEmpty());
@@ -98,7 +98,7 @@ void TestLiveWindow::earlierFrameStaysWhileFramesArrive()
     QCOMPARE(FrameShown(program), QStringLiteral("1: message 1"));
     const QStringList before = program.display();
 
-    Append(path, MessageRecord(3) + SatelliteFrameRecord(kTrx));
+    AppendFile(path, MessageRecord(3) + SatelliteFrameRecord(kTrx));
     QTRY_COMPARE_WITH_TIMEOUT(CountShown(program), Count(4, QStringLiteral("1 of 4")), kWaitMs);
     QStringList after = program.display();
     // Only the count changed.
@@ -111,7 +111,7 @@ void TestLiveWindow::earlierFrameStaysWhileFramesArrive()
 
     QTest::keyClick(&program.mainWindow(), Qt::Key_End);
     QCOMPARE(FrameShown(program), QStringLiteral("4: Uptime since start = 90061 s = 1 d 1 h 1 mn 1 s"));
-    Append(path, MessageRecord(5));
+    AppendFile(path, MessageRecord(5));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("5: message 5"), kWaitMs);
 }
 
@@ -129,7 +129,7 @@ void TestLiveWindow::rewrittenCaptureIsShownFromItsStart()
     QCOMPARE(CountShown(program), QStringLiteral("frame count: 0 | "));
     QVERIFY(!program.display().contains(QStringLiteral("Write .HEX file")));
 
-    Append(path, kiss::RawTimeRecord(1797154867999) + SatelliteFrameRecord(kTrx));
+    AppendFile(path, kiss::RawTimeRecord(1797154867999) + SatelliteFrameRecord(kTrx));
     QTRY_COMPARE_WITH_TIMEOUT(CountShown(program), Count(1), kWaitMs);
     QVERIFY2(program.display().contains(QStringLiteral("header:  AX.25 header: from ORVEX to CQ    ")),
         qPrintable(program.display().join('\n')));
@@ -137,7 +137,7 @@ void TestLiveWindow::rewrittenCaptureIsShownFromItsStart()
     QVERIFY(!program.display().contains(QStringLiteral("photograph")));
     QCOMPARE(program.display().constFirst(), QStringLiteral("path: ") + ShownPath(path));
 
-    Append(path, MessageRecord(9));
+    AppendFile(path, MessageRecord(9));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 9"), kWaitMs);
     QCOMPARE(CountShown(program), Count(2, QStringLiteral("2 of 2")));
 }
@@ -176,7 +176,7 @@ void TestLiveWindow::openingAFileEndsLiveReception()
     program.choose(QStringLiteral("OpenKSSfile1"));
     QCOMPARE(FrameShown(program), QStringLiteral("1: message 1"));
     QVERIFY(StopLiveEnabled(program));
-    Append(followed, MessageRecord(2));
+    AppendFile(followed, MessageRecord(2));
     QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 2"), kWaitMs);
 
     // A file that cannot be read ends live reception but keeps its frames on display.
@@ -189,7 +189,7 @@ void TestLiveWindow::openingAFileEndsLiveReception()
     QCOMPARE(program.display().constFirst(), QStringLiteral("path: ") + ShownPath(other));
     QCOMPARE(CountShown(program), Count(1));
     QCOMPARE(StatusShown(program), QString());
-    Append(followed, MessageRecord(3));
+    AppendFile(followed, MessageRecord(3));
     QTest::qWait(700);
     QCOMPARE(CountShown(program), Count(1));
 }
@@ -206,7 +206,7 @@ void TestLiveWindow::stoppingWithoutSatelliteFrames()
     QCOMPARE(
         program.display(), (QStringList{pathLine, QStringLiteral("photograph"), QStringLiteral("frame count: 0")}));
 
-    Append(path, OtherFrameRecord());
+    AppendFile(path, OtherFrameRecord());
     QTRY_VERIFY_WITH_TIMEOUT(StatusShown(program).endsWith(QStringLiteral(", 1 frame received")), kWaitMs);
     QCOMPARE(
         program.display(), (QStringList{pathLine, QStringLiteral("photograph"), QStringLiteral("frame count: 0")}));
@@ -255,7 +255,7 @@ void TestLiveWindow::receivedFramesFollowTheStationSettings()
     {
         ProgramUnderTest program(dir.path());
         Follow(program, path);
-        Append(path, MessageRecord(2));
+        AppendFile(path, MessageRecord(2));
         QTRY_COMPARE_WITH_TIMEOUT(FrameShown(program), QStringLiteral("2: message 2"), kWaitMs);
         // Said once for the session, not once per frame.
         QCOMPARE(NoticeShown(program).section(QStringLiteral("UTC: "), 1), notice);

@@ -54,7 +54,7 @@ void TestLiveWindow::followedFramesAreSharedWhenTheStationSettingsSaySo()
     QCOMPARE(FormField(server.requests().front().body, "timestamp"), std::string("2026-12-13T09:41:42.000Z"));
 
     // Each frame goes out after it is archived; the state line stays as it was.
-    Append(path, kiss::RawTimeRecord(kFirstMs + 40'000) + MessageRecord(3));
+    AppendFile(path, kiss::RawTimeRecord(kFirstMs + 40'000) + MessageRecord(3));
     QTRY_COMPARE_WITH_TIMEOUT(SharingShown(program), QStringLiteral("shared 3, 0 waiting, 0 refused"), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(
         StatusShown(program), QStringLiteral("following %1, 3 frames received").arg(ShownPath(path)), kWaitMs);

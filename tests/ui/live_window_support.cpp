@@ -10,7 +10,6 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <fstream>
 
 namespace orvex::test {
 
@@ -71,15 +70,6 @@ QString SharingShown(ProgramUnderTest& program)
 bool StopLiveEnabled(ProgramUnderTest& program)
 {
     return program.control<QAction>(QStringLiteral("Stoplive1"))->isEnabled();
-}
-
-void Append(const std::string& path, std::string_view bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        qFatal("cannot append to %s", path.c_str());
 }
 
 } // namespace orvex::test

@@ -84,7 +84,5 @@ QString NoticeShown(ProgramUnderTest& program);
 QString SharingShown(ProgramUnderTest& program);
 bool StopLiveEnabled(ProgramUnderTest& program);
 
-// Appends bytes to a file, as another logger would.
-void Append(const std::string& path, std::string_view bytes);
 
 } // namespace orvex::test

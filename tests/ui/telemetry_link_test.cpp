@@ -23,7 +23,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <fstream>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -53,16 +52,6 @@ ui::TelemetryWindow& OpenTelemetry(ProgramUnderTest& program)
 int Rows(ui::TelemetryWindow& window, const QString& kind)
 {
     return TableOf(window, kind)->model()->rowCount();
-}
-
-// Appends records to a followed capture, as the logger writing it would.
-void Append(const std::string& path, std::string_view bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        qFatal("cannot append to %s", path.c_str());
 }
 
 void DoubleClickRow(ui::TelemetryWindow& window, int tab, const QString& kind, int row)
@@ -159,7 +148,7 @@ void TestTelemetry::windowFollowsLiveReception()
     QCOMPARE(obc.rowCount(), 0);
     QCOMPARE(Rows(window, QStringLiteral("message")), 0);
 
-    Append(pass,
+    AppendFile(pass,
         OtherStationRecord() + kiss::RawTimeRecord(kReceptionTime + 61000)
             + SatelliteRecord("OBC,13,3660,4090,2100,2200,2300,2400,2500,2600,300,1,2,3,86400,ABCD")
             + kiss::RawTimeRecord(kReceptionTime + 62000) + SatelliteRecord(kTrxPayload));
