@@ -46,6 +46,22 @@ std::vector<Cell> RowOf(const KindTable& table, std::size_t row)
     return cells;
 }
 
+// Expects table to hold what expected holds: every frame of the same kind, in the same row with
+// the same frame number and time, and every cell of its row.
+void ExpectSameTable(const TelemetryTable& table, const TelemetryTable& expected)
+{
+    ASSERT_EQ(table.frameCount(), expected.frameCount());
+    for (std::size_t i = 0; i < expected.frameCount(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(table.kind(i), expected.kind(i));
+        ASSERT_EQ(table.row(i), expected.row(i));
+        ASSERT_EQ(table.timeMs(i), expected.timeMs(i));
+        const KindTable& rows = table.table(table.kind(i));
+        EXPECT_EQ(rows.frames[table.row(i)], i + 1);
+        EXPECT_EQ(RowOf(rows, table.row(i)), RowOf(expected.table(expected.kind(i)), expected.row(i)));
+    }
+}
+
 using N = std::int64_t;
 using S = std::string;
 const Cell kNone;
@@ -256,17 +272,7 @@ TEST_F(TelemetryTableTest, ExtendAddsTheFramesACaptureGained)
     ASSERT_LT(table.frameCount(), 40u);
     const CaptureData& data = load(bytes);
     table.Extend(data);
-    const TelemetryTable whole(data);
-    ASSERT_EQ(table.frameCount(), whole.frameCount());
-    for (std::size_t i = 0; i < whole.frameCount(); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_EQ(table.kind(i), whole.kind(i));
-        ASSERT_EQ(table.row(i), whole.row(i));
-        ASSERT_EQ(table.timeMs(i), whole.timeMs(i));
-        if (whole.kind(i) != FrameKind::Message) {
-            EXPECT_EQ(RowOf(table.table(table.kind(i)), table.row(i)), RowOf(whole.table(whole.kind(i)), whole.row(i)));
-        }
-    }
+    ExpectSameTable(table, TelemetryTable(data));
 }
 
 // Tables of parts appended one after the other are the table of the parts as one capture: frame
@@ -289,17 +295,7 @@ TEST_F(TelemetryTableTest, AppendedPartsMakeTheTableOfTheWhole)
         appended.Append(TelemetryTable(loaded.data));
         whole += part;
     }
-    const TelemetryTable expected(load(whole));
-    ASSERT_EQ(appended.frameCount(), expected.frameCount());
-    for (std::size_t i = 0; i < expected.frameCount(); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_EQ(appended.kind(i), expected.kind(i));
-        ASSERT_EQ(appended.row(i), expected.row(i));
-        ASSERT_EQ(appended.timeMs(i), expected.timeMs(i));
-        const KindTable& rows = appended.table(appended.kind(i));
-        EXPECT_EQ(rows.frames[appended.row(i)], i + 1);
-        EXPECT_EQ(RowOf(rows, appended.row(i)), RowOf(expected.table(expected.kind(i)), expected.row(i)));
-    }
+    ExpectSameTable(appended, TelemetryTable(load(whole)));
     // The rare cells are among them.
     EXPECT_EQ(CellOf(appended.trx().columns[2], 0), Cell(N{-2147483648}));
     EXPECT_EQ(CellOf(appended.trx().columns[7], 1), kNone);
