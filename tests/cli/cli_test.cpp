@@ -15,13 +15,9 @@ using test::CliRun;
 using test::kTryHelpLine;
 using test::RunWith;
 
-std::string Frame(std::string_view payload)
-{
-    return FrameRecord(UiFrame("CQ", kSatelliteCall, payload));
-}
-
-const std::string kTwoFrames = RawTimeRecord(1797154867000) + Frame("5,6,7") + FrameRecord(UiFrame("APRS", "QB2ABC", "x"))
-    + RawTimeRecord(1797154868000) + Frame("Voil\xC0 73\r\nde QZ5XVR");
+const std::string kTwoFrames = RawTimeRecord(1797154867000) + SatelliteRecord("5,6,7")
+    + FrameRecord(UiFrame("APRS", "QB2ABC", "x")) + RawTimeRecord(1797154868000)
+    + SatelliteRecord("Voil\xC0 73\r\nde QZ5XVR");
 
 const std::string kFrameOne = "\nFrame 1\n"
                               " RX date: 12/13/26 09:41:07 UTC\n"
@@ -134,7 +130,7 @@ TEST(Cli, UnreadableFilesExitWithOne)
 TEST(Cli, TruncatedCaptureWarnsAndDecodesItsFrames)
 {
     const test::TempDir dir;
-    const std::string path = dir.write("cut.kss", kTwoFrames + Frame("lost").substr(0, 9));
+    const std::string path = dir.write("cut.kss", kTwoFrames + SatelliteRecord("lost").substr(0, 9));
     const CliRun run = RunWith({path});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kHeader + kFrameOne + kFrameTwo);

@@ -23,17 +23,12 @@ using Json = nlohmann::ordered_json;
 constexpr std::uint64_t kTime = 1650717298258; // 2022-04-23T12:34:58.258Z
 const char* const kTimeText = "2022-04-23T12:34:58.258Z";
 
-std::string SatelliteFrame(std::string_view payload)
-{
-    return FrameRecord(UiFrame("CQ", kSatelliteCall, payload));
-}
-
 std::string TimedFrame(std::string_view payload)
 {
-    return RawTimeRecord(kTime) + SatelliteFrame(payload);
+    return RawTimeRecord(kTime) + SatelliteRecord(payload);
 }
 
-const std::string kTrx = "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3";
+const std::string kTrx(kSampleTrx);
 const std::string kObc = "OBC,42,90061,4104,1646,-607,1450,416,-1158,721,182,1,3,0,59,C7,\"DC\"";
 const std::string kNoPayload = RawRecord('\0', Address("CQ") + Address(kSatelliteCall, 0, true) + "\x03\xF0");
 
@@ -118,7 +113,7 @@ TEST_F(TelemetryExport, TemperatureIsTheSameNumberInTheTextAndTheCsv)
 TEST_F(TelemetryExport, CsvOfSeveralCapturesNamesEachAndCountsFramesWithin)
 {
     const std::string first = write("first.kss", TimedFrame(kTrx) + TimedFrame("x") + TimedFrame(kTrx));
-    const std::string second = write("a,b.kss", TimedFrame("x") + SatelliteFrame(kTrx));
+    const std::string second = write("a,b.kss", TimedFrame("x") + SatelliteRecord(kTrx));
     const CliRun run = RunWith({"--csv", "trx", first, second, first});
     EXPECT_EQ(run.status, 0);
     const std::string values = "90061,59,3,23.50,-5.12,0.05,7,QB2ABC,10,11,-84,-135\n";
@@ -156,8 +151,8 @@ TEST_F(TelemetryExport, CaptureThatCannotBeReadIsReportedAndTheOthersStillWritte
 TEST_F(TelemetryExport, JsonHasOneObjectPerSatelliteFrameWithTheKeysScriptsUse)
 {
     const std::string path = write("all.kss",
-        TimedFrame(kTrx) + TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteFrame(kObc)
-            + SatelliteFrame("1,2,3,x") + FrameRecord(UiFrame("CQ", "QB2ABC", "1,2,3")) + kNoPayload
+        TimedFrame(kTrx) + TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteRecord(kObc)
+            + SatelliteRecord("1,2,3,x") + FrameRecord(UiFrame("CQ", "QB2ABC", "1,2,3")) + kNoPayload
             + TimedFrame(EveryByte()));
     const CliRun run = RunWith({"--json", path});
     EXPECT_EQ(run.status, 0);

@@ -14,12 +14,7 @@ using namespace orvex::kiss;
 using test::Load;
 using test::LoadedCapture;
 
-const std::string kTrx = "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3";
-
-std::string SatelliteFrame(std::string_view payload = kTrx)
-{
-    return FrameRecord(UiFrame("CQ", kSatelliteCall, payload));
-}
+const std::string kTrx(kSampleTrx);
 
 std::string OtherFrame()
 {
@@ -29,13 +24,13 @@ std::string OtherFrame()
 TEST(ReadCaptureFile, TimeRecordAndSatelliteFrameAreIndexed)
 {
     LoadedCapture capture;
-    Load(RawTimeRecord(1797154867000) + SatelliteFrame(), capture);
+    Load(RawTimeRecord(1797154867000) + SatelliteRecord(kTrx), capture);
     const CaptureData& data = capture.data;
     EXPECT_EQ(capture.result.outcome, ReadOutcome::Read);
     EXPECT_EQ(data.frameCount, 1u);
     ASSERT_TRUE(data.Frame(0).hasTimeRecord);
     EXPECT_EQ(data.Frame(0).timeRecord, TimeBytes(1797154867000));
-    EXPECT_EQ(data.Frame(0).escaped, UiFrame("CQ", kSatelliteCall, kTrx));
+    EXPECT_EQ(data.Frame(0).escaped, SatelliteFrame(kTrx));
     EXPECT_EQ(data.PayloadText(0), kTrx);
 }
 
@@ -49,7 +44,7 @@ TEST(ReadCaptureFile, OtherStationsGiveNoFrames)
 
 TEST(ReadCaptureFile, OpeningByteIsNotExamined)
 {
-    std::string bytes = SatelliteFrame();
+    std::string bytes = SatelliteRecord(kTrx);
     bytes[0] = 'x';
     LoadedCapture capture;
     Load(bytes, capture);
@@ -76,7 +71,7 @@ TEST(ReadCaptureFile, ShortSatelliteFrameHasAnEmptyPayload)
 TEST(ReadCaptureFile, EscapesInThePayloadAreUndoneInThePayloadText)
 {
     LoadedCapture capture;
-    Load(SatelliteFrame("Voil\xC0 \xDB"), capture);
+    Load(SatelliteRecord("Voil\xC0 \xDB"), capture);
     EXPECT_EQ(capture.data.Frame(0).escaped.substr(16), "Voil\xDB\xDC \xDB\xDD");
     EXPECT_EQ(capture.data.PayloadText(0), "Voil\xC0 \xDB");
 }
@@ -94,7 +89,7 @@ TEST(ReadCaptureFile, AnEscapeIsUndoneWhereverItStands)
             payloads.push_back(payload);
             // The same payload cut short, so that the escape falls into the last bytes.
             payloads.push_back(payload.substr(0, at + 1));
-            bytes += SatelliteFrame(payloads[payloads.size() - 2]) + SatelliteFrame(payloads.back());
+            bytes += SatelliteRecord(payloads[payloads.size() - 2]) + SatelliteRecord(payloads.back());
         }
     }
     LoadedCapture capture;
@@ -127,11 +122,11 @@ class TimeRecordForms : public testing::TestWithParam<TimeRecordCase>
 TEST_P(TimeRecordForms, GiveTheirEntryAndLeaveTheNextRecordWhole)
 {
     LoadedCapture capture;
-    Load(GetParam().record + SatelliteFrame(), capture);
+    Load(GetParam().record + SatelliteRecord(kTrx), capture);
     EXPECT_EQ(capture.data.frameCount, 1u);
     ASSERT_TRUE(capture.data.Frame(0).hasTimeRecord);
     EXPECT_EQ(capture.data.Frame(0).timeRecord, GetParam().entry);
-    EXPECT_EQ(capture.data.Frame(0).escaped, UiFrame("CQ", kSatelliteCall, kTrx));
+    EXPECT_EQ(capture.data.Frame(0).escaped, SatelliteFrame(kTrx));
     EXPECT_EQ(capture.result.ignoredTailBytes, 0u);
 }
 
@@ -160,10 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadCaptureFile, FrameTakesOnlyTheTimeRecordRightBeforeIt)
 {
     LoadedCapture capture;
-    Load(RawTimeRecord(1) + OtherFrame() + SatelliteFrame()        // the time was the other station's
-             + RawTimeRecord(2) + OtherFrame() + RawTimeRecord(3) + SatelliteFrame() // its own is the third
-             + SatelliteFrame(),                                    // none right before it
-         capture);
+    Load(RawTimeRecord(1) + OtherFrame() + SatelliteRecord(kTrx) // the time was the other station's
+            + RawTimeRecord(2) + OtherFrame() + RawTimeRecord(3) + SatelliteRecord(kTrx) // its own is the third
+            + SatelliteRecord(kTrx), // none right before it
+        capture);
     const CaptureData& data = capture.data;
     ASSERT_EQ(data.frameCount, 3u);
     EXPECT_FALSE(data.Frame(0).hasTimeRecord);
@@ -174,12 +169,12 @@ TEST(ReadCaptureFile, FrameTakesOnlyTheTimeRecordRightBeforeIt)
 
 TEST(ReadCaptureFile, TruncatedCaptureKeepsItsCompleteRecords)
 {
-    const std::string complete = RawTimeRecord(5) + SatelliteFrame() + SatelliteFrame("Hello");
-    const std::string cut = SatelliteFrame().substr(0, 20);
+    const std::string complete = RawTimeRecord(5) + SatelliteRecord(kTrx) + SatelliteRecord("Hello");
+    const std::string cut = SatelliteRecord(kTrx).substr(0, 20);
     LoadedCapture capture;
     Load(complete + cut, capture);
     EXPECT_EQ(capture.data.frameCount, 2u);
-    EXPECT_EQ(capture.data.Frame(1).decoded, UiFrame("CQ", kSatelliteCall, "Hello"));
+    EXPECT_EQ(capture.data.Frame(1).decoded, SatelliteFrame("Hello"));
     EXPECT_EQ(capture.result.ignoredTailBytes, cut.size());
 }
 
@@ -187,7 +182,7 @@ TEST(ReadCaptureFile, TimeBlockRunningPastTheEndIsAnIncompleteTail)
 {
     const std::string tail = std::string("\xC0\x09\0\0\x01\x02", 6);
     LoadedCapture capture;
-    Load(SatelliteFrame() + tail, capture);
+    Load(SatelliteRecord(kTrx) + tail, capture);
     EXPECT_EQ(capture.data.frameCount, 1u);
     EXPECT_EQ(capture.result.ignoredTailBytes, tail.size());
 }
@@ -207,7 +202,8 @@ TEST(ReadCaptureFile, EmptyFileStillNamesItsExport)
 TEST(ReadCaptureFile, ReportsStartOnceThenProgressAfterEveryRecord)
 {
     const test::TempDir dir;
-    const std::string path = dir.write("p.kss", RawTimeRecord(1) + SatelliteFrame() + OtherFrame() + SatelliteFrame());
+    const std::string path
+        = dir.write("p.kss", RawTimeRecord(1) + SatelliteRecord(kTrx) + OtherFrame() + SatelliteRecord(kTrx));
     std::string events;
     ReadCallbacks callbacks;
     callbacks.started = [&] { events += "S"; };
@@ -265,10 +261,9 @@ TEST(HexFileNameFor, ReplacesTheLastExtensionAndGoesToTheStartFolder)
 // Records that straddle the reader's blocks must give what one block gives.
 TEST(CaptureParser, ChunkBoundariesDoNotChangeTheResult)
 {
-    const std::string capture = RawTimeRecord(1797154867000) + SatelliteFrame("Voil\xC0")
-        + EscapedTimeRecord(0x019A2B3CC0DB) + OtherFrame()
-        + RawRecord('\x09', std::string("\0\x01\xDB\xDC", 4)) + SatelliteFrame()
-        + TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteFrame("OBC,1,2")
+    const std::string capture = RawTimeRecord(1797154867000) + SatelliteRecord("Voil\xC0")
+        + EscapedTimeRecord(0x019A2B3CC0DB) + OtherFrame() + RawRecord('\x09', std::string("\0\x01\xDB\xDC", 4))
+        + SatelliteRecord(kTrx) + TextTimeRecord("2026-12-14 05:10:34.123 UTC") + SatelliteRecord("OBC,1,2")
         + std::string("\xC0\x09\0\x01", 4);
 
     CaptureData whole;

@@ -25,17 +25,15 @@ using namespace orvex::kiss;
 using test::Load;
 using test::LoadedCapture;
 
-const std::string kTrx = "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3";
+const std::string kTrx(kSampleTrx);
 const std::string kObc = "OBC,12,3600,4100,2100,2200,2300,2400,2500,2600,300,1,2,3,86400,ABCD";
 const std::string kMessage = "Hello \xC0 from orbit";
 
 // Three frames: a raw reception time before the first, an escaped one (read the long way) before
 // the second, and a message with an escape in it after a raw time.
-const std::string kRecords[] = {RawTimeRecord(1797154867000), FrameRecord(UiFrame("CQ", kSatelliteCall, kTrx)),
-    EscapedTimeRecord(0x019A2B3CC0DB), FrameRecord(UiFrame("CQ", kSatelliteCall, kObc)), RawTimeRecord(1797154869000),
-    FrameRecord(UiFrame("CQ", kSatelliteCall, kMessage))};
-const std::string kFrames[] = {
-    UiFrame("CQ", kSatelliteCall, kTrx), UiFrame("CQ", kSatelliteCall, kObc), UiFrame("CQ", kSatelliteCall, kMessage)};
+const std::string kRecords[] = {RawTimeRecord(1797154867000), SatelliteRecord(kTrx), EscapedTimeRecord(0x019A2B3CC0DB),
+    SatelliteRecord(kObc), RawTimeRecord(1797154869000), SatelliteRecord(kMessage)};
+const std::string kFrames[] = {SatelliteFrame(kTrx), SatelliteFrame(kObc), SatelliteFrame(kMessage)};
 
 std::string Capture()
 {
@@ -210,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(ChangedOnDisk, ChangedCapture,
         ChangeCase{"Grown",
             [](const std::string& path, const LoadedCapture&) {
                 const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-                const std::string more = RawTimeRecord(1) + FrameRecord(UiFrame("CQ", kSatelliteCall, kTrx));
+                const std::string more = RawTimeRecord(1) + SatelliteRecord(kTrx);
                 ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
                 ::close(fd);
             },
@@ -222,7 +220,7 @@ TEST(ChangedOnDisk, GrownCaptureKeepsTheFramesItHadWhenOpened)
     LoadedCapture capture;
     Load(Capture(), capture);
     const int fd = ::open(capture.dir.file("capture.kss").c_str(), O_WRONLY | O_APPEND);
-    const std::string more = RawTimeRecord(1) + FrameRecord(UiFrame("CQ", kSatelliteCall, kTrx));
+    const std::string more = RawTimeRecord(1) + SatelliteRecord(kTrx);
     ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
     ::close(fd);
     EXPECT_EQ(capture.data.frameCount, 3u);

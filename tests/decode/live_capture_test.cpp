@@ -14,8 +14,8 @@ namespace {
 
 using namespace orvex::kiss;
 
-const std::string kSatellite = UiFrame("CQ", kSatelliteCall, "OBC,1,2,3\r");
-const std::string kEscapedSatellite = UiFrame("CQ", kSatelliteCall, std::string("T\xC0\xDB", 3));
+const std::string kSatellite = SatelliteFrame("OBC,1,2,3\r");
+const std::string kEscapedSatellite = SatelliteFrame(std::string("T\xC0\xDB", 3));
 const std::string kOther = UiFrame("APRS", "DL1ABC", "!4800.00N/01100.00E-");
 
 struct TimeCase

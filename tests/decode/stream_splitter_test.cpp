@@ -37,7 +37,7 @@ std::string Joined(const std::vector<std::string>& records)
     return joined;
 }
 
-const std::string kSatellite = UiFrame("CQ", kSatelliteCall, "OBC,1,2,3\r");
+const std::string kSatellite = SatelliteFrame("OBC,1,2,3\r");
 const std::string kOther = UiFrame("APRS", "DL1ABC", "!4800.00N/01100.00E-");
 
 struct StreamCase

@@ -25,7 +25,7 @@ constexpr int kWaitMs = 20000;
 
 std::string Numbered(int number)
 {
-    return UiFrame("CQ", kSatelliteCall, "Hello from orbit, message " + std::to_string(number));
+    return SatelliteFrame("Hello from orbit, message " + std::to_string(number));
 }
 
 } // namespace

@@ -28,7 +28,7 @@ void Append(const std::string& path, std::string_view bytes)
 
 std::string Satellite(int number)
 {
-    return UiFrame("CQ", kSatelliteCall, "message " + std::to_string(number));
+    return SatelliteFrame("message " + std::to_string(number));
 }
 
 } // namespace

@@ -31,6 +31,16 @@ std::string UiFrame(std::string_view destination, std::string_view source, std::
     return frame;
 }
 
+std::string SatelliteFrame(std::string_view payload)
+{
+    return UiFrame("CQ", kSatelliteCall, payload);
+}
+
+std::string SatelliteRecord(std::string_view payload)
+{
+    return FrameRecord(SatelliteFrame(payload));
+}
+
 std::string Escape(std::string_view bytes)
 {
     std::string out;

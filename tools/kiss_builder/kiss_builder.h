@@ -17,6 +17,15 @@ std::string Address(std::string_view callsign, int ssid = 0, bool last = false);
 // Returns an AX.25 UI frame: destination, source, control 0x03, protocol 0xF0, the payload.
 std::string UiFrame(std::string_view destination, std::string_view source, std::string_view payload);
 
+// Returns the satellite's UI frame to "CQ" with the payload, unescaped.
+std::string SatelliteFrame(std::string_view payload);
+// Returns that frame as a KISS data record.
+std::string SatelliteRecord(std::string_view payload);
+
+// A TRX beacon's payload with a value in every field: uptimes, counters, three temperatures
+// (one negative, one below a degree), a call sign and two RSSI values.
+inline constexpr std::string_view kSampleTrx = "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3";
+
 // Returns the bytes with 0xC0 written as 0xDB 0xDC and 0xDB as 0xDB 0xDD.
 std::string Escape(std::string_view bytes);
 
