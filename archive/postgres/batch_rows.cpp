@@ -21,12 +21,64 @@ template <typename Integer> void AppendBigEndian(std::string& out, Integer value
 
 } // namespace
 
-CopyRows::CopyRows()
+BatchRows::BatchRows()
 {
     clear();
 }
 
-void CopyRows::startField(std::int32_t length)
+BatchRows& BatchRows::integer(std::optional<std::int64_t> value)
+{
+    if (!value)
+        return null();
+    startField(8);
+    AppendBigEndian(data_, *value);
+    return *this;
+}
+
+BatchRows& BatchRows::smallint(std::int16_t value)
+{
+    startField(2);
+    AppendBigEndian(data_, value);
+    return *this;
+}
+
+BatchRows& BatchRows::text(std::string_view value)
+{
+    return bytes(value);
+}
+
+BatchRows& BatchRows::bytes(std::string_view value)
+{
+    startField(static_cast<std::int32_t>(value.size()));
+    data_.append(value);
+    return *this;
+}
+
+BatchRows& BatchRows::null()
+{
+    startField(-1);
+    return *this;
+}
+
+void BatchRows::endRow()
+{
+    std::string count;
+    AppendBigEndian(count, fields_);
+    data_.replace(rowStart_, 2, count);
+    data_.append(kTrailer);
+    fields_ = -1;
+    ++rows_;
+}
+
+void BatchRows::clear()
+{
+    data_.assign(kHeader);
+    data_.append(kTrailer);
+    rows_ = 0;
+    fields_ = -1;
+}
+
+void BatchRows::startField(std::int32_t length)
 {
     if (fields_ < 0) {
         // The trailer moves behind the row; the row's count of fields is written at its end.
@@ -37,58 +89,6 @@ void CopyRows::startField(std::int32_t length)
     }
     ++fields_;
     AppendBigEndian(data_, length);
-}
-
-CopyRows& CopyRows::integer(std::optional<std::int64_t> value)
-{
-    if (!value)
-        return null();
-    startField(8);
-    AppendBigEndian(data_, *value);
-    return *this;
-}
-
-CopyRows& CopyRows::smallint(std::int16_t value)
-{
-    startField(2);
-    AppendBigEndian(data_, value);
-    return *this;
-}
-
-CopyRows& CopyRows::bytes(std::string_view value)
-{
-    startField(static_cast<std::int32_t>(value.size()));
-    data_.append(value);
-    return *this;
-}
-
-CopyRows& CopyRows::text(std::string_view value)
-{
-    return bytes(value);
-}
-
-CopyRows& CopyRows::null()
-{
-    startField(-1);
-    return *this;
-}
-
-void CopyRows::endRow()
-{
-    std::string count;
-    AppendBigEndian(count, fields_);
-    data_.replace(rowStart_, 2, count);
-    data_.append(kTrailer);
-    fields_ = -1;
-    ++rows_;
-}
-
-void CopyRows::clear()
-{
-    data_.assign(kHeader);
-    data_.append(kTrailer);
-    rows_ = 0;
-    fields_ = -1;
 }
 
 } // namespace orvex::archive::postgres

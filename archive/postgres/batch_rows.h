@@ -10,22 +10,22 @@ namespace orvex::archive::postgres {
 // Rows for COPY … FROM STDIN (FORMAT binary): each value as the server keeps it, so that the server
 // neither parses numbers nor decodes hex. A value's type must be its column's: integer() for
 // BIGINT, smallint() for SMALLINT, bytes() for BYTEA, text() for TEXT (UTF-8).
-class CopyRows
+class BatchRows
 {
 public:
-    CopyRows();
+    BatchRows();
 
-    CopyRows& integer(std::optional<std::int64_t> value);
-    CopyRows& smallint(std::int16_t value);
-    CopyRows& bytes(std::string_view value);
-    CopyRows& text(std::string_view value);
-    CopyRows& null();
+    BatchRows& integer(std::optional<std::int64_t> value);
+    BatchRows& smallint(std::int16_t value);
+    BatchRows& text(std::string_view value);
+    BatchRows& bytes(std::string_view value);
+    BatchRows& null();
     void endRow();
+    void clear();
 
+    std::size_t rows() const { return rows_; }
     // The header, the rows so far and the trailer.
     const std::string& data() const { return data_; }
-    std::size_t rows() const { return rows_; }
-    void clear();
 
 private:
     void startField(std::int32_t length);

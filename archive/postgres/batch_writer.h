@@ -39,7 +39,7 @@ private:
     void writeCheckpoint(const Checkpoint& checkpoint);
 
     Connection& db_;
-    CopyRows rows_;
+    BatchRows rows_;
     OtherFrames others_;
     std::unordered_map<std::string, std::int64_t> sourceIds_;
     std::uint64_t beaconFrames_ = 0; // the batch's, as copied to beacon_frames

@@ -29,7 +29,7 @@ StoredFrame FrameAt(const Result& rows, int row)
 
 } // namespace
 
-void AppendReceptionPlace(CopyRows& rows, const NewReception& reception)
+void AppendReceptionPlace(BatchRows& rows, const NewReception& reception)
 {
     rows.integer(TimeOrNull(reception.timeMs));
     rows.integer(reception.sourceOffset
@@ -181,7 +181,7 @@ void OtherFrames::writeJoins(const IdentityPlan& plan)
 void OtherFrames::writeFrames(const IdentityPlan& plan)
 {
     rows_.clear();
-    CopyRows changes;
+    BatchRows changes;
     for (const PlannedFrame& planned : plan.frames()) {
         const StoredFrame& frame = planned.frame;
         if (planned.isJoined() || (!planned.isNew() && !planned.changed))

@@ -14,7 +14,7 @@ namespace orvex::archive::postgres {
 
 // Appends where and when a reception was made, as the staged receptions' columns take it: its
 // time, its record's offset and, for one without a time, its capture content.
-void AppendReceptionPlace(CopyRows& rows, const NewReception& reception);
+void AppendReceptionPlace(BatchRows& rows, const NewReception& reception);
 
 // The receptions of a batch that are not beacons, whose frames depend on their times: receptions
 // of the same bytes at most 10 s apart are one frame. Writers of the same bytes (or, for a
@@ -52,7 +52,7 @@ private:
         const ReceptionBatch& batch, std::int64_t sourceId, const IdentityPlan& plan, bool careful);
 
     Connection& db_;
-    CopyRows rows_;
+    BatchRows rows_;
     // Stored frames of each bytes by their first reception time (and id), as read for this batch.
     std::unordered_map<Digest, std::map<std::pair<std::int64_t, std::int64_t>, StoredFrame>, DigestHash> near_;
     std::unordered_map<Digest, StoredFrame, DigestHash> untimed_; // by origin
