@@ -2,7 +2,8 @@
 
 // What Archive asks of a backend, and the rules both backends keep: archive/sqlite/ and
 // archive/postgres/ implement it with the same files for the same jobs (backend, connection,
-// schema, batch_writer, sharing, upgrade, forget). For the archive's own use: nothing outside
+// schema, batch_writer, batch_rows, sharing, upgrade, forget), the same functions in the same
+// order inside them. For the archive's own use: nothing outside
 // archive/ includes this file, but for the archive's tests; the rest of the program uses
 // archive.h and sharing.h.
 #include "archive/archive.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// What connecting to the server takes, which SQLite, opening a file by its path, has no need of:
+// the URI's parameters as libpq reads them, the timeouts of a server that may keep silent or be
+// gone, and where the connection goes, for the messages that name it.
 #include <chrono>
 #include <optional>
 #include <string>

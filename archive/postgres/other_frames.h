@@ -1,5 +1,9 @@
 #pragma once
 
+// The frames of a batch that are not beacons, apart from batch_writer: in PostgreSQL several
+// sessions write at once (stations importing together), so these frames, whose identity depends
+// on their times, are written under advisory locks and read in one statement per batch. SQLite
+// has one writer at a time, and its batch_writer looks them up as the identity plan asks.
 #include "archive/backend.h"
 #include "archive/identity_plan.h"
 #include "archive/postgres/batch_rows.h"

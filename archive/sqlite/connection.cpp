@@ -191,11 +191,6 @@ bool Connection::readOnly() const
     return sqlite3_db_readonly(db_, "main") == 1;
 }
 
-std::int64_t Connection::lastInsertId() const
-{
-    return sqlite3_last_insert_rowid(db_);
-}
-
 void Connection::fail(int code) const
 {
     Fail(db_, code, name_);

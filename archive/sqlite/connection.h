@@ -80,7 +80,6 @@ public:
     const std::string& name() const { return name_; }
 
     void execute(std::string_view sql);
-    std::int64_t lastInsertId() const;
     // Whether the file was opened for reading only.
     bool readOnly() const;
     [[noreturn]] void fail(int code) const;
