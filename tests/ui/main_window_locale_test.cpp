@@ -97,6 +97,15 @@ void CheckLongReceptionTimeInTheCurrentLocale()
             + QStringLiteral(" UTC"));
 }
 
+// Adds the column "locale" with a row for each of the locales.
+template <typename Locales>
+void AddLocaleRows(const Locales& locales)
+{
+    QTest::addColumn<QByteArray>("locale");
+    for (const char* locale : locales)
+        QTest::newRow(locale) << QByteArray(locale);
+}
+
 } // namespace
 
 class TestMainWindowLocale : public QObject
@@ -117,9 +126,7 @@ private slots:
 
 void TestMainWindowLocale::receptionTimeInTheLocaleSet_data()
 {
-    QTest::addColumn<QByteArray>("locale");
-    for (const char* locale : kReceptionTimeLocales)
-        QTest::newRow(locale) << QByteArray(locale);
+    AddLocaleRows(kReceptionTimeLocales);
 }
 
 void TestMainWindowLocale::receptionTimeInTheLocaleSet()
@@ -132,11 +139,10 @@ void TestMainWindowLocale::receptionTimeInTheLocaleSet()
 
 void TestMainWindowLocale::longReceptionTimeReadsWhole_data()
 {
-    QTest::addColumn<QByteArray>("locale");
     // Their date and time run past the window's fixed layout: "Wednesday, September 30, 2026
     // 09:41:26 AM GMT UTC" in English, weekday and morning in the others.
-    for (const char* locale : {"en_HK.UTF-8", "en_PH.UTF-8", "zh_HK.UTF-8", "ar_SA.UTF-8"})
-        QTest::newRow(locale) << QByteArray(locale);
+    constexpr const char* kLongLocales[] = {"en_HK.UTF-8", "en_PH.UTF-8", "zh_HK.UTF-8", "ar_SA.UTF-8"};
+    AddLocaleRows(kLongLocales);
 }
 
 void TestMainWindowLocale::longReceptionTimeReadsWhole()
