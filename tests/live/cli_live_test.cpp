@@ -49,6 +49,12 @@ private slots:
 
 private:
     void start(const QStringList& arguments);
+    // Adds what the program printed since the last look to out_; true once out_ holds text.
+    bool printed(const char* text)
+    {
+        out_ += program_->readAllStandardOutput();
+        return out_.contains(text);
+    }
     QString documents() const { return QString::fromStdString(dir_->file("home/Documents")); }
     QString defaultLog() const
     {
@@ -58,6 +64,8 @@ private:
     std::unique_ptr<TempDir> dir_;
     std::unique_ptr<ByteServer> server_;
     std::unique_ptr<QProcess> program_;
+    // What the program printed so far.
+    QByteArray out_;
 };
 
 void CliLiveTest::init()
@@ -72,6 +80,7 @@ void CliLiveTest::init()
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_->file("home/.config")));
     program_->setProcessEnvironment(environment);
     program_->setWorkingDirectory(QString::fromStdString(dir_->path()));
+    out_.clear();
 }
 
 void CliLiveTest::cleanup()
@@ -96,13 +105,12 @@ void CliLiveTest::connectPrintsEachFrameAsItArrivesAndLogsToTheDocumentsFolder()
     server_->setScript(
         {{Bytes(FrameRecord(Numbered(1)) + FrameRecord(kOtherFrame)), 0}, {Bytes(FrameRecord(Numbered(2))), 300}});
     start({"--connect", QStringLiteral("127.0.0.1:%1").arg(server_->port())});
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(printed("\nFrame 2\n"), kWaitMs);
     program_->terminate();
     QVERIFY(program_->waitForFinished(kWaitMs));
     QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program_->exitCode(), 0);
-    out += program_->readAllStandardOutput();
+    out_ += program_->readAllStandardOutput();
     const QString err = program_->readAllStandardError();
     QVERIFY2(err.contains(QStringLiteral("orvex-decode: logging to %1\n").arg(defaultLog())), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("orvex-decode: connected to 127.0.0.1:%1\n").arg(server_->port())),
@@ -114,16 +122,15 @@ void CliLiveTest::connectPrintsEachFrameAsItArrivesAndLogsToTheDocumentsFolder()
     QVERIFY(decode.waitForFinished(kWaitMs));
     const QByteArray fromLog = decode.readAllStandardOutput();
     QVERIFY(fromLog.contains(" This file contains  2  frames\n"));
-    QVERIFY(out.startsWith(" AX.25 header: from ORVEX to CQ    \n This file contains  1  frame\n\nFrame 1\n"));
-    QCOMPARE(out.mid(out.indexOf("\nFrame 1\n")), fromLog.mid(fromLog.indexOf("\nFrame 1\n")));
+    QVERIFY(out_.startsWith(" AX.25 header: from ORVEX to CQ    \n This file contains  1  frame\n\nFrame 1\n"));
+    QCOMPARE(out_.mid(out_.indexOf("\nFrame 1\n")), fromLog.mid(fromLog.indexOf("\nFrame 1\n")));
 }
 
 void CliLiveTest::connectWithLogMinusLogsNothing()
 {
     server_->setScript({{Bytes(FrameRecord(Numbered(1))), 0}});
     start({"--connect", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--log", "-"});
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 1\n"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(printed("\nFrame 1\n"), kWaitMs);
     ::kill(static_cast<pid_t>(program_->processId()), SIGINT);
     QVERIFY(program_->waitForFinished(kWaitMs));
     QCOMPARE(program_->exitCode(), 0);
@@ -136,14 +143,13 @@ void CliLiveTest::followPrintsAppendedFramesAndEndsOnSigint()
     const std::string path = dir_->write("followed.kss", RawTimeRecord(1'765'000'000'000) + FrameRecord(Numbered(1)));
     const std::string db = dir_->file("station.sqlite");
     start({"--follow", QString::fromStdString(path), "--db", QString::fromStdString(db)});
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 1\n"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(printed("\nFrame 1\n"), kWaitMs);
     {
         std::ofstream file(path, std::ios::binary | std::ios::app);
         file << RawTimeRecord(1'765'000'001'000) << FrameRecord(Numbered(2));
     }
-    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
-    QVERIFY(out.contains("message 2"));
+    QTRY_VERIFY_WITH_TIMEOUT(printed("\nFrame 2\n"), kWaitMs);
+    QVERIFY(out_.contains("message 2"));
     ::kill(static_cast<pid_t>(program_->processId()), SIGINT);
     QVERIFY(program_->waitForFinished(kWaitMs));
     QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
@@ -230,8 +236,7 @@ void CliLiveTest::connectArchivesEachFrameAndTheLogsImportAddsNothing()
     const std::string db = dir_->file("station.sqlite");
     start({"--connect", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--log", log, "--db",
         QString::fromStdString(db), "--station", "QA1AAA"});
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(printed("\nFrame 2\n"), kWaitMs);
     program_->terminate();
     QVERIFY(program_->waitForFinished(kWaitMs));
     QCOMPARE(program_->exitCode(), 0);
@@ -258,8 +263,7 @@ void CliLiveTest::aFailingArchiveGivesANoticeAndReceptionGoesOn()
     const QString db = QString::fromStdString(dir_->path());
     start({"--connect", QStringLiteral("127.0.0.1:%1").arg(server_->port()), "--log", log, "--db", db, "--station",
         "QA1AAA"});
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(printed("\nFrame 2\n"), kWaitMs);
     program_->terminate();
     QVERIFY(program_->waitForFinished(kWaitMs));
     QCOMPARE(program_->exitCode(), 0);
@@ -278,13 +282,12 @@ void CliLiveTest::followArchivesTheCaptureAsItGrows()
     const std::string path = dir_->write("followed.kss", RawTimeRecord(1'765'000'000'000) + FrameRecord(Numbered(1)));
     const std::string db = dir_->file("station.sqlite");
     start({"--follow", QString::fromStdString(path), "--db", QString::fromStdString(db), "--station", "QB2BBB"});
-    QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 1\n"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(printed("\nFrame 1\n"), kWaitMs);
     {
         std::ofstream file(path, std::ios::binary | std::ios::app);
         file << RawTimeRecord(1'765'000'001'000) << FrameRecord(Numbered(2));
     }
-    QTRY_VERIFY_WITH_TIMEOUT((out += program_->readAllStandardOutput()).contains("\nFrame 2\n"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(printed("\nFrame 2\n"), kWaitMs);
     ::kill(static_cast<pid_t>(program_->processId()), SIGINT);
     QVERIFY(program_->waitForFinished(kWaitMs));
     QCOMPARE(program_->exitCode(), 0);
