@@ -213,13 +213,13 @@ void TelemetryWindow::captureReplaced(const QString& path)
 {
     m_capture.replaced(path);
     updateTitle();
+    // The archive on display stays. The models read message texts from the capture by frame
+    // number: they must not see a capture that no longer matches the table.
     if (showsArchive())
-        showCounts();
-    else if (isVisible())
+        return;
+    if (isVisible())
         buildTable();
     else
-        // The models read message texts from the capture by frame number: they must not see a
-        // capture that no longer matches the table.
         showContents();
 }
 
