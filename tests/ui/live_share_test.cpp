@@ -4,6 +4,7 @@
 #include "tests/share/telemetry_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
+#include "tests/ui/sharing_station.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -24,14 +25,8 @@ void Follow(ProgramUnderTest& program, const std::string& path)
 
 void StoreStation(const std::string& archive, const std::string& server, bool sharing)
 {
-    station::StationSettings settings;
-    settings.callSign = QStringLiteral("PY2XYZ");
-    settings.latitude = -33.4489;
-    settings.longitude = -70.6693;
-    settings.archive = QString::fromStdString(archive);
-    settings.noradId = QStringLiteral("99999");
+    station::StationSettings settings = SharingStation(archive, server);
     settings.sharing = sharing;
-    settings.server = QString::fromStdString(server);
     station::StoreStationSettings(settings);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/program_under_test.h"
+#include "tests/ui/sharing_station.h"
 #include "tests/ui/station_fixture.h"
 #include "ui/station/share_dialog.h"
 #include "ui/station/station_dialog.h"
@@ -41,20 +42,6 @@ std::string ArchiveWithReceptions(const TempDir& dir, int count)
     const std::string capture = dir.write("pass.kss", BeaconCapture(kReceptionTime, count));
     archive::Archive(archive).importCapture(capture, kCallSign.toStdString());
     return archive;
-}
-
-// Complete station settings with sharing on, sending to server.
-station::StationSettings SharingStation(const std::string& archive, const std::string& server)
-{
-    station::StationSettings settings;
-    settings.callSign = kCallSign;
-    settings.latitude = -33.4489;
-    settings.longitude = -70.6693;
-    settings.archive = QString::fromStdString(archive);
-    settings.noradId = QStringLiteral("99999");
-    settings.sharing = true;
-    settings.server = QString::fromStdString(server);
-    return settings;
 }
 
 QString Bar(const ui::ShareDialog& dialog)
