@@ -170,10 +170,7 @@ void TestStation::pullBringsTheNetworksFramesOnce()
 
 void TestStation::cancelClosesAtOnceAndKeepsThePagesIn_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Cancel") << "Cancel";
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("the window closed") << "close";
+    AddCancelRows();
 }
 
 // Cancel, Escape or closing the window closes the dialog at once; the pages already in stay in

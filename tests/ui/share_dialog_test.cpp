@@ -185,10 +185,7 @@ void TestStation::shareNowStopsWhenTheServerRefuses()
 
 void TestStation::cancelStopsAfterTheAnswerAndTheNextRunFinishes_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Cancel") << "Cancel";
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("the window closed") << "close";
+    AddCancelRows();
 }
 
 // Cancel, Escape and closing the window alike: the dialog stays and shows the end.

@@ -114,6 +114,14 @@ void CancelAsUser(QDialog& dialog, const QString& how)
         qFatal("no way to cancel named %s", qPrintable(how));
 }
 
+void AddCancelRows()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << QStringLiteral("Cancel");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+    QTest::newRow("the window closed") << QStringLiteral("close");
+}
+
 QString Shown(const QWidget& dialog, const QString& label)
 {
     return dialog.findChild<QLabel*>(label)->text();

@@ -45,6 +45,8 @@ QString RunToEnd(ui::RunDialog& dialog);
 // Cancels a running dialog as the user does, by how: "Cancel" (its button), "Escape", or "close"
 // (the window's close button).
 void CancelAsUser(QDialog& dialog, const QString& how);
+// The column "how" of a test's data and a row for each way CancelAsUser knows.
+void AddCancelRows();
 
 // The text of the label named label in dialog.
 QString Shown(const QWidget& dialog, const QString& label);
