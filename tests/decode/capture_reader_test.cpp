@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace orvex {
 namespace {
 
@@ -256,6 +259,42 @@ TEST(HexFileNameFor, ReplacesTheLastExtensionAndGoesToTheStartFolder)
         SCOPED_TRACE(c.capture);
         EXPECT_EQ(HexFileNameFor(c.startDir, c.capture), c.hex);
     }
+}
+
+void SetOrUnset(const char* name, const char* value)
+{
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+// The default archive and token files' folders: an absolute $VARIABLE wins, a relative or empty
+// one is ignored, and without a home the current folder stands for it.
+TEST(XdgBaseDir, TakesAnAbsoluteVariableElseTheFolderUnderHome)
+{
+    const struct {
+        const char* variable; // nullptr: not set
+        const char* home;
+        const char* base;
+    } cases[] = {
+        {"/srv/data", "/home/op", "/srv/data"},
+        {"relative/data", "/home/op", "/home/op/.local/share"},
+        {"", "/home/op", "/home/op/.local/share"},
+        {nullptr, "/home/op", "/home/op/.local/share"},
+        {nullptr, "", "./.local/share"},
+        {nullptr, nullptr, "./.local/share"},
+    };
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable ? c.variable : "(not set)") + ", HOME " + (c.home ? c.home : "(not set)"));
+        SetOrUnset("ORVEX_TEST_XDG_HOME", c.variable);
+        SetOrUnset("HOME", c.home);
+        EXPECT_EQ(XdgBaseDir("ORVEX_TEST_XDG_HOME", ".local/share"), c.base);
+    }
+    ::unsetenv("ORVEX_TEST_XDG_HOME");
+    SetOrUnset("HOME", home ? savedHome.c_str() : nullptr);
 }
 
 // Records that straddle the reader's blocks must give what one block gives.
