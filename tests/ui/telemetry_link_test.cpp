@@ -82,10 +82,8 @@ QString ArchiveState(ui::TelemetryWindow& window)
 
 void TestTelemetry::menuOpensTheWindowForTheLoadedCapture()
 {
-    const TempDir dir;
-    const std::string path = dir.write("mixed.kss", MixedCapture());
-    ProgramUnderTest program(dir.path());
-    program.openThroughMenu(ShownPath(path));
+    MixedCaptureOpen fixture;
+    ProgramUnderTest& program = fixture.program;
     const QStringList before = program.display();
 
     ui::TelemetryWindow& window = OpenTelemetry(program);
@@ -203,10 +201,8 @@ void TestTelemetry::doubleClickShowsTheFrameInTheMainWindow()
 {
     QFETCH(QString, where);
     QFETCH(int, frame);
-    const TempDir dir;
-    const std::string path = dir.write("mixed.kss", MixedCapture());
-    ProgramUnderTest program(dir.path());
-    program.openThroughMenu(ShownPath(path));
+    MixedCaptureOpen fixture;
+    ProgramUnderTest& program = fixture.program;
     ui::TelemetryWindow& window = OpenTelemetry(program);
 
     if (where == QLatin1String("plot")) {
