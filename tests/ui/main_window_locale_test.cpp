@@ -106,6 +106,15 @@ void AddLocaleRows(const Locales& locales)
         QTest::newRow(locale) << QByteArray(locale);
 }
 
+// Runs check with every category of the C locale set to the test row's "locale".
+void CheckInTheRowsLocale(void (*check)())
+{
+    QFETCH(QByteArray, locale);
+    const ScopedLocale set(locale.toStdString());
+    QVERIFY2(set.ok(), set.message().c_str());
+    check();
+}
+
 } // namespace
 
 class TestMainWindowLocale : public QObject
@@ -131,10 +140,7 @@ void TestMainWindowLocale::receptionTimeInTheLocaleSet_data()
 
 void TestMainWindowLocale::receptionTimeInTheLocaleSet()
 {
-    QFETCH(QByteArray, locale);
-    const ScopedLocale set(locale.toStdString());
-    QVERIFY2(set.ok(), set.message().c_str());
-    CheckReceptionTimeInTheCurrentLocale();
+    CheckInTheRowsLocale(CheckReceptionTimeInTheCurrentLocale);
 }
 
 void TestMainWindowLocale::longReceptionTimeReadsWhole_data()
@@ -147,10 +153,7 @@ void TestMainWindowLocale::longReceptionTimeReadsWhole_data()
 
 void TestMainWindowLocale::longReceptionTimeReadsWhole()
 {
-    QFETCH(QByteArray, locale);
-    const ScopedLocale set(locale.toStdString());
-    QVERIFY2(set.ok(), set.message().c_str());
-    CheckLongReceptionTimeInTheCurrentLocale();
+    CheckInTheRowsLocale(CheckLongReceptionTimeInTheCurrentLocale);
 }
 
 // Every locale the system has, one window stepping between a long and a short reception time.
