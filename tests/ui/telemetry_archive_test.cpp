@@ -32,17 +32,6 @@ using namespace orvex::test;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-
-// Switches the window to the archive and waits until it is on display.
-void ShowArchive(ui::TelemetryWindow& window)
-{
-    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
-    window.sourceBar().setSource(ui::SourceBar::Source::Archive);
-    QVERIFY(window.isReadingArchive());
-    QVERIFY(shown.wait(kWaitMs));
-}
-
 // The two stations' archive, and a Telemetry window over a capture of its own that shows it.
 struct ArchiveOnDisplay
 {
@@ -57,7 +46,7 @@ struct ArchiveOnDisplay
 void ChooseDays(ui::TelemetryWindow& window, QSignalSpy& shown, const QDate& from, const QDate& to)
 {
     window.sourceBar().setRange(from, to);
-    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(shown.wait(kArchiveWaitMs));
 }
 
 // Double-clicks the second row of the OBC tab (the 4001 mV beacon that both stations received).
@@ -68,11 +57,6 @@ void DoubleClickSecondObcRow(ui::TelemetryWindow& window)
     const QPoint cell = view->visualRect(view->model()->index(1, 4)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
-}
-
-QString ArchiveState(ui::TelemetryWindow& window)
-{
-    return window.findChild<QLabel*>(QStringLiteral("archiveState"))->text();
 }
 
 QString Headings(const QAbstractItemModel& model)
@@ -147,7 +131,7 @@ void TestTelemetry::dateRangeChoosesTheDays()
 
     // Unticking the range reads the whole archive again.
     window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->setChecked(false);
-    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(shown.wait(kArchiveWaitMs));
     QCOMPARE(window.archiveSnapshot()->frameCount(), std::size_t{6});
 }
 
@@ -163,7 +147,7 @@ void TestTelemetry::aDateMovedPastTheOtherTakesItAlong()
 
     from->setDate(QDate(2026, 12, 15));
     QCOMPARE(to->date(), QDate(2026, 12, 15));
-    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(shown.wait(kArchiveWaitMs));
     QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()),
         QStringList{QStringLiteral("2026-12-15T09:41:06.499Z|OK2XYZ|") + kObcCells.arg(4003)});
 
@@ -201,7 +185,7 @@ void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
     QCOMPARE(own->toolTip(), QStringLiteral("Only the frames that OK2XYZ received"));
     QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
     own->setChecked(true);
-    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(shown.wait(kArchiveWaitMs));
     QCOMPARE(ArchiveState(window),
         QStringLiteral("%1: 3 frames received by OK2XYZ").arg(QString::fromStdString(archive.archive)));
     QCOMPARE(RowsOf(*TableOf(window, QStringLiteral("obc"))->model()),
@@ -229,12 +213,12 @@ void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
 
     // Another call sign in Station… reads the archive again for it.
     window.findChild<QCheckBox*>(QStringLiteral("rangeChosen"))->setChecked(false);
-    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(shown.wait(kArchiveWaitMs));
     settings.callSign = QStringLiteral("DL1ABC");
     station::StoreStationSettings(settings);
     window.stationChanged();
     QVERIFY(window.isReadingArchive());
-    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(shown.wait(kArchiveWaitMs));
     QCOMPARE(ArchiveState(window),
         QStringLiteral("%1: 5 frames received by DL1ABC").arg(QString::fromStdString(archive.archive)));
 
@@ -242,7 +226,7 @@ void TestTelemetry::onlyMyStationKeepsTheFramesItReceived()
     settings.callSign.clear();
     station::StoreStationSettings(settings);
     window.stationChanged();
-    QVERIFY(shown.wait(kWaitMs));
+    QVERIFY(shown.wait(kArchiveWaitMs));
     QVERIFY(!own->isEnabled());
     QVERIFY(!own->isChecked());
     QCOMPARE(window.archiveSnapshot()->frameCount(), std::size_t{6});

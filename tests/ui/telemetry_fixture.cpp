@@ -3,8 +3,12 @@
 #include "decode/capture_reader.h"
 #include "decode/unescape.h"
 
+#include "ui/telemetry/source_bar.h"
+
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -81,6 +85,19 @@ QStringList ChosenValues(ui::TelemetryWindow& window)
             chosen << list->item(i)->text();
     }
     return chosen;
+}
+
+void ShowArchive(ui::TelemetryWindow& window)
+{
+    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
+    window.sourceBar().setSource(ui::SourceBar::Source::Archive);
+    QVERIFY(window.isReadingArchive());
+    QVERIFY(shown.wait(kArchiveWaitMs));
+}
+
+QString ArchiveState(ui::TelemetryWindow& window)
+{
+    return window.findChild<QLabel*>(QStringLiteral("archiveState"))->text();
 }
 
 } // namespace orvex::test

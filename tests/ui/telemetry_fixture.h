@@ -57,4 +57,11 @@ void ChooseValue(ui::TelemetryWindow& window, const QString& title, bool chosen 
 // Returns the titles of the values checked in the chooser.
 QStringList ChosenValues(ui::TelemetryWindow& window);
 
+// The archive is read on a thread; a slow machine may take a while.
+inline constexpr int kArchiveWaitMs = 30000;
+// Switches the window to the archive and waits until it is on display.
+void ShowArchive(ui::TelemetryWindow& window);
+// Returns what the source bar says of the archive.
+QString ArchiveState(ui::TelemetryWindow& window);
+
 } // namespace orvex::test

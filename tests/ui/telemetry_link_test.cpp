@@ -12,7 +12,6 @@
 #include "ui/telemetry/telemetry_plot.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -61,21 +60,6 @@ void DoubleClickRow(ui::TelemetryWindow& window, int tab, const QString& kind, i
     const QRect cell = view->visualRect(view->model()->index(row, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
-// The archive is read on a thread; a slow machine may take a while.
-constexpr int kArchiveWaitMs = 30000;
-
-void ShowArchive(ui::TelemetryWindow& window)
-{
-    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
-    window.sourceBar().setSource(ui::SourceBar::Source::Archive);
-    QVERIFY(shown.wait(kArchiveWaitMs));
-}
-
-QString ArchiveState(ui::TelemetryWindow& window)
-{
-    return window.findChild<QLabel*>(QStringLiteral("archiveState"))->text();
 }
 
 } // namespace

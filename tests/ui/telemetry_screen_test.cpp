@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdio>
@@ -25,18 +24,10 @@ namespace {
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 480;
-constexpr int kWaitMs = 30000;
 
 QRect Available()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
-}
-
-void ShowArchive(ui::TelemetryWindow& window)
-{
-    QSignalSpy shown(&window, &ui::TelemetryWindow::archiveShown);
-    window.sourceBar().setSource(ui::SourceBar::Source::Archive);
-    QVERIFY(shown.wait(kWaitMs));
 }
 
 // A folder path of about 400 characters under dir (SQLite opens paths of up to 512 bytes).
