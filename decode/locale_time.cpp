@@ -2,6 +2,7 @@
 
 #include "decode/civil_date.h"
 #include "decode/locale_charset.h"
+#include "decode/telemetry_text.h" // WriteDigits
 
 #include <ctime>
 #include <langinfo.h>
@@ -36,14 +37,11 @@ CivilTime ToCivil(std::int64_t seconds)
         static_cast<int>(split.rest / 60 % 60), static_cast<int>(split.rest % 60)};
 }
 
+// Appends value (not negative) as exactly digits digits, at most four.
 void AppendDigits(std::int64_t value, int digits, std::string& out)
 {
     char text[4];
-    for (int i = digits - 1; i >= 0; --i) {
-        text[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    out.append(text, static_cast<std::size_t>(digits));
+    out.append(text, WriteDigits(static_cast<std::uint64_t>(value), digits, text));
 }
 
 // The numeric conversions written directly, with their widths: the day, the month, the year in

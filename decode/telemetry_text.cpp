@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
-// Writes value (0 to 10^width - 1) as exactly width digits, zeros in front; returns the end.
-char* WriteDigits(std::uint64_t value, int width, char* at)
-{
-    for (int i = width - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    return at + width;
-}
-
 // Returns the length of the valid UTF-8 sequence at the start of text, or 0 when there is none.
 std::size_t Utf8SequenceLength(std::string_view text)
 {
