@@ -73,14 +73,21 @@ void CheckReceptionTimeReadsWhole(ProgramUnderTest& program, const QString& text
     }
 }
 
+// Writes a capture whose first frame has a long reception time and whose second has a short
+// text stamp, and returns its path.
+std::string WriteLongAndShortStampCapture(const TempDir& dir)
+{
+    return dir.write("capture.kss",
+        kiss::RawTimeRecord(kLongDateTime) + SatelliteRecord(kTrxPayload) + kiss::TextTimeRecord(kStamp)
+            + SatelliteRecord(kObcPayload));
+}
+
 // Opens a capture whose first frame has a long reception time and whose second has a short text
 // stamp, in the current locale, and checks the reception time on both.
 void CheckLongReceptionTimeInTheCurrentLocale()
 {
     const TempDir dir;
-    const std::string path = dir.write("capture.kss",
-        kiss::RawTimeRecord(kLongDateTime) + SatelliteRecord(kTrxPayload) + kiss::TextTimeRecord(kStamp)
-            + SatelliteRecord(kObcPayload));
+    const std::string path = WriteLongAndShortStampCapture(dir);
     ProgramUnderTest program(dir.path());
     program.mainWindow().show();
     program.openThroughMenu(ShownPath(path));
@@ -166,9 +173,7 @@ void TestMainWindowLocale::receptionTimeReadsWholeInEveryLocale()
     QVERIFY2(locales.size() > 100, "the test set-up installs every locale (locales-all)");
 
     const TempDir dir;
-    const std::string path = dir.write("capture.kss",
-        kiss::RawTimeRecord(kLongDateTime) + SatelliteRecord(kTrxPayload) + kiss::TextTimeRecord(kStamp)
-            + SatelliteRecord(kObcPayload));
+    const std::string path = WriteLongAndShortStampCapture(dir);
     ProgramUnderTest program(dir.path());
     program.mainWindow().show();
     program.openThroughMenu(ShownPath(path));
