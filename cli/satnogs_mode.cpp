@@ -8,7 +8,7 @@
 #include "cli/usage_error.h"
 #include "share/satnogs_pull.h"
 #include "share/satnogs_token.h"
-#include "station/stored_share_settings.h"
+#include "station/sharing_checks.h"
 
 #include <QEventLoop>
 

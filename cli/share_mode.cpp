@@ -10,7 +10,7 @@
 #include "share/dry_run.h"
 #include "share/share_sender.h"
 #include "share/wait_text.h"
-#include "station/stored_share_settings.h"
+#include "station/sharing_checks.h"
 
 #include <QEventLoop>
 #include <QTimer>

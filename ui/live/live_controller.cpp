@@ -3,7 +3,7 @@
 #include "live/kiss_client.h"
 #include "live/live_session.h"
 #include "station/station_settings.h"
-#include "station/stored_share_settings.h"
+#include "station/sharing_checks.h"
 #include "ui/live/live_display.h"
 #include "ui/live/live_status_line.h"
 

@@ -4,7 +4,7 @@
 #include "share/run_archive.h"
 #include "share/satnogs_token.h"
 #include "share/wait_text.h"
-#include "station/stored_share_settings.h"
+#include "station/sharing_checks.h"
 #include "ui/station/setting_text.h"
 
 #include <memory>

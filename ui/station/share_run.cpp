@@ -1,6 +1,6 @@
 #include "ui/station/share_run.h"
 
-#include "station/stored_share_settings.h"
+#include "station/sharing_checks.h"
 #include "ui/station/setting_text.h"
 
 namespace orvex::ui {

@@ -3,8 +3,8 @@
 #include "archive/archive.h"
 #include "share/satnogs_token.h"
 #include "station/maidenhead.h"
-#include "station/station_fields.h"
-#include "station/stored_share_settings.h"
+#include "station/field_checks.h"
+#include "station/sharing_checks.h"
 #include "ui/file_dialogs.h"
 #include "ui/station/setting_text.h"
 

@@ -1,4 +1,4 @@
-#include "station/stored_share_settings.h"
+#include "station/sharing_checks.h"
 
 namespace orvex::station {
 

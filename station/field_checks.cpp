@@ -1,4 +1,4 @@
-#include "station/station_fields.h"
+#include "station/field_checks.h"
 
 #include "share/share_settings.h"
 #include "station/call_sign.h"
