@@ -11,7 +11,7 @@ namespace orvex::ui {
 
 namespace {
 
-constexpr QSize kClientSize(352, 145);
+constexpr QSize kAboutClientSize(352, 145);
 
 } // namespace
 
@@ -20,7 +20,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     , m_ui(std::make_unique<::Ui::AboutDialog>())
 {
     m_ui->setupUi(this);
-    SetUpFixedDialog(*this, kClientSize);
+    SetUpFixedDialog(*this, kAboutClientSize);
 
     QPalette white = m_ui->Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);

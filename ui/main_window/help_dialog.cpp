@@ -11,7 +11,7 @@ namespace orvex::ui {
 
 namespace {
 
-constexpr QSize kClientSize(478, 280);
+constexpr QSize kHelpClientSize(478, 280);
 
 // One line per entry, blank lines included.
 const QStringList kHelpLines{
@@ -39,7 +39,7 @@ HelpDialog::HelpDialog(QWidget* parent)
     , m_ui(std::make_unique<::Ui::HelpDialog>())
 {
     m_ui->setupUi(this);
-    SetUpFixedDialog(*this, kClientSize);
+    SetUpFixedDialog(*this, kHelpClientSize);
     m_ui->Memo1->setFont(WindowFont(QStringLiteral("Arial")));
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // The window's layout: the client area, and the display frame and the path box that end 18 pixels
 // before its right edge.
-constexpr QSize kClientSize(587, 535);
+constexpr QSize kWindowClientSize(587, 535);
 constexpr int kDisplayFrameWidth = 553;
 constexpr int kPathBoxWidth = 553;
 constexpr int kDisplayFrameRight = 16 + kDisplayFrameWidth;
@@ -26,7 +26,7 @@ void FitReceptionTime(const ReceptionTimeRoom& room)
     const QLabel* label = room.receptionTime;
     const int textEnd = label->isVisibleTo(room.clientArea) ? label->x() + label->width() : 0;
     const int extra = std::max(0, textEnd + kFrameInset - kDisplayFrameRight);
-    room.clientArea->setFixedSize(kClientSize.width() + extra, kClientSize.height());
+    room.clientArea->setFixedSize(kWindowClientSize.width() + extra, kWindowClientSize.height());
     room.displayFrame->resize(kDisplayFrameWidth + extra, room.displayFrame->height());
     room.pathBox->resize(kPathBoxWidth + extra, room.pathBox->height());
 }

@@ -18,11 +18,6 @@ namespace {
 // The progress bar counts in thousandths: byte counts do not fit its int.
 constexpr int kProgressSteps = 1000;
 
-QString Plural(std::uint64_t count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
 // "FILE: N satellite frames, K new", as the command line says it.
 QString OutcomeText(const CaptureImportOutcome& outcome)
 {
@@ -47,7 +42,7 @@ QString OutcomeText(const CaptureImportOutcome& outcome)
         text += QStringLiteral(" (stopped part-way: importing it again goes on from there)");
     else if (result.unfinishedBytes > 0)
         text += QStringLiteral(" (%1 at the end form no complete record yet)")
-                    .arg(Plural(result.unfinishedBytes, "byte", "bytes"));
+                    .arg(CountText(result.unfinishedBytes, "byte", "bytes"));
     return text;
 }
 
@@ -135,21 +130,21 @@ void ImportDialog::importFinished(const QString& archiveError, bool cancelled)
 {
     m_progress->setValue(cancelled || !archiveError.isEmpty() ? m_progress->value() : kProgressSteps);
     QString text = m_takingOut ? QStringLiteral("%1 taken out: %2.")
-                                     .arg(Plural(static_cast<std::uint64_t>(m_imported), "file", "files"),
-                                         Plural(m_receptionsTakenOut, "reception", "receptions"))
+                                     .arg(CountText(static_cast<std::uint64_t>(m_imported), "file", "files"),
+                                         CountText(m_receptionsTakenOut, "reception", "receptions"))
                                : QStringLiteral("%1 imported: %2, %3 new.")
-                                     .arg(Plural(static_cast<std::uint64_t>(m_imported), "file", "files"),
-                                         Plural(m_frames, "satellite frame", "satellite frames"))
+                                     .arg(CountText(static_cast<std::uint64_t>(m_imported), "file", "files"),
+                                         CountText(m_frames, "satellite frame", "satellite frames"))
                                      .arg(m_newFrames);
     if (m_failed > 0)
         text += QStringLiteral(" %1 could not be read.")
-                    .arg(Plural(static_cast<std::uint64_t>(m_failed), "file", "files"));
+                    .arg(CountText(static_cast<std::uint64_t>(m_failed), "file", "files"));
     const int left = static_cast<int>(m_paths.size()) - m_imported - m_failed;
     if (!archiveError.isEmpty())
         text = archiveError + QLatin1Char('\n') + text;
     if (left > 0 && (cancelled || !archiveError.isEmpty()))
         text += QStringLiteral(" %1 not %2.")
-                    .arg(Plural(static_cast<std::uint64_t>(left), "file was", "files were"),
+                    .arg(CountText(static_cast<std::uint64_t>(left), "file was", "files were"),
                         m_takingOut ? QStringLiteral("taken out") : QStringLiteral("imported"));
     end(cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Done."), text);
     // What was imported, under a wrong call sign say, can be taken out again from here.

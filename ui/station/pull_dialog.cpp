@@ -20,11 +20,6 @@ QString TargetText(const PullNowSettings& now)
     return text + QStringLiteral(", into %1").arg(RunArchiveName(now.archive));
 }
 
-QString Plural(std::uint64_t count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
 } // namespace
 
 PullDialog::PullDialog(const station::StationSettings& station, QWidget* parent)
@@ -67,9 +62,9 @@ void PullDialog::cancelRun()
 
 void PullDialog::showProgress(std::uint64_t pages, std::uint64_t frames)
 {
-    m_progress->setFormat(Plural(pages, "page", "pages"));
-    m_current->setText(
-        QStringLiteral("%1 in: %2 so far").arg(Plural(pages, "page", "pages"), Plural(frames, "frame", "frames")));
+    m_progress->setFormat(CountText(pages, "page", "pages"));
+    m_current->setText(QStringLiteral("%1 in: %2 so far")
+                           .arg(CountText(pages, "page", "pages"), CountText(frames, "frame", "frames")));
 }
 
 void PullDialog::showWaiting(const QString& reason)
@@ -81,7 +76,7 @@ void PullDialog::pullFinished(const share::PullSummary& summary)
 {
     m_progress->setRange(0, 1);
     m_progress->setValue(summary.stop == share::PullStop::None ? 1 : 0);
-    m_progress->setFormat(Plural(summary.pages, "page", "pages"));
+    m_progress->setFormat(CountText(summary.pages, "page", "pages"));
     QStringList lines;
     // Why it stopped, as the command line says it, then its end lines.
     if (!summary.reason.empty()) {

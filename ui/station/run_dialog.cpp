@@ -145,4 +145,9 @@ QString RunArchiveName(const QString& archive)
     return QDir::toNativeSeparators(QString::fromStdString(archive::MaskPassword(archive.toStdString())));
 }
 
+QString CountText(std::uint64_t count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
 } // namespace orvex::ui

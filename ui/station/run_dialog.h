@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class QDialogButtonBox;
 class QLabel;
 class QProgressBar;
@@ -91,5 +93,8 @@ template <class Stop> QString EndState(Stop stop)
 
 // The archive as the dialogs name it: "the default archive", or its path or URI without a password.
 QString RunArchiveName(const QString& archive);
+
+// A count and its noun, one or many as the count asks: "1 file", "3 files".
+QString CountText(std::uint64_t count, const char* one, const char* many);
 
 } // namespace orvex::ui
