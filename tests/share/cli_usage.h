@@ -1,6 +1,6 @@
 #pragma once
 
-// orvex-decode's arguments from a test's table, and the check of a usage error, for the Qt Test
+// orvex-decode's arguments from a test's table, and the checks of a usage error, for the Qt Test
 // suites of the command line's station modes.
 #include "tests/cli/cli_run.h"
 
@@ -29,6 +29,18 @@ inline void CheckUsageError(const QStringList& args, const QString& error)
     const CliRun run = RunWith(ArgumentsOf({}, args));
     QCOMPARE(run.status, 2);
     QCOMPARE(QString::fromStdString(run.err.substr(0, run.err.find('\n'))), "orvex-decode: " + error);
+}
+
+// A run that was a usage error (status 2) with nothing on standard output, and on standard error
+// exactly errors, a line each after "orvex-decode: ", then the line pointing to --help.
+inline void CheckUsageErrorLines(const CliRun& run, const QStringList& errors)
+{
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, std::string());
+    QString expected;
+    for (const QString& error : errors)
+        expected += "orvex-decode: " + error + '\n';
+    QCOMPARE(QString::fromStdString(run.err), expected + QString::fromStdString(kTryHelpLine));
 }
 
 } // namespace orvex::test

@@ -201,13 +201,10 @@ void SatnogsCliTest::missingSettingsAskNothingAndMakeNoArchive()
         arg.replace("TOKEN", QString::fromStdString(tokenFile_)).replace("MISSING", missing);
         arguments.push_back(arg.toStdString());
     }
-    const CliRun run = RunWith(arguments);
-    QCOMPARE(run.status, 2);
     QStringList expected;
     for (const QString& error : errors)
-        expected.append("orvex-decode: " + QString(error).replace("MISSING", missing));
-    expected.append("Try 'orvex-decode --help' for more information.");
-    QCOMPARE(QString::fromStdString(run.err), expected.join('\n') + '\n');
+        expected.append(QString(error).replace("MISSING", missing));
+    CheckUsageErrorLines(RunWith(arguments), expected);
     QVERIFY(!QFile::exists(QString::fromStdString(db_)));
 }
 

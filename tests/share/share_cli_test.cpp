@@ -172,9 +172,7 @@ void ShareCliTest::callSigns()
     station::StoreStationSettings(settings);
     const CliRun run = RunWith(ArgumentsOf({"--db", db_}, args, {dir_->write("pass.kss", Beacons(2))}));
     if (!error.isEmpty()) {
-        QCOMPARE(run.status, 2);
-        QCOMPARE(run.out, std::string());
-        QCOMPARE(QString::fromStdString(run.err), "orvex-decode: " + error + "\n" + QString::fromStdString(kTryHelpLine));
+        CheckUsageErrorLines(run, {error});
         QVERIFY(!std::filesystem::exists(db_));
         return;
     }
@@ -222,16 +220,10 @@ void ShareCliTest::missingSettingsSendAndImportNothing()
     station::StoreStationSettings(stored);
     std::vector<std::string> arguments
         = ArgumentsOf({"--share", "--db", db_}, args, {dir_->write("pass.kss", Beacons(2))});
-    QStringList expected;
-    for (const QString& error : errors)
-        expected.append("orvex-decode: " + error);
     for (const bool dryRun : {false, true}) {
         if (dryRun)
             arguments.push_back("--dry-run");
-        const CliRun run = RunWith(arguments);
-        QCOMPARE(run.status, 2);
-        QCOMPARE(run.out, std::string());
-        QCOMPARE(run.err, Lines(expected) + kTryHelpLine);
+        CheckUsageErrorLines(RunWith(arguments), errors);
     }
     // Nothing was imported either.
     QCOMPARE(archive::Archive(db_).counts().receptions, std::uint64_t{0});
