@@ -15,36 +15,31 @@ TEST(ClassifyAnswer, ReadsEveryKindOfAnswer)
         AnswerKind kind;
         std::string reason;
     };
-    const std::string kept = "; the frames not sent are kept for later";
+    // A setting the server refused: what to check, and that nothing is lost.
+    const std::string checkAll = ": check the server address, the NORAD ID and the call sign; the frames not sent are "
+                                 "kept for later";
+    const std::string checkServer = ": check the server address; the frames not sent are kept for later";
     const Case cases[] = {
         {"stored", {201, "Created", "{}", "", ""}, AnswerKind::Stored, "the server answered 201 Created"},
         {"refused", {400, "Bad Request", "{\"frame\":[\"not hex\"]}", "", ""}, AnswerKind::Refused,
             "the server answered 400 Bad Request: {\"frame\":[\"not hex\"]}"},
         {"forbidden", {403, "Forbidden", "{\"detail\":\"no\"}", "", ""}, AnswerKind::SettingsRefused,
-            "stopped: the server answered 403 Forbidden ({\"detail\":\"no\"}): check the server address, the NORAD "
-            "ID and the call sign"
-                + kept},
+            "stopped: the server answered 403 Forbidden ({\"detail\":\"no\"})" + checkAll},
         {"not found over HTTP/2, no reason phrase", {404, "", "", "", ""}, AnswerKind::SettingsRefused,
-            "stopped: the server answered 404 Not Found ((the server gave no reason)): check the server address, "
-            "the NORAD ID and the call sign"
-                + kept},
+            "stopped: the server answered 404 Not Found ((the server gave no reason))" + checkAll},
         {"unauthorized", {401, "Unauthorized", "", "", ""}, AnswerKind::SettingsRefused,
-            "stopped: the server answered 401 Unauthorized ((the server gave no reason)): check the server "
-            "address, the NORAD ID and the call sign"
-                + kept},
+            "stopped: the server answered 401 Unauthorized ((the server gave no reason))" + checkAll},
         {"redirect", {301, "Moved Permanently", "", "https://db.example/api/telemetry/", ""},
             AnswerKind::SettingsRefused,
             "stopped: the server answered 301 Moved Permanently, a redirect to https://db.example/api/telemetry/, "
-            "which a POST does not follow: check the server address"
-                + kept},
+            "which a POST does not follow"
+                + checkServer},
         {"redirect nowhere", {307, "", "", "", ""}, AnswerKind::SettingsRefused,
             "stopped: the server answered 307 Temporary Redirect, a redirect to no address, which a POST does not "
-            "follow: check the server address"
-                + kept},
+            "follow"
+                + checkServer},
         {"a page, not a telemetry server", {200, "OK", "<html>", "", ""}, AnswerKind::SettingsRefused,
-            "stopped: the server answered 200 OK where a telemetry server answers 201 Created: check the server "
-            "address"
-                + kept},
+            "stopped: the server answered 200 OK where a telemetry server answers 201 Created" + checkServer},
         {"unavailable", {503, "Service Unavailable", "busy", "", ""}, AnswerKind::Retry,
             "the server answered 503 Service Unavailable"},
         {"server error with an odd code", {599, "", "", "", ""}, AnswerKind::Retry, "the server answered 599"},
