@@ -117,50 +117,49 @@ static_assert(archive::kSqliteSchemaVersion == archive::kPostgresSchemaVersion);
 // What version 3 left besides the version numbers: no table of pulls.
 const std::string kVersion3Pulls = "DROP TABLE pulls;";
 
-// The sharing table as version 1 made it: no server.
-std::string Version1Shares(ArchiveBackendKind kind)
+// SQL that differs between the backends, each one's text.
+struct BackendSql
 {
-    if (kind == ArchiveBackendKind::Sqlite) {
-        return "CREATE TABLE shares (reception_id INTEGER NOT NULL REFERENCES receptions (id), norad_id INTEGER NOT "
-               "NULL, state INTEGER NOT NULL, attempted_ms INTEGER, answered_ms INTEGER, reply TEXT, PRIMARY KEY "
-               "(reception_id, norad_id));";
-    }
-    return "CREATE TABLE shares (reception_id BIGINT NOT NULL REFERENCES receptions (id), norad_id INTEGER NOT NULL, "
-           "state SMALLINT NOT NULL, attempted_ms BIGINT, answered_ms BIGINT, reply TEXT, PRIMARY KEY (reception_id, "
-           "norad_id));";
-}
+    const char* sqlite;
+    const char* postgres;
+
+    std::string of(ArchiveBackendKind kind) const { return kind == ArchiveBackendKind::Sqlite ? sqlite : postgres; }
+};
+
+// The sharing table as version 1 made it: no server.
+const BackendSql kVersion1Shares{
+    "CREATE TABLE shares (reception_id INTEGER NOT NULL REFERENCES receptions (id), norad_id INTEGER NOT NULL, state "
+    "INTEGER NOT NULL, attempted_ms INTEGER, answered_ms INTEGER, reply TEXT, PRIMARY KEY (reception_id, norad_id));",
+    "CREATE TABLE shares (reception_id BIGINT NOT NULL REFERENCES receptions (id), norad_id INTEGER NOT NULL, state "
+    "SMALLINT NOT NULL, attempted_ms BIGINT, answered_ms BIGINT, reply TEXT, PRIMARY KEY (reception_id, norad_id));",
+};
 
 // What version 2 left besides the version numbers: in SQLite, beacons keyed otherwise; in
 // PostgreSQL, beacons found by their digest, frames indexed by their time, call signs compared by
 // the database's collation, each reception with its capture's path.
-std::string Version2Frames(ArchiveBackendKind kind)
-{
-    if (kind == ArchiveBackendKind::Sqlite)
-        return "UPDATE frames SET digest_key = -id WHERE kind IN (0, 1);";
-    return "DROP INDEX frames_beacon_key; ALTER TABLE frames DROP COLUMN digest_key; "
-           "ALTER TABLE frames DROP COLUMN time_hour; "
-           "CREATE UNIQUE INDEX frames_beacon_digest ON frames (digest) WHERE kind IN (0, 1); "
-           "CREATE INDEX frames_other_digest_time ON frames (digest, time_ms) WHERE kind NOT IN (0, 1); "
-           "CREATE INDEX frames_time ON frames (time_ms, id); "
-           "ALTER TABLE receptions ALTER COLUMN station TYPE TEXT COLLATE \"default\"; "
-           "ALTER TABLE receptions ADD COLUMN source_path TEXT; "
-           "UPDATE receptions SET source_path = sources.path FROM sources WHERE sources.id = receptions.source_id; "
-           "ALTER TABLE receptions ALTER COLUMN source_path SET NOT NULL; "
-           "ALTER TABLE receptions DROP COLUMN source_id; DROP TABLE sources;";
-}
+const BackendSql kVersion2Frames{
+    "UPDATE frames SET digest_key = -id WHERE kind IN (0, 1);",
+    "DROP INDEX frames_beacon_key; ALTER TABLE frames DROP COLUMN digest_key; "
+    "ALTER TABLE frames DROP COLUMN time_hour; "
+    "CREATE UNIQUE INDEX frames_beacon_digest ON frames (digest) WHERE kind IN (0, 1); "
+    "CREATE INDEX frames_other_digest_time ON frames (digest, time_ms) WHERE kind NOT IN (0, 1); "
+    "CREATE INDEX frames_time ON frames (time_ms, id); "
+    "ALTER TABLE receptions ALTER COLUMN station TYPE TEXT COLLATE \"default\"; "
+    "ALTER TABLE receptions ADD COLUMN source_path TEXT; "
+    "UPDATE receptions SET source_path = sources.path FROM sources WHERE sources.id = receptions.source_id; "
+    "ALTER TABLE receptions ALTER COLUMN source_path SET NOT NULL; "
+    "ALTER TABLE receptions DROP COLUMN source_id; DROP TABLE sources;",
+};
 
 // The sharing table as versions 2 to 4 made it: every row refers to a reception.
-std::string Version4Shares(ArchiveBackendKind kind)
-{
-    if (kind == ArchiveBackendKind::Sqlite) {
-        return "DROP TABLE shares; CREATE TABLE shares (reception_id INTEGER NOT NULL REFERENCES receptions (id), "
-               "server TEXT NOT NULL, norad_id INTEGER NOT NULL, state INTEGER NOT NULL, attempted_ms INTEGER, "
-               "answered_ms INTEGER, reply TEXT, PRIMARY KEY (reception_id, server, norad_id)) WITHOUT ROWID;";
-    }
-    return "DROP TABLE shares; CREATE TABLE shares (reception_id BIGINT NOT NULL REFERENCES receptions (id), "
-           "server TEXT NOT NULL, norad_id INTEGER NOT NULL, state SMALLINT NOT NULL, attempted_ms BIGINT, "
-           "answered_ms BIGINT, reply TEXT, PRIMARY KEY (reception_id, server, norad_id));";
-}
+const BackendSql kVersion4Shares{
+    "DROP TABLE shares; CREATE TABLE shares (reception_id INTEGER NOT NULL REFERENCES receptions (id), server TEXT "
+    "NOT NULL, norad_id INTEGER NOT NULL, state INTEGER NOT NULL, attempted_ms INTEGER, answered_ms INTEGER, reply "
+    "TEXT, PRIMARY KEY (reception_id, server, norad_id)) WITHOUT ROWID;",
+    "DROP TABLE shares; CREATE TABLE shares (reception_id BIGINT NOT NULL REFERENCES receptions (id), server TEXT NOT "
+    "NULL, norad_id INTEGER NOT NULL, state SMALLINT NOT NULL, attempted_ms BIGINT, answered_ms BIGINT, reply TEXT, "
+    "PRIMARY KEY (reception_id, server, norad_id));",
+};
 
 class ArchiveSharingTest : public ArchiveTest
 {
@@ -196,7 +195,7 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion1IsUpgradedWithEverythingKept)
     // What version 1 left: its sharing table, one row in it, and its version numbers.
     const std::string first = std::to_string(receptions[0].receptionId);
     ASSERT_NO_FATAL_FAILURE(reopenAsVersion(1,
-        kVersion3Pulls + Version2Frames(GetParam()) + " DROP TABLE shares; " + Version1Shares(GetParam())
+        kVersion3Pulls + kVersion2Frames.of(GetParam()) + " DROP TABLE shares; " + kVersion1Shares.of(GetParam())
             + " INSERT INTO shares VALUES (" + first + ", 99999, 1, NULL, 1000, NULL);"));
     EXPECT_EQ(Dump(archive()), before);
     EXPECT_EQ(archive().counts().receptions, 3U);
@@ -227,7 +226,7 @@ TEST_P(ArchiveSharingTest, BeaconsOfAnArchiveOfVersion2AreFoundAfterTheUpgrade)
     importAs("pass.kss", "QA1AAA", pass(0) + Untimed("Hello from orbit"));
     const std::string before = Dump(archive());
     ASSERT_NO_FATAL_FAILURE(
-        reopenAsVersion(2, kVersion3Pulls + Version2Frames(GetParam()) + Version4Shares(GetParam())));
+        reopenAsVersion(2, kVersion3Pulls + kVersion2Frames.of(GetParam()) + kVersion4Shares.of(GetParam())));
     EXPECT_EQ(Dump(archive()), before);
     std::int64_t first = 0;
     archive().forEachFrame({}, [&first](const archive::ArchivedFrame& frame) {
@@ -247,7 +246,7 @@ TEST_P(ArchiveSharingTest, AnArchiveOfVersion3IsUpgradedAndTakesPulledReceptions
 {
     importAs("pass.kss", "QA1AAA", Timed(kPassStartMs, TrxPayload(1)) + Untimed("Hello from orbit"));
     const std::string before = Dump(archive());
-    ASSERT_NO_FATAL_FAILURE(reopenAsVersion(3, kVersion3Pulls + Version4Shares(GetParam())));
+    ASSERT_NO_FATAL_FAILURE(reopenAsVersion(3, kVersion3Pulls + kVersion4Shares.of(GetParam())));
     EXPECT_EQ(Dump(archive()), before);
     const std::string server = "https://db.example/api/telemetry/";
     const archive::ShareKey key{server, 99999, "QA1AAA"};
@@ -284,7 +283,7 @@ TEST_P(ArchiveSharingTest, AReceptionSentIsNotSentAgainOnceItsCaptureIsTakenOutA
     ASSERT_NO_FATAL_FAILURE(reopenAsVersion(4,
         "CREATE TABLE saved AS SELECT reception_id, server, norad_id, state, attempted_ms, answered_ms, reply FROM "
         "shares; "
-            + Version4Shares(GetParam()) + " INSERT INTO shares SELECT * FROM saved; DROP TABLE saved;"));
+            + kVersion4Shares.of(GetParam()) + " INSERT INTO shares SELECT * FROM saved; DROP TABLE saved;"));
     EXPECT_EQ(archive().shareRecord(wrong, sent)->state, archive::ShareState::Sent);
 
     for (const std::string station : {"QA1AAA", "QX0XXX", "QA1AAA"}) {
