@@ -9,6 +9,7 @@
 #include "tests/archive/archive_fixture.h"
 #include "tests/share/fake_share_clock.h"
 #include "tests/share/satnogs_db_server.h"
+#include "tests/share/satnogs_db_shapes.h"
 #include "tools/kiss_builder/kiss_builder.h"
 
 #include <QSignalSpy>
@@ -23,7 +24,6 @@ using namespace std::chrono_literals;
 using Answer = TelemetryServer::Answer;
 using Shape = SatnogsDbServer::Shape;
 
-Q_DECLARE_METATYPE(SatnogsDbServer::Shape)
 Q_DECLARE_METATYPE(TelemetryServer::Answer)
 
 namespace {
@@ -205,9 +205,7 @@ private slots:
 
 void SatnogsPullTest::pullsEveryPageMergedWithTheStationsOwn_data()
 {
-    QTest::addColumn<Shape>("shape");
-    QTest::newRow("page_numbers") << Shape::PageNumbers;
-    QTest::newRow("cursor") << Shape::Cursor;
+    AddDbShapeRows();
 }
 
 void SatnogsPullTest::pullsEveryPageMergedWithTheStationsOwn()

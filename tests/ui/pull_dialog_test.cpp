@@ -6,6 +6,7 @@
 #include "share/satnogs_token.h"
 #include "station/station_settings.h"
 #include "tests/share/satnogs_db_server.h"
+#include "tests/share/satnogs_db_shapes.h"
 #include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
@@ -32,8 +33,6 @@
 
 using namespace orvex;
 using namespace orvex::test;
-
-Q_DECLARE_METATYPE(orvex::test::SatnogsDbServer::Shape)
 
 namespace {
 
@@ -123,9 +122,7 @@ QStringList StationsOfFrames(const std::string& location)
 
 void TestStation::pullBringsTheNetworksFramesOnce_data()
 {
-    QTest::addColumn<Shape>("shape");
-    QTest::newRow("page_numbers") << Shape::PageNumbers;
-    QTest::newRow("cursor") << Shape::Cursor;
+    AddDbShapeRows();
 }
 
 void TestStation::pullBringsTheNetworksFramesOnce()
