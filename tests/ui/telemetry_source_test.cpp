@@ -7,8 +7,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
 #include "ui/telemetry/archive_snapshot.h"
-#include "ui/telemetry/archive_source.h"
-#include "ui/telemetry/capture_source.h"
+#include "ui/telemetry/archive_telemetry.h"
+#include "ui/telemetry/capture_telemetry.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +38,10 @@ void Load(const std::string& path, CaptureData& data)
     UnescapeFrames(data);
 }
 
-TEST(CaptureSource, NamesTheWindowAndItsFilesAfterTheCapture)
+TEST(CaptureTelemetry, NamesTheWindowAndItsFilesAfterTheCapture)
 {
     const CaptureData data;
-    CaptureSource source(data);
+    CaptureTelemetry source(data);
     EXPECT_EQ(source.windowTitle(), QStringLiteral("Telemetry"));
     EXPECT_EQ(source.suggestedPath(QStringLiteral("-obc.csv")), QStringLiteral("telemetry-obc.csv"));
     EXPECT_EQ(source.emptyPlotText(), QStringLiteral("Open a capture or choose the station archive"));
@@ -64,7 +64,7 @@ protected:
     const TempDir dir;
     const std::string path = dir.write("pass.kss", ThreeFrames());
     CaptureData data;
-    CaptureSource source{data};
+    CaptureTelemetry source{data};
 };
 
 TEST_F(CaptureSourceTest, TableIsThereOnlyOnceBuiltAndGoesWithTheCapture)
@@ -141,7 +141,7 @@ protected:
     const TempDir dir;
     const std::string capturePath = dir.write("pass.kss", ThreeFrames());
     const std::string archivePath = dir.file("archive.sqlite");
-    ArchiveSource source;
+    ArchiveTelemetry source;
 };
 
 TEST_F(ArchiveSourceTest, SaysWhatWasReadAndWhatLimitedIt)

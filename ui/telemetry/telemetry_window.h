@@ -2,8 +2,8 @@
 
 #include "decode/capture_data.h"
 #include "decode/telemetry_table.h"
-#include "ui/telemetry/archive_source.h"
-#include "ui/telemetry/capture_source.h"
+#include "ui/telemetry/archive_telemetry.h"
+#include "ui/telemetry/capture_telemetry.h"
 
 #include <QWidget>
 
@@ -117,8 +117,8 @@ private:
 
     MessageBoxes& m_messages;
     SaveDialog* m_saveDialog;
-    CaptureSource m_capture;
-    ArchiveSource m_archive;
+    CaptureTelemetry m_capture;
+    ArchiveTelemetry m_archive;
     SourceBar* m_sourceBar = nullptr;
     std::array<TelemetryModel*, 3> m_models{};
     QSplitter* m_splitter = nullptr;

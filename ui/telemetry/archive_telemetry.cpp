@@ -1,4 +1,4 @@
-#include "ui/telemetry/archive_source.h"
+#include "ui/telemetry/archive_telemetry.h"
 
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/telemetry_model.h"
@@ -7,25 +7,25 @@
 
 namespace orvex::ui {
 
-void ArchiveSource::read(const QString& location, const archive::FrameQuery& query)
+void ArchiveTelemetry::read(const QString& location, const archive::FrameQuery& query)
 {
     m_location = location;
     m_loader.load(location, query);
     m_snapshot.reset();
 }
 
-void ArchiveSource::setSnapshot(std::shared_ptr<ArchiveSnapshot> snapshot)
+void ArchiveTelemetry::setSnapshot(std::shared_ptr<ArchiveSnapshot> snapshot)
 {
     m_snapshot = std::move(snapshot);
 }
 
-void ArchiveSource::cancel()
+void ArchiveTelemetry::cancel()
 {
     m_loader.cancel();
     m_snapshot.reset();
 }
 
-QString ArchiveSource::stateText() const
+QString ArchiveTelemetry::stateText() const
 {
     if (!m_snapshot)
         return QString();
@@ -39,7 +39,7 @@ QString ArchiveSource::stateText() const
     return QStringLiteral("%1: %2 frames").arg(name).arg(m_snapshot->frameCount()) + receivedBy;
 }
 
-std::optional<ArchivedFrameRead> ArchiveSource::readFrame(std::size_t frame) const
+std::optional<ArchivedFrameRead> ArchiveTelemetry::readFrame(std::size_t frame) const
 {
     if (!m_snapshot || frame < 1 || frame > m_snapshot->frameCount())
         return std::nullopt;
@@ -65,17 +65,17 @@ std::optional<ArchivedFrameRead> ArchiveSource::readFrame(std::size_t frame) con
     return read;
 }
 
-const TelemetryTable* ArchiveSource::table() const
+const TelemetryTable* ArchiveTelemetry::table() const
 {
     return m_snapshot ? &m_snapshot->table : nullptr;
 }
 
-void ArchiveSource::showIn(TelemetryModel& model) const
+void ArchiveTelemetry::showIn(TelemetryModel& model) const
 {
     model.setArchive(m_snapshot.get());
 }
 
-std::function<QString(std::size_t)> ArchiveSource::frameDescription() const
+std::function<QString(std::size_t)> ArchiveTelemetry::frameDescription() const
 {
     if (!m_snapshot)
         return {};
@@ -86,7 +86,7 @@ std::function<QString(std::size_t)> ArchiveSource::frameDescription() const
     };
 }
 
-SourceCsv ArchiveSource::csv(FrameKind kind) const
+SourceCsv ArchiveTelemetry::csv(FrameKind kind) const
 {
     if (!m_snapshot)
         return {};

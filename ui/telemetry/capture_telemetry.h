@@ -9,11 +9,11 @@ namespace orvex::ui {
 // The Telemetry window's values of the main window's capture ("This capture"). Its table is
 // built on demand and forgotten when the capture is replaced, so that a capture costs nothing
 // more while no telemetry is on screen.
-class CaptureSource final : public TelemetrySource
+class CaptureTelemetry final : public TelemetrySource
 {
 public:
     // data is the main window's capture, read whenever the table is built.
-    explicit CaptureSource(const CaptureData& data);
+    explicit CaptureTelemetry(const CaptureData& data);
 
     // The capture was replaced by a new load of path: the table is forgotten.
     void replaced(const QString& path);

@@ -33,7 +33,7 @@ struct ArchivedFrameRead
 
 // The Telemetry window's values of every frame in the station archive ("Station archive"), read
 // on a thread of their own: the snapshot on display and the archive it came from.
-class ArchiveSource final : public TelemetrySource
+class ArchiveTelemetry final : public TelemetrySource
 {
 public:
     // Its loader ends each read in loaded() or failed(), which the window hands on to

@@ -1,4 +1,4 @@
-#include "ui/telemetry/capture_source.h"
+#include "ui/telemetry/capture_telemetry.h"
 
 #include "decode/errors.h"
 #include "ui/telemetry/telemetry_model.h"
@@ -8,18 +8,18 @@
 
 namespace orvex::ui {
 
-CaptureSource::CaptureSource(const CaptureData& data)
+CaptureTelemetry::CaptureTelemetry(const CaptureData& data)
     : m_data(data)
 {
 }
 
-void CaptureSource::replaced(const QString& path)
+void CaptureTelemetry::replaced(const QString& path)
 {
     m_path = path;
     forget();
 }
 
-void CaptureSource::build()
+void CaptureTelemetry::build()
 {
     m_built = true;
     try {
@@ -30,36 +30,36 @@ void CaptureSource::build()
     }
 }
 
-void CaptureSource::forget()
+void CaptureTelemetry::forget()
 {
     m_table = TelemetryTable();
     m_built = false;
 }
 
-void CaptureSource::extend()
+void CaptureTelemetry::extend()
 {
     m_table.Extend(m_data);
 }
 
-const TelemetryTable* CaptureSource::table() const
+const TelemetryTable* CaptureTelemetry::table() const
 {
     return m_built ? &m_table : nullptr;
 }
 
-QString CaptureSource::windowTitle() const
+QString CaptureTelemetry::windowTitle() const
 {
     if (m_path.isEmpty())
         return QStringLiteral("Telemetry");
     return QStringLiteral("Telemetry – %1").arg(QFileInfo(m_path).fileName());
 }
 
-QString CaptureSource::emptyPlotText() const
+QString CaptureTelemetry::emptyPlotText() const
 {
     // A capture of no frame is none loaded.
     return m_data.frameCount == 0 ? QStringLiteral("Open a capture or choose the station archive") : QString();
 }
 
-QString CaptureSource::suggestedPath(const QString& ending) const
+QString CaptureTelemetry::suggestedPath(const QString& ending) const
 {
     if (m_path.isEmpty())
         return QStringLiteral("telemetry") + ending;
@@ -67,12 +67,12 @@ QString CaptureSource::suggestedPath(const QString& ending) const
     return capture.dir().filePath(capture.completeBaseName() + ending);
 }
 
-void CaptureSource::showIn(TelemetryModel& model) const
+void CaptureTelemetry::showIn(TelemetryModel& model) const
 {
     model.setTable(&m_data, table());
 }
 
-SourceCsv CaptureSource::csv(FrameKind kind) const
+SourceCsv CaptureTelemetry::csv(FrameKind kind) const
 {
     std::string csv = CsvHeader(kind, false);
     try {
