@@ -16,4 +16,15 @@ std::optional<std::int32_t> ParseInteger(std::string_view text);
 // The value of c as a digit of base (at most 16; letters in either case), or -1 when it is none.
 int DigitValue(char c, int base);
 
+// Writes value (0 to 10^width - 1) as exactly width digits, zeros in front; returns the end.
+// Inline: every reception time written goes through it several times.
+inline char* WriteDigits(std::uint64_t value, int width, char* at)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
 } // namespace orvex

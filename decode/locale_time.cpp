@@ -1,8 +1,8 @@
 #include "decode/locale_time.h"
 
 #include "decode/civil_date.h"
+#include "decode/integer_text.h"
 #include "decode/locale_charset.h"
-#include "decode/telemetry_text.h" // WriteDigits
 
 #include <ctime>
 #include <langinfo.h>
@@ -37,13 +37,6 @@ CivilTime ToCivil(std::int64_t seconds)
         static_cast<int>(split.rest / 60 % 60), static_cast<int>(split.rest % 60)};
 }
 
-// Appends value (not negative) as exactly digits digits, at most four.
-void AppendDigits(std::int64_t value, int digits, std::string& out)
-{
-    char text[4];
-    out.append(text, WriteDigits(static_cast<std::uint64_t>(value), digits, text));
-}
-
 // The numeric conversions written directly, with their widths: the day, the month, the year in
 // the century, the year, the hour, the minute and the second.
 constexpr std::string_view kNumericConversions = "dmyYHMS";
@@ -70,7 +63,8 @@ bool AppendNumericFormat(const char* format, const CivilTime& time, std::string&
             return false;
         const std::int64_t values[] = {time.day, time.month, time.year % 100, time.year, time.hour, time.minute,
             time.second};
-        AppendDigits(values[conversion], kNumericWidths[conversion], out);
+        char digits[4]; // the widest conversion, the year, has four
+        out.append(digits, WriteDigits(static_cast<std::uint64_t>(values[conversion]), kNumericWidths[conversion], digits));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "decode/telemetry_text.h"
 
 #include "decode/civil_date.h"
+#include "decode/integer_text.h"
 
 #include <charconv>
 #include <iterator>

@@ -26,17 +26,6 @@ inline void DrainWhenFull(std::string& out, const OutputDrain& drain)
         drain(out);
 }
 
-// Writes value (0 to 10^width - 1) as exactly width digits, zeros in front; returns the end.
-// Inline: every reception time written goes through it several times.
-inline char* WriteDigits(std::uint64_t value, int width, char* at)
-{
-    for (int i = width - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    return at + width;
-}
-
 // Appends a whole number in decimal, '-' before a negative one, whatever the locale.
 void AppendDecimal(std::int64_t value, std::string& out);
 
