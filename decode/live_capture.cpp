@@ -16,10 +16,10 @@ void AppendReceptionTimeRecord(std::uint64_t millisecondsSince1970, std::string&
     out.push_back(kTimeRecordCommand);
     out.push_back('\0');
     out.push_back('\0');
-    for (int i = kTimeBytesAfterZeros - 1; i >= 0; --i) {
-        const char byte = static_cast<char>((millisecondsSince1970 >> (8 * i)) & 0xFF);
-        AppendKissEscaped(std::string_view(&byte, 1), out);
-    }
+    char timeBytes[kTimeBytesAfterZeros]; // most significant first
+    for (int i = 0; i < kTimeBytesAfterZeros; ++i)
+        timeBytes[i] = static_cast<char>((millisecondsSince1970 >> (8 * (kTimeBytesAfterZeros - 1 - i))) & 0xFF);
+    AppendKissEscaped(std::string_view(timeBytes, kTimeBytesAfterZeros), out);
     out.push_back(kFend);
 }
 
