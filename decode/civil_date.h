@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace orvex {
 
@@ -57,6 +60,21 @@ inline std::int64_t DaysOfDate(std::int64_t year, int month, int day)
     const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
     const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
+}
+
+// Reads exactly count decimal digits at text[at] (a field of a written date or time), or
+// nothing when text is shorter or one of them is not a digit.
+inline std::optional<int> ReadDigits(std::string_view text, std::size_t at, std::size_t count)
+{
+    if (text.size() < at + count)
+        return std::nullopt;
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
 }
 
 } // namespace orvex

@@ -68,18 +68,6 @@ std::string_view ReceptionTimeText(std::string_view record)
 
 namespace {
 
-// The value of count digits at text[at], or -1 when one of them is not a digit.
-int Digits(std::string_view text, std::size_t at, std::size_t count)
-{
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
 int DaysInMonth(int year, int month)
 {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -96,23 +84,23 @@ std::optional<std::int64_t> TextReceptionMilliseconds(std::string_view record)
     if (record.size() < kSecondsEnd + 4 || record[4] != '-' || record[7] != '-' || record[10] != ' '
         || record[13] != ':' || record[16] != ':')
         return std::nullopt;
-    int milliseconds = 0;
+    std::optional<int> milliseconds = 0;
     if (record.substr(kSecondsEnd, 4) != " UTC") {
         if (record.size() < kSecondsEnd + 8 || record[kSecondsEnd] != '.' || record.substr(kSecondsEnd + 4, 4) != " UTC")
             return std::nullopt;
-        milliseconds = Digits(record, kSecondsEnd + 1, 3);
+        milliseconds = ReadDigits(record, kSecondsEnd + 1, 3);
     }
-    const int year = Digits(record, 0, 4);
-    const int month = Digits(record, 5, 2);
-    const int day = Digits(record, 8, 2);
-    const int hour = Digits(record, 11, 2);
-    const int minute = Digits(record, 14, 2);
-    const int second = Digits(record, 17, 2);
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 || hour > 23
-        || minute < 0 || minute > 59 || second < 0 || second > 59 || milliseconds < 0)
+    const auto year = ReadDigits(record, 0, 4);
+    const auto month = ReadDigits(record, 5, 2);
+    const auto day = ReadDigits(record, 8, 2);
+    const auto hour = ReadDigits(record, 11, 2);
+    const auto minute = ReadDigits(record, 14, 2);
+    const auto second = ReadDigits(record, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || !milliseconds || *year < 1970 || *month < 1
+        || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month) || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
-    const std::int64_t seconds = DaysOfDate(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    return seconds * 1000 + milliseconds;
+    const std::int64_t seconds = DaysOfDate(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second;
+    return seconds * 1000 + *milliseconds;
 }
 
 std::optional<std::string> FormatReceptionRecord(std::string_view record)
