@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -236,10 +235,8 @@ int RunLive(const Options& options, CheckedOutput& out, std::ostream& err)
         }
     });
 
-    if (!stopSignals.isValid()) {
-        err << kProgram << "cannot watch for Ctrl-C: " << std::strerror(errno) << std::endl;
+    if (!stopSignals.reportIfInvalid(err))
         return kExitFailure;
-    }
     QObject::connect(&session, &live::LiveSession::sharingChanged,
         [&](std::size_t shared, std::size_t waiting, std::size_t refused) {
             shareReporter.report(shared, waiting, refused);

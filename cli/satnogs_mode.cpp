@@ -12,8 +12,6 @@
 
 #include <QEventLoop>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -104,10 +102,8 @@ int RunImportSatnogs(const Options& options, std::ostream& err)
     }
     const auto application = MakeApplication();
     SignalPipe stopSignals;
-    if (!stopSignals.isValid()) {
-        err << kProgram << "cannot watch for Ctrl-C: " << std::strerror(errno) << std::endl;
+    if (!stopSignals.reportIfInvalid(err))
         return kExitFailure;
-    }
     share::SatnogsPull pull(*archive);
     ProgressLine progress(err);
     QEventLoop loop;

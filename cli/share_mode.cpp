@@ -15,8 +15,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace orvex::cli {
@@ -92,10 +90,8 @@ int RunSend(share::Outbox& outbox, const share::ShareSettings& settings, std::os
 {
     const auto application = MakeApplication();
     SignalPipe stopSignals;
-    if (!stopSignals.isValid()) {
-        err << kProgram << "cannot watch for Ctrl-C: " << std::strerror(errno) << std::endl;
+    if (!stopSignals.reportIfInvalid(err))
         return kExitFailure;
-    }
     share::ShareSender sender(outbox);
     const RunReporter reporter(sender, err);
     QEventLoop loop;

@@ -1,6 +1,9 @@
 #include "cli/signal_pipe.h"
 
+#include "cli/exit_status.h"
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,8 +27,10 @@ void OnSignal(int number)
 SignalPipe::SignalPipe()
 {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        openErrno_ = errno;
         return;
+    }
     readFd_ = fds[0];
     writeFd = fds[1];
     notifier_ = std::make_unique<QSocketNotifier>(readFd_, QSocketNotifier::Read);
@@ -58,6 +63,14 @@ SignalPipe::~SignalPipe()
     ::close(writeFd);
     writeFd = -1;
     ::close(readFd_);
+}
+
+bool SignalPipe::reportIfInvalid(std::ostream& err) const
+{
+    if (isValid())
+        return true;
+    err << kProgram << "cannot watch for Ctrl-C: " << std::strerror(openErrno_) << std::endl;
+    return false;
 }
 
 void SignalPipe::onReadable()

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <memory>
+#include <ostream>
 
 namespace orvex::cli {
 
@@ -20,6 +21,8 @@ public:
     ~SignalPipe() override;
 
     bool isValid() const { return notifier_ != nullptr; }
+    // Returns isValid(), having written why not to err when it is false.
+    bool reportIfInvalid(std::ostream& err) const;
 
 signals:
     void stopAsked(int signalNumber);
@@ -28,6 +31,7 @@ private:
     void onReadable();
 
     int readFd_ = -1;
+    int openErrno_ = 0; // why the pipe could not be made
     std::unique_ptr<QSocketNotifier> notifier_;
     struct sigaction oldInt_
     {
