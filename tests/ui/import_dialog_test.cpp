@@ -179,6 +179,53 @@ void TestStation::wronglyFiledCapturesAreTakenOutAndFiledAnew()
     QCOMPARE(stations, std::string("DL1ABC;DL1ABC;DL1ABC;DL1ABC;"));
 }
 
+// Taking out after a cancelled import is a run of its own: it names each file as it goes.
+void TestStation::takingOutAfterACancelledImportShowsEachFile()
+{
+    const TempDir dir;
+    QStringList paths;
+    constexpr int kFiles = 3;
+    for (int day = 0; day < kFiles; ++day) {
+        const std::string name = "ORVEX-" + std::to_string(day) + ".kss";
+        paths << QString::fromStdString(dir.write(name, BeaconCapture(kReceptionTime + day * kDay, 3, day * 3)));
+    }
+    const QString archive = QString::fromStdString(dir.file("archive.sqlite"));
+    ui::ImportDialog dialog(archive, QStringLiteral("QX0XXX"), paths);
+    dialog.findChild<ui::CaptureImport*>()->afterFile = [&dialog](int file) {
+        if (file == 0)
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog] { dialog.reject(); }, Qt::BlockingQueuedConnection);
+    };
+    ImportAndWait(dialog);
+    auto* current = dialog.findChild<QLabel*>(QStringLiteral("currentFile"));
+    QCOMPARE(current->text(), QStringLiteral("Cancelled."));
+    auto* takeOut = dialog.findChild<QPushButton*>(QStringLiteral("takeOut"));
+    QVERIFY(takeOut != nullptr);
+
+    QTest::mouseClick(takeOut, Qt::LeftButton);
+    auto* question = dialog.findChild<QMessageBox*>(QStringLiteral("takeOutQuestion"));
+    QVERIFY(question != nullptr);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("takeOutYes")), Qt::LeftButton);
+    // The take-out's own import, which has sent nothing yet: its signals come through the event
+    // loop. What the line says is read as each file's progress has been shown.
+    ui::CaptureImport* taking = nullptr;
+    for (ui::CaptureImport* import : dialog.findChildren<ui::CaptureImport*>()) {
+        if (import->takeOut)
+            taking = import;
+    }
+    QVERIFY(taking != nullptr);
+    QStringList shown;
+    connect(taking, &ui::CaptureImport::progress, &dialog, [&shown, current] {
+        if (shown.isEmpty() || shown.constLast() != current->text())
+            shown << current->text();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isRunning(), kWaitMs);
+    QVERIFY(dialog.isVisible());
+    QVERIFY2(shown.contains(QStringLiteral("Taking out ORVEX-0.kss (1 of 3)")), qPrintable(shown.join(u'|')));
+    QCOMPARE(current->text(), QStringLiteral("Done."));
+    QCOMPARE(Summary(dialog), QStringLiteral("3 files taken out: 3 receptions."));
+}
+
 void TestStation::cancelStopsAndTheNextImportCompletes()
 {
     const TempDir dir;

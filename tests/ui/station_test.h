@@ -36,6 +36,7 @@ private slots:
     void importShowsEachFileAndASummary();
     void importingAgainAddsNothing();
     void wronglyFiledCapturesAreTakenOutAndFiledAnew();
+    void takingOutAfterACancelledImportShowsEachFile();
     void cancelStopsAndTheNextImportCompletes();
     void archiveThatCannotBeOpenedIsNamed();
     void cancelAndCloseDoNotWaitForASilentServer();

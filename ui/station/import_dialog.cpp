@@ -187,6 +187,7 @@ void ImportDialog::takeOut()
     m_import->takeOut = true;
     connectImport();
     m_takingOut = true;
+    m_stopping = false;
     m_target->setText(QStringLiteral("Out of %1").arg(RunArchiveName(m_archive)));
     m_imported = 0;
     m_failed = 0;
