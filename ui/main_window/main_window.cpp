@@ -62,35 +62,6 @@ std::optional<QString> DraggedFile(const QMimeData* mime)
     return mime->urls().constFirst().toLocalFile();
 }
 
-// The label of the form that shows each display slot, by the objectName that tests find it by.
-std::array<std::pair<const DisplaySlot*, const char*>, DisplaySlots::kCount> SlotLabelNames(const DisplaySlots& shown)
-{
-    const auto& line = shown.telemetry;
-    return {{
-        {&shown.frameNumber, "Label1"},
-        {&shown.selectorCaption, "Label2"},
-        {&shown.receptionTime, "Label3"},
-        {&shown.frameCount, "Label4"},
-        {&shown.captureHeader, "Label5"},
-        {&shown.payloadHeading, "Label6"},
-        {&line[0], "Label7"},
-        {&line[1], "Label8"},
-        {&line[2], "Label9"},
-        {&line[3], "Label10"},
-        {&line[4], "Label11"},
-        {&line[5], "Label12"},
-        {&line[6], "Label13"},
-        {&line[7], "Label14"},
-        {&line[8], "Label15"},
-        {&line[9], "Label16"},
-        {&line[10], "Label17"},
-        {&line[11], "Label18"},
-        {&line[12], "Label19"},
-        {&line[13], "Label20"},
-        {&line[14], "Label21"},
-    }};
-}
-
 void BringForward(QWidget* window)
 {
     if (window == nullptr)
@@ -141,11 +112,12 @@ void MainWindow::setUpControls()
 
     QFont labelFont = WindowFont();
     labelFont.setBold(true);
-    const auto names = SlotLabelNames(m_state.displaySlots);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        auto* slotLabel = centralWidget()->findChild<QLabel*>(QLatin1String(names[i].second));
+    // The form names its slot labels Label1, Label2, ... in the order all() gives the slots.
+    const auto displaySlots = std::as_const(m_state.displaySlots).all();
+    for (std::size_t i = 0; i < displaySlots.size(); ++i) {
+        auto* slotLabel = centralWidget()->findChild<QLabel*>(QStringLiteral("Label%1").arg(i + 1));
         Q_ASSERT(slotLabel != nullptr);
-        m_labels[i] = {names[i].first, slotLabel};
+        m_labels[i] = {displaySlots[i], slotLabel};
         // Payloads are shown as received, never read as markup.
         slotLabel->setTextFormat(Qt::PlainText);
         slotLabel->setFont(labelFont);
