@@ -2,10 +2,8 @@
 
 #include "ui/station/pull_run.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 
 namespace orvex::ui {
 
