@@ -345,7 +345,7 @@ void TestStation::noradIdsAreTakenAsEachProgramTakesThem_data()
 }
 
 // A NORAD ID the settings file keeps, which the field's validator would not let be typed: OK
-// with sharing on, "Share now…" and the command line each take it as they did.
+// with sharing on, "Share now…" and the command line each take it as the row says.
 void TestStation::noradIdsAreTakenAsEachProgramTakesThem()
 {
     QFETCH(QString, kept);
