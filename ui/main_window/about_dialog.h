@@ -23,13 +23,13 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
     ~AboutDialog() override;
 
-    // Opens the author's web page in the default browser.
-    void openAuthorsPage();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens the author's web page in the default browser.
+    void openAuthorsPage();
+
     std::unique_ptr<::Ui::AboutDialog> m_ui;
 };
 

@@ -77,9 +77,6 @@ public:
     // The Telemetry window, or nullptr before " Telemetry" was first chosen.
     TelemetryWindow* telemetryWindow() const { return m_telemetry; }
 
-    // Puts the display in the idle state: the photograph, no slot and no selector.
-    void hideFrameSlots();
-
 signals:
     // Another capture took the place of the one on display (an open, or a live source
     // starting); shownPath is what the path box shows. Windows that read the capture build anew.
@@ -98,6 +95,8 @@ protected:
 
 private:
     void setUpControls();
+    // Puts the display in the idle state: the photograph, no slot and no selector.
+    void hideFrameSlots();
     void connectHandlers();
     // Takes a copy of the state to go back to: the load changes the window's own state.
     void loadCapture(const QString& path, MainWindowState before);
