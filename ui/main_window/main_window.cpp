@@ -357,7 +357,8 @@ void MainWindow::editStation()
 void MainWindow::importCaptures()
 {
     // Receptions are filed under the station's call sign; without one they could not be told
-    // from another station's, nor taken out by it, so nothing is imported (as with --import).
+    // from another station's, nor taken out by it, so nothing is imported. Only an empty call sign
+    // is refused here: a stored one goes in as the settings file holds it.
     if (station::LoadStationSettings().callSign.isEmpty()) {
         m_messages->showWarning(this,
             QStringLiteral("No call sign is set, and captures are filed in the archive under the station's call "
