@@ -1,5 +1,6 @@
 #include "ui/station/share_dialog.h"
 
+#include "share/sharing_run.h"
 #include "ui/station/share_run.h"
 
 #include <QDialogButtonBox>
@@ -62,11 +63,11 @@ ShareDialog::ShareDialog(const station::StationSettings& station, QWidget* paren
             now.missing);
         return;
     }
-    m_run = new ShareRun(now.archive, now.settings, this);
-    connect(m_run, &ShareRun::progress, this, &ShareDialog::showProgress);
-    connect(m_run, &ShareRun::waiting, this, &ShareDialog::showWaiting);
-    connect(m_run, &ShareRun::finished, this, &ShareDialog::runFinished);
-    connect(m_run, &ShareRun::failed, this,
+    m_run = new share::SharingRun(now.archive, now.settings, share::SharingRun::Mode::Batch, this);
+    connect(m_run, &share::SharingRun::progress, this, &ShareDialog::showProgress);
+    connect(m_run, &share::SharingRun::waiting, this, &ShareDialog::showWaiting);
+    connect(m_run, &share::SharingRun::finished, this, &ShareDialog::runFinished);
+    connect(m_run, &share::SharingRun::failed, this,
         [this](const QString& reason) { endUnopened(reason, QStringLiteral("Nothing was sent.")); });
 }
 

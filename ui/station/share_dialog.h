@@ -6,12 +6,11 @@
 #include <cstddef>
 
 namespace orvex::share {
+class SharingRun;
 struct ShareSummary;
 }
 
 namespace orvex::ui {
-
-class ShareRun;
 
 // "Share now…": sends the station's pending receptions to the SatNOGS DB as the station
 // settings say, with a progress bar (frames answered of those pending) and Cancel, and at the
@@ -32,7 +31,9 @@ private:
     void showWaiting(const QString& reason);
     void runFinished(const share::ShareSummary& summary);
 
-    ShareRun* m_run = nullptr;
+    // The pending receptions sent once (Mode::Batch), on a thread of its own so that neither a slow
+    // server nor a slow archive holds up the window; cancel() lets the POST in flight have its answer.
+    share::SharingRun* m_run = nullptr;
 };
 
 } // namespace orvex::ui

@@ -16,9 +16,4 @@ ShareNowSettings ShareNowSettingsOf(const station::StationSettings& station)
     return now;
 }
 
-ShareRun::ShareRun(const QString& archive, const share::ShareSettings& settings, QObject* parent)
-    : SharingRun(archive, settings, Mode::Batch, parent)
-{
-}
-
 } // namespace orvex::ui

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "share/share_settings.h"
-#include "share/sharing_run.h"
 #include "station/station_settings.h"
 
 #include <QString>
@@ -21,14 +20,5 @@ struct ShareNowSettings
 };
 
 ShareNowSettings ShareNowSettingsOf(const station::StationSettings& station);
-
-// "Share now": the station's pending receptions sent once (share::SharingRun, Batch), on a thread
-// of its own so that neither a slow server nor a slow archive holds up the window. Nothing is sent
-// before start(); cancel() lets the POST in flight have its answer.
-class ShareRun : public share::SharingRun
-{
-public:
-    ShareRun(const QString& archive, const share::ShareSettings& settings, QObject* parent = nullptr);
-};
 
 } // namespace orvex::ui
