@@ -14,6 +14,7 @@ namespace orvex::share {
 // and to the archive without holding up their caller: the worker is made here, moved to the
 // thread, used there only through post(), and ended there (end()) before the thread stops, so
 // that what it made on the thread is ended on it.
+// Its owner waits for the end (a grace period, then late()); ui/left_threads.h abandons a thread at close.
 template <class Worker> class WorkerThread
 {
 public:

@@ -13,6 +13,7 @@ namespace orvex::ui {
 // on an archive's server (interrupted, it ends soon on its own) leaves the thread here instead
 // of blocking the window. Those that have ended are joined at the next call, the others when
 // the program exits, so that none outlives the program's end.
+// For a thread a closing window abandons; share::WorkerThread is for one whose end its owner waits for.
 void LeaveRunning(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended);
 
 // How such a thread reports to the object it works for, which may go first: what it posts runs
