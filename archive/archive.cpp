@@ -5,7 +5,6 @@
 #include "decode/paths.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <system_error>

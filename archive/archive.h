@@ -91,7 +91,6 @@ struct Reception
 // What importing one capture did.
 struct ImportResult
 {
-    bool emptyFile = false; // the file holds no byte: nothing was imported
     // The file is empty or holds no KISS record: nothing was imported.
     bool notCapture = false;
     // The call sign an earlier import filed this capture's content under, when it is not the

@@ -1,7 +1,5 @@
 #include "archive/capture_scan.h"
 
-#include <algorithm>
-
 namespace orvex::archive {
 
 ScanResult ScanCapture(
@@ -9,8 +7,6 @@ ScanResult ScanCapture(
 {
     const orvex::ScanResult scan = ScanCaptureFile(path, from, visit);
     ScanResult result;
-    result.fileSize = std::max(scan.endOffset, from);
-    result.emptyFile = result.fileSize == 0;
     result.resumeOffset = scan.resumeOffset;
     result.unfinishedBytes = scan.unfinishedTailBytes;
     result.records = scan.records;

@@ -18,9 +18,6 @@ using orvex::ScannedFrame;
 
 struct ScanResult
 {
-    bool emptyFile = false;
-    // The file's size when the scan ended.
-    std::uint64_t fileSize = 0;
     // Where a later scan of the grown file starts (see orvex::ScanResult::resumeOffset).
     std::uint64_t resumeOffset = 0;
     // Bytes after the last complete record.

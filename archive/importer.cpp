@@ -141,7 +141,6 @@ ImportResult ImportCapture(
     const std::uint64_t size = file->openedSize();
     if (size == 0) {
         ImportResult empty;
-        empty.emptyFile = true;
         empty.notCapture = true;
         return empty;
     }

@@ -4,10 +4,8 @@
 #include "archive/archive_uri.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <libpq-fe.h>
 #include <poll.h>
 

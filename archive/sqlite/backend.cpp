@@ -257,7 +257,7 @@ private:
         if (query.kind)
             sql += " AND kind = ?3";
         if (query.station)
-            sql += std::string(query.kind ? "" : " AND ?3 IS NULL") + " AND " + kStationReceived;
+            sql += std::string(" AND ") + kStationReceived;
         sql += " ORDER BY time_ms, id";
         Statement& select = PreparedOnce(db_, selectFrames_[variant], sql);
         select.bind(1, query.fromMs.value_or(INT64_MIN + 1)).bind(2, query.toMs.value_or(INT64_MAX));

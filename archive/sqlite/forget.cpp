@@ -1,7 +1,5 @@
 #include "archive/sqlite/forget.h"
 
-#include "archive/sqlite/batch_writer.h"
-
 #include <set>
 
 namespace orvex::archive::sqlite {
@@ -14,7 +12,7 @@ class Forget
 public:
     explicit Forget(Connection& db)
         : selectTimed_(db.get(),
-              "SELECT r.id, r.frame_id, r.time_ms, f.digest FROM receptions AS r JOIN frames AS f ON f.id = r.frame_id "
+              "SELECT r.id, r.frame_id FROM receptions AS r JOIN frames AS f ON f.id = r.frame_id "
               "WHERE r.station = ?1 AND r.time_ms = ?2 AND r.source_offset = ?3 AND r.live = 0 AND f.digest = ?4",
               db.name())
         , selectUntimed_(db.get(),

@@ -123,8 +123,8 @@ CREATE TABLE pulls (
 ) WITHOUT ROWID;
 )sql";
 
-// From schema version 4 to 5: the sharing state of a reception taken out stays, so shares no
-// longer refer to receptions by a foreign key, and keep the frame's digest and the time.
+// From schema version 4 to 5: the sharing state of a reception taken out stays, so shares refer
+// to receptions by no foreign key: they keep the frame's digest and the time.
 inline constexpr const char* kUpgradeToVersion5 = R"sql(
 ALTER TABLE shares RENAME TO shares_v4;
 CREATE TABLE shares (
