@@ -5,6 +5,7 @@
 #include "cli/exit_status.h"
 #include "cli/usage_error.h"
 #include "decode/errors.h"
+#include "share/share_settings.h"
 #include "station/station_settings.h"
 
 namespace orvex::cli {
@@ -47,7 +48,7 @@ std::optional<std::string> StationOf(const Options& options, std::ostream& err)
         return *options.station;
     const station::StationSettings settings = station::LoadStationSettings();
     if (const std::string problem = station::CallSignProblemOf(settings); !problem.empty()) {
-        UsageError(err, problem + ": give --station or correct it there");
+        UsageError(err, share::CommandLineText({.field = share::ShareField::CallSign, .reason = problem, .stored = true}));
         return std::nullopt;
     }
     return settings.callSign.toStdString();
@@ -84,7 +85,7 @@ int RunImport(const Options& options, std::ostream& err)
     if (!station)
         return kExitUsage;
     if (station->empty())
-        return UsageError(err, kNoCallSign);
+        return UsageError(err, share::CommandLineText({.field = share::ShareField::CallSign, .reason = "no call sign"}));
     try {
         archive::Archive archive(ArchiveLocationOf(options));
         return ImportCaptures(archive, options.capturePaths, *station, err) ? kExitOk : kExitFailure;

@@ -20,8 +20,6 @@ std::string ArchiveLocationOf(const Options& options);
 // when neither gives one. Nothing when the stored one cannot be used: a usage error on err then
 // says why.
 std::optional<std::string> StationOf(const Options& options, std::ostream& err);
-// What --import says without a call sign, with how to give one.
-inline constexpr const char* kNoCallSign = "no call sign: give --station or set it in the window's Station settings";
 
 // --import: imports every capture in the order given, one line each on err ("FILE: N satellite
 // frames, K new"). A capture that cannot be read is reported and the others are still imported.
