@@ -5,7 +5,7 @@
 
 #include "tests/cli/cli_run.h"
 #include "tests/support/child_process.h"
-#include "tests/support/silent_server.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 #include "tools/capture_generator/capture_generator.h"
 

@@ -4,6 +4,7 @@
 #include "tests/archive/archive_fixture.h"
 #include "tests/cli/cli_run.h"
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 

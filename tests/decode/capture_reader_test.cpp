@@ -3,11 +3,11 @@
 #include "decode/errors.h"
 #include "decode/paths.h"
 #include "tests/decode/load_capture.h"
+#include "tests/support/scoped_environment.h"
 #include "tools/kiss_builder/kiss_builder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace orvex {
@@ -261,14 +261,6 @@ TEST(HexFileNameFor, ReplacesTheLastExtensionAndGoesToTheStartFolder)
     }
 }
 
-void SetOrUnset(const char* name, const char* value)
-{
-    if (value)
-        ::setenv(name, value, 1);
-    else
-        ::unsetenv(name);
-}
-
 // The default archive and token files' folders: an absolute $VARIABLE wins, a relative or empty
 // one is ignored, and without a home the current folder stands for it.
 TEST(XdgBaseDir, TakesAnAbsoluteVariableElseTheFolderUnderHome)
@@ -285,16 +277,12 @@ TEST(XdgBaseDir, TakesAnAbsoluteVariableElseTheFolderUnderHome)
         {nullptr, "", "./.local/share"},
         {nullptr, nullptr, "./.local/share"},
     };
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.variable ? c.variable : "(not set)") + ", HOME " + (c.home ? c.home : "(not set)"));
-        SetOrUnset("ORVEX_TEST_XDG_HOME", c.variable);
-        SetOrUnset("HOME", c.home);
+        const test::ScopedEnvironment variable("ORVEX_TEST_XDG_HOME", c.variable);
+        const test::ScopedEnvironment home("HOME", c.home);
         EXPECT_EQ(XdgBaseDir("ORVEX_TEST_XDG_HOME", ".local/share"), c.base);
     }
-    ::unsetenv("ORVEX_TEST_XDG_HOME");
-    SetOrUnset("HOME", home ? savedHome.c_str() : nullptr);
 }
 
 // Records that straddle the reader's blocks must give what one block gives.

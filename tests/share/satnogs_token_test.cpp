@@ -2,47 +2,21 @@
 // not at all), which one the command line takes, and that a server's echo of it is hidden.
 #include "share/satnogs_token.h"
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
 namespace orvex::share {
 namespace {
 
+using test::ScopedEnvironment;
 using test::TempDir;
 
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef01234567";
-
-// Sets an environment variable for one test, and puts it back.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const char* value)
-        : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 mode_t ModeOf(const std::string& path)
 {
@@ -55,10 +29,10 @@ mode_t ModeOf(const std::string& path)
 
 TEST(SatnogsToken, TheDefaultFileIsUnderXdgConfigHome)
 {
-    const ScopedVariable config("XDG_CONFIG_HOME", "/srv/config");
+    const ScopedEnvironment config("XDG_CONFIG_HOME", "/srv/config");
     EXPECT_EQ(DefaultTokenPath(), "/srv/config/orvex/satnogs-db-token");
-    const ScopedVariable relative("XDG_CONFIG_HOME", "relative");
-    const ScopedVariable home("HOME", "/home/station");
+    const ScopedEnvironment relative("XDG_CONFIG_HOME", "relative");
+    const ScopedEnvironment home("HOME", "/home/station");
     EXPECT_EQ(DefaultTokenPath(), "/home/station/.config/orvex/satnogs-db-token");
 }
 
@@ -101,16 +75,16 @@ TEST(SatnogsToken, AFileThatCannotBeReadIsNamedWithoutItsContent)
 TEST(SatnogsToken, TheCommandLineTakesTheFileGivenThenTheVariableThenTheDefault)
 {
     const TempDir dir;
-    const ScopedVariable config("XDG_CONFIG_HOME", dir.file("config").c_str());
+    const ScopedEnvironment config("XDG_CONFIG_HOME", dir.file("config").c_str());
     ASSERT_EQ(WriteTokenFile(DefaultTokenPath(), "from-default"), "");
     const std::string given = dir.write("given", "from-file\n");
     {
-        const ScopedVariable variable("SATNOGS_DB_TOKEN", "from-variable");
+        const ScopedEnvironment variable("SATNOGS_DB_TOKEN", "from-variable");
         EXPECT_EQ(ChooseToken(given).token, std::optional<std::string>("from-file"));
         EXPECT_EQ(ChooseToken(std::nullopt).token, std::optional<std::string>("from-variable"));
         EXPECT_EQ(ChooseToken(std::nullopt).source, "SATNOGS_DB_TOKEN");
     }
-    const ScopedVariable unset("SATNOGS_DB_TOKEN", nullptr);
+    const ScopedEnvironment unset("SATNOGS_DB_TOKEN", nullptr);
     EXPECT_EQ(ChooseToken(std::nullopt).token, std::optional<std::string>("from-default"));
     EXPECT_EQ(ChooseToken(std::nullopt).source, "the file " + DefaultTokenPath());
     const TokenChoice missing = ChooseToken(dir.file("missing"));

@@ -23,19 +23,4 @@ private:
     int port_ = 0;
 };
 
-// Sets an environment variable for as long as it lives, and puts the old value back.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(std::string name, const std::string& value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    bool had_ = false;
-    std::string old_;
-};
-
 } // namespace orvex::test

@@ -2,6 +2,7 @@
 #include "tests/ui/station_test.h"
 
 #include "archive/archive.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"

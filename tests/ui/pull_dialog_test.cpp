@@ -7,6 +7,7 @@
 #include "station/station_settings.h"
 #include "tests/share/satnogs_db_server.h"
 #include "tests/share/satnogs_db_shapes.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"

@@ -7,7 +7,7 @@
 #include "share/satnogs_token.h"
 #include "station/maidenhead.h"
 #include "station/station_settings.h"
-#include "tests/support/silent_server.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/program_under_test.h"
 #include "tests/ui/station_fixture.h"

@@ -6,6 +6,7 @@
 #include "decode/unescape.h"
 #include "station/station_settings.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/silent_server.h"
 #include "tests/ui/fixture_captures.h"
 #include "tests/ui/telemetry_archive.h"
