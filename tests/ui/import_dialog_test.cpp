@@ -71,6 +71,29 @@ std::uint64_t FramesIn(const std::string& archive)
     return archive::Archive(archive).counts().frames;
 }
 
+// ORVEX-0.kss to ORVEX-<count - 1>.kss, a day apart, with 3 beacons each.
+QStringList WriteDailyCaptures(const TempDir& dir, int count)
+{
+    QStringList paths;
+    for (int day = 0; day < count; ++day) {
+        const std::string name = "ORVEX-" + std::to_string(day) + ".kss";
+        paths << QString::fromStdString(dir.write(name, BeaconCapture(kReceptionTime + day * kDay, 3, day * 3)));
+    }
+    return paths;
+}
+
+// Cancels as the first file is done, as a user would, and waits for the end; the import waits
+// until the window has taken the click, so it stops after that file however fast the files go in.
+void CancelAfterTheFirstFile(ui::ImportDialog& dialog)
+{
+    dialog.findChild<ui::CaptureImport*>()->afterFile = [&dialog](int file) {
+        if (file == 0)
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog] { dialog.reject(); }, Qt::BlockingQueuedConnection);
+    };
+    ImportAndWait(dialog);
+}
+
 } // namespace
 
 void TestStation::importShowsEachFileAndASummary()
@@ -184,20 +207,9 @@ void TestStation::wronglyFiledCapturesAreTakenOutAndFiledAnew()
 void TestStation::takingOutAfterACancelledImportShowsEachFile()
 {
     const TempDir dir;
-    QStringList paths;
-    constexpr int kFiles = 3;
-    for (int day = 0; day < kFiles; ++day) {
-        const std::string name = "ORVEX-" + std::to_string(day) + ".kss";
-        paths << QString::fromStdString(dir.write(name, BeaconCapture(kReceptionTime + day * kDay, 3, day * 3)));
-    }
-    const QString archive = QString::fromStdString(dir.file("archive.sqlite"));
-    ui::ImportDialog dialog(archive, QStringLiteral("QX0XXX"), paths);
-    dialog.findChild<ui::CaptureImport*>()->afterFile = [&dialog](int file) {
-        if (file == 0)
-            QMetaObject::invokeMethod(
-                &dialog, [&dialog] { dialog.reject(); }, Qt::BlockingQueuedConnection);
-    };
-    ImportAndWait(dialog);
+    ui::ImportDialog dialog(
+        QString::fromStdString(dir.file("archive.sqlite")), QStringLiteral("QX0XXX"), WriteDailyCaptures(dir, 3));
+    CancelAfterTheFirstFile(dialog);
     auto* current = dialog.findChild<QLabel*>(QStringLiteral("currentFile"));
     QCOMPARE(current->text(), QStringLiteral("Cancelled."));
     auto* takeOut = dialog.findChild<QPushButton*>(QStringLiteral("takeOut"));
@@ -230,22 +242,11 @@ void TestStation::takingOutAfterACancelledImportShowsEachFile()
 void TestStation::cancelStopsAndTheNextImportCompletes()
 {
     const TempDir dir;
-    QStringList paths;
     constexpr int kFiles = 40;
-    for (int day = 0; day < kFiles; ++day) {
-        const std::string name = "ORVEX-" + std::to_string(day) + ".kss";
-        paths << QString::fromStdString(dir.write(name, BeaconCapture(kReceptionTime + day * kDay, 3, day * 3)));
-    }
+    const QStringList paths = WriteDailyCaptures(dir, kFiles);
     const QString archive = QString::fromStdString(dir.file("archive.sqlite"));
     ui::ImportDialog dialog(archive, QStringLiteral("DL1ABC"), paths);
-    // Cancel as the first file is done, as a user would; the import waits until the window has
-    // taken the click, so it stops after that file however fast the files go in.
-    dialog.findChild<ui::CaptureImport*>()->afterFile = [&dialog](int file) {
-        if (file == 0)
-            QMetaObject::invokeMethod(
-                &dialog, [&dialog] { dialog.reject(); }, Qt::BlockingQueuedConnection);
-    };
-    ImportAndWait(dialog);
+    CancelAfterTheFirstFile(dialog);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("currentFile"))->text(), QStringLiteral("Cancelled."));
     const int imported = static_cast<int>(Lines(dialog).size());
