@@ -13,10 +13,11 @@
 namespace orvex::live {
 
 // Shares the station's receptions with the SatNOGS DB during live reception: after frames are
-// archived, every pending reception of the station goes out oldest first, with the rules of a
-// one-off run (share::SharingRun, Continuous); while the server cannot be reached the frames
-// wait and go out later. The run works on a thread of its own with its own connection to the
-// archive, so that neither a slow server nor a slow archive holds up reception or the log.
+// archived, every pending reception of the station goes out oldest first, with
+// share::ShareSender's rules, driven by a Continuous share::SharingRun; while the server cannot
+// be reached the frames wait and go out later. The run works on a thread of its own with its own
+// connection to the archive, so that neither a slow server nor a slow archive holds up reception
+// or the log.
 class LiveSharer : public QObject
 {
     Q_OBJECT

@@ -58,14 +58,12 @@ public:
     ~HttpExchange() override;
 
     void setTimeout(std::chrono::milliseconds timeout);
-    std::chrono::milliseconds timeout() const { return timeout_; }
 
     // Sends a request: answered comes once, from the event loop, unless it is abandoned first.
     void get(QNetworkRequest request);
     void post(QNetworkRequest request, const QByteArray& body);
     // Abandons the request in flight, if any, without answered; true when there was one.
     bool abandon();
-    bool isWaiting() const { return !reply_.isNull(); }
 
 signals:
     void answered(const orvex::share::HttpReply& reply);

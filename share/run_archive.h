@@ -21,7 +21,6 @@ public:
     // opened, also when stopOpening() came while it was.
     archive::Archive& open();
     void close();
-    bool isOpen() const { return archive_ != nullptr; }
     archive::Archive& archive() const { return *archive_; }
 
     // From any thread: an opening going on fails at once, and so does every later one.

@@ -104,11 +104,6 @@ SatnogsPull::SatnogsPull(archive::Archive& archive, ShareClock* clock, QObject* 
     });
 }
 
-SatnogsPull::~SatnogsPull()
-{
-    abandonRequest();
-}
-
 void SatnogsPull::setRequestTimeout(std::chrono::milliseconds timeout)
 {
     exchange_.setTimeout(timeout);
@@ -121,7 +116,7 @@ void SatnogsPull::setRandom(std::function<double()> random)
 
 void SatnogsPull::start(const PullSettings& settings)
 {
-    abandonRequest();
+    exchange_.abandon();
     clock_->cancelWait();
     settings_ = settings;
     summary_ = {};
@@ -185,7 +180,7 @@ void SatnogsPull::cancel()
 {
     if (!running_)
         return;
-    abandonRequest();
+    exchange_.abandon();
     clock_->cancelWait();
     stop(PullStop::Cancelled, "stopped: cancelled; the pages already in are kept");
 }
@@ -358,11 +353,6 @@ void SatnogsPull::stop(PullStop kind, const std::string& reason)
         }
     }
     emit finished(summary_);
-}
-
-void SatnogsPull::abandonRequest()
-{
-    exchange_.abandon();
 }
 
 } // namespace orvex::share

@@ -96,7 +96,6 @@ public:
     // Uses the archive, which must outlive the pull and belong to its thread, and the system's
     // clock unless one is given.
     explicit SatnogsPull(archive::Archive& archive, ShareClock* clock = nullptr, QObject* parent = nullptr);
-    ~SatnogsPull() override;
 
     // Tests shorten the wait for an answer and fix the random part of the back-off (0 <= r < 1).
     void setRequestTimeout(std::chrono::milliseconds timeout);
@@ -127,7 +126,6 @@ private:
     // Writes the rows received into the archive; returns the archive's error, or the empty text.
     std::string writeRows();
     void stop(PullStop kind, const std::string& reason);
-    void abandonRequest();
 
     archive::Archive& archive_;
     ShareClock* clock_;

@@ -23,14 +23,16 @@ enum class CallSignFault {
 
 struct CallSignCheck
 {
-    // The call sign as it is kept: without the blanks around it, in capitals (UTF-8).
+    // The call sign as it is kept (UTF-8): without the ASCII blanks around it, its ASCII letters in
+    // capitals; other characters stay as they are.
     std::string callSign;
     CallSignFault fault = CallSignFault::None;
     // The character refused, for CallSignFault::Character (UTF-8).
     std::string character;
 };
 
-// Reads a call sign (UTF-8): trims it, puts it in capitals and says what keeps it from being used.
+// Reads a call sign (UTF-8): trims its ASCII blanks, puts its ASCII letters in capitals and says
+// what keeps it from being used.
 CallSignCheck CheckCallSign(std::string_view text);
 
 // The call sign as it is kept (see CallSignCheck::callSign), faulty or not.
