@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvex::share {
 
@@ -137,12 +138,12 @@ void SatnogsPull::begin(unsigned run)
     if (run != run_ || !running_)
         return;
     server_ = QUrl(QString::fromStdString(settings_.server), QUrl::StrictMode);
-    if (const std::string problem = SecretServerProblem(settings_.server); !problem.empty()) {
-        stop(PullStop::Settings, problem + ": give --server or set it in the window's Station settings");
+    if (std::string problem = SecretServerProblem(settings_.server); !problem.empty()) {
+        stop(PullStop::Settings, CommandLineText({ShareField::Server, std::move(problem)}));
         return;
     }
     if (settings_.noradId == 0) {
-        stop(PullStop::Settings, "no NORAD ID: give --norad-id or set it in the window's Station settings");
+        stop(PullStop::Settings, CommandLineText({ShareField::NoradId, "no NORAD ID"}));
         return;
     }
     if (settings_.token.empty()) {
