@@ -19,15 +19,6 @@ SatnogsDbServer::SatnogsDbServer(Shape shape, int pageSize)
     server_.setResponder([this](const TelemetryServer::Request& request) { return respond(request); });
 }
 
-TelemetryServer::Answer SatnogsDbServer::Reply(int status, QByteArray reason, QByteArray body)
-{
-    TelemetryServer::Answer answer;
-    answer.status = status;
-    answer.reason = std::move(reason);
-    answer.body = std::move(body);
-    return answer;
-}
-
 QJsonObject SatnogsDbServer::Row(
     const QString& frameHex, const QString& timestamp, const QString& observer, std::uint32_t noradId)
 {

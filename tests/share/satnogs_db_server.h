@@ -39,8 +39,6 @@ public:
     const QList<TelemetryServer::Request>& requests() const { return server_.requests(); }
     TelemetryServer& server() { return server_; }
 
-    // An answer of this status and body.
-    static TelemetryServer::Answer Reply(int status, QByteArray reason, QByteArray body = {});
     // A row as the DB gives it.
     static QJsonObject Row(
         const QString& frameHex, const QString& timestamp, const QString& observer, std::uint32_t noradId = 99999);

@@ -89,14 +89,6 @@ QList<QJsonObject> NetworkRows()
     return rows;
 }
 
-// No answer at all: the connection stays open and silent.
-Answer Silence()
-{
-    Answer silent;
-    silent.silent = true;
-    return silent;
-}
-
 std::string CaptureOf(const std::vector<Heard>& heard, const std::string& station)
 {
     std::string bytes;
@@ -304,10 +296,10 @@ void SatnogsPullTest::fromAndToAreSentInclusive()
 void SatnogsPullTest::waitsOutATooManyRequestsAndGoesOn()
 {
     Network db(Shape::PageNumbers, 4);
-    Answer throttled = SatnogsDbServer::Reply(429, "Too Many Requests", R"({"detail":"Request was throttled."})");
+    Answer throttled = Reply(429, "Too Many Requests", R"({"detail":"Request was throttled."})");
     throttled.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "7"));
     db.server.answerRequest(2, throttled);
-    db.server.answerRequest(3, SatnogsDbServer::Reply(429, "Too Many Requests"));
+    db.server.answerRequest(3, Reply(429, "Too Many Requests"));
     QVERIFY(db.server.listen());
     Run run(db.archive);
     QSignalSpy waiting(&run.pull, &SatnogsPull::waiting);
@@ -331,7 +323,7 @@ void SatnogsPullTest::backsOffAndGivesUpKeepingThePagesIn()
 {
     Network db(Shape::PageNumbers, 4);
     for (int n = 2; n <= 20; ++n)
-        db.server.answerRequest(n, SatnogsDbServer::Reply(503, "Service Unavailable", "<html>down</html>"));
+        db.server.answerRequest(n, Reply(503, "Service Unavailable", "<html>down</html>"));
     QVERIFY(db.server.listen());
     Run run(db.archive);
     run.pull.setRandom([] { return 0.5; });
@@ -355,7 +347,7 @@ void SatnogsPullTest::backsOffAndGivesUpKeepingThePagesIn()
 void SatnogsPullTest::aSilentServerTimesOut()
 {
     Network db(Shape::Cursor);
-    db.server.answerRequest(1, Silence());
+    db.server.answerRequest(1, Silent());
     QVERIFY(db.server.listen());
     Run run(db.archive);
     run.pull.setRequestTimeout(200ms);
@@ -391,22 +383,22 @@ void SatnogsPullTest::stopsAtAnAnswerThatIsNoPage_data()
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("reason");
     // The server echoes the token: it must not show.
-    QTest::newRow("bad_request") << SatnogsDbServer::Reply(
+    QTest::newRow("bad_request") << Reply(
         400, "Bad Request", R"({"satellite":["bad"], "sent": "Token )" + kToken + "\"}")
                                  << "stopped: the server answered 400 Bad Request for %1: {\"satellite\":[\"bad\"], "
                                     "\"sent\": \"Token ***\"}";
-    QTest::newRow("not_json") << SatnogsDbServer::Reply(200, "OK", "<html>a login page</html>")
+    QTest::newRow("not_json") << Reply(200, "OK", "<html>a login page</html>")
                               << "stopped: the answer is not JSON (illegal value at byte 1) for %1: check the server "
                                  "address";
-    QTest::newRow("no_list") << SatnogsDbServer::Reply(200, "OK", R"({"detail": "nothing"})")
+    QTest::newRow("no_list") << Reply(200, "OK", R"({"detail": "nothing"})")
                              << "stopped: the answer is neither a list of telemetry nor a page of results for %1: "
                                 "check the server address";
-    Answer redirect = SatnogsDbServer::Reply(302, "Found");
+    Answer redirect = Reply(302, "Found");
     redirect.location = "https://elsewhere.example/login";
     QTest::newRow("redirect") << redirect
                               << "stopped: the server answered 302 Found for %1, a redirect to "
                                  "https://elsewhere.example/login, which is not followed: check the server address";
-    QTest::newRow("first_page_missing") << SatnogsDbServer::Reply(404, "Not Found", R"({"detail":"Not found."})")
+    QTest::newRow("first_page_missing") << Reply(404, "Not Found", R"({"detail":"Not found."})")
                                         << "stopped: the server answered 404 Not Found for %1: "
                                            "{\"detail\":\"Not found.\"}";
 }
@@ -436,7 +428,7 @@ void SatnogsPullTest::aNextPageElsewhereOrTheSameIsNotFollowed()
 {
     QFETCH(QString, next);
     QFETCH(QString, reason);
-    Answer page = SatnogsDbServer::Reply(200, "OK", "[]");
+    Answer page = Reply(200, "OK", "[]");
     page.headers.append(std::pair<QByteArray, QByteArray>("Link", "<" + next.toLatin1() + ">; rel=\"next\""));
     CheckStopsAtTheFirstAnswer(page, reason);
 }
@@ -444,7 +436,7 @@ void SatnogsPullTest::aNextPageElsewhereOrTheSameIsNotFollowed()
 void SatnogsPullTest::cancelKeepsThePagesIn()
 {
     Network db(Shape::PageNumbers, 4);
-    db.server.answerRequest(3, Silence());
+    db.server.answerRequest(3, Silent());
     QVERIFY(db.server.listen());
     Run run(db.archive);
     run.pull.setRequestTimeout(60s);

@@ -4,6 +4,7 @@
 // back what the telemetry server got.
 #include "tests/archive/archive_fixture.h"
 #include "tests/share/telemetry_server.h"
+#include "tests/share/test_station.h"
 #include "tools/kiss_builder/kiss_builder.h"
 
 #include <QList>
@@ -16,8 +17,6 @@
 
 namespace orvex::test {
 
-inline const std::string kStation = "PY2XYZ";
-inline const std::string kLocation = "-33.4489,-70.6693";
 // 2026-12-13T09:41:42.000Z.
 inline constexpr std::int64_t kFirstMs = 1'797'154'902'000;
 
@@ -67,22 +66,6 @@ inline QStringList Posted(const TelemetryServer& server)
 inline std::string FrameHex(const std::string& frame)
 {
     return QByteArray::fromStdString(frame).toHex().toUpper().toStdString();
-}
-
-inline TelemetryServer::Answer Reply(int status, QByteArray reason, QByteArray body = {})
-{
-    TelemetryServer::Answer answer;
-    answer.status = status;
-    answer.reason = std::move(reason);
-    answer.body = std::move(body);
-    return answer;
-}
-
-inline TelemetryServer::Answer Silent()
-{
-    TelemetryServer::Answer answer;
-    answer.silent = true;
-    return answer;
 }
 
 } // namespace orvex::test

@@ -35,7 +35,6 @@ namespace {
 
 // 2026-12-13T09:41:42.000Z, when the runs start.
 constexpr std::int64_t kStart = 1'797'154'902'000;
-const std::string kStation = "PY2XYZ";
 
 std::vector<std::uint8_t> Frame(int n)
 {
@@ -60,23 +59,6 @@ QList<int> FramesPosted(const TelemetryServer& server)
         frames.append(std::stoi(hex.substr(hex.size() - 2), nullptr, 16));
     }
     return frames;
-}
-
-Answer Reply(int status, QByteArray reason, QByteArray body = {}, QByteArray location = {})
-{
-    Answer answer;
-    answer.status = status;
-    answer.reason = std::move(reason);
-    answer.body = std::move(body);
-    answer.location = std::move(location);
-    return answer;
-}
-
-Answer Silent()
-{
-    Answer answer;
-    answer.silent = true;
-    return answer;
 }
 
 quint16 ClosedPort()

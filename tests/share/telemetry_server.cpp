@@ -138,4 +138,21 @@ std::string FormField(const QByteArray& body, const std::string& name)
     return "(none)";
 }
 
+TelemetryServer::Answer Reply(int status, QByteArray reason, QByteArray body, QByteArray location)
+{
+    TelemetryServer::Answer answer;
+    answer.status = status;
+    answer.reason = std::move(reason);
+    answer.body = std::move(body);
+    answer.location = std::move(location);
+    return answer;
+}
+
+TelemetryServer::Answer Silent()
+{
+    TelemetryServer::Answer answer;
+    answer.silent = true;
+    return answer;
+}
+
 } // namespace orvex::test

@@ -86,4 +86,9 @@ std::vector<std::pair<std::string, std::string>> FormFields(const QByteArray& bo
 // The value of one field of a form body, or "(none)".
 std::string FormField(const QByteArray& body, const std::string& name);
 
+// An answer of this status and reason phrase, with this body and Location header.
+TelemetryServer::Answer Reply(int status, QByteArray reason, QByteArray body = {}, QByteArray location = {});
+// No answer at all: the connection stays open and silent.
+TelemetryServer::Answer Silent();
+
 } // namespace orvex::test

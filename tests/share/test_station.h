@@ -7,14 +7,19 @@
 
 namespace orvex::test {
 
-// PY2XYZ at -33.4489,-70.6693, sharing NORAD ID 99999 with server.
+inline const std::string kStation = "PY2XYZ";
+inline constexpr share::StationLocation kStationLocation{-33.4489, -70.6693};
+// kStationLocation as --location takes it.
+inline const std::string kLocation = "-33.4489,-70.6693";
+
+// kStation at kStationLocation, sharing NORAD ID 99999 with server.
 inline share::ShareSettings TestStationSettings(const std::string& server)
 {
     share::ShareSettings settings;
     settings.server = server;
     settings.noradId = 99999;
-    settings.callSign = "PY2XYZ";
-    settings.location = share::StationLocation{-33.4489, -70.6693};
+    settings.callSign = kStation;
+    settings.location = kStationLocation;
     return settings;
 }
 
