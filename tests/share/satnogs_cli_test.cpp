@@ -5,6 +5,7 @@
 #include "archive/archive.h"
 #include "share/satnogs_token.h"
 #include "share/telemetry_form.h"
+#include "station/settings_store.h"
 #include "station/station_settings.h"
 #include "tests/archive/archive_fixture.h"
 #include "tests/cli/cli_run.h"
@@ -121,7 +122,7 @@ void SatnogsCliTest::initTestCase()
 
 void SatnogsCliTest::init()
 {
-    QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder")).clear();
+    station::SettingsStore().clear();
     ::unsetenv("SATNOGS_DB_TOKEN");
     share::RemoveTokenFile(share::DefaultTokenPath());
     dir_ = std::make_unique<TempDir>();
@@ -278,7 +279,7 @@ void SatnogsCliTest::fallsBackToTheStationSettingsAndTheDefaultTokenFile()
     QCOMPARE(variable.status, 1);
     QCOMPARE(server.requests().last().headers.value("authorization"), QByteArray("Token from-the-variable"));
     // The settings keep no token.
-    const QSettings settings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
+    const QSettings settings = station::SettingsStore();
     for (const QString& key : settings.allKeys())
         QVERIFY(!settings.value(key).toString().contains(QString::fromStdString(kToken)));
 }

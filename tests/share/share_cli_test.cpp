@@ -3,6 +3,7 @@
 // next one, and whose receptions go out with which times.
 #include "archive/archive.h"
 #include "orvex/version.h"
+#include "station/settings_store.h"
 #include "station/station_settings.h"
 #include "tests/cli/cli_run.h"
 #include "tests/share/cli_usage.h"
@@ -71,7 +72,7 @@ void ShareCliTest::initTestCase()
 
 void ShareCliTest::init()
 {
-    QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder")).clear();
+    station::SettingsStore().clear();
     dir_ = std::make_unique<TempDir>();
     db_ = dir_->file("archive.sqlite");
 }

@@ -1,5 +1,6 @@
 // Following a capture that another logger is still writing.
 #include "archive/archive.h"
+#include "station/settings_store.h"
 #include "station/station_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/live_window_test.h"
@@ -36,7 +37,7 @@ QString Count(int frames, const QString& selector = {})
 void TestLiveWindow::init()
 {
     // Each test starts from the defaults.
-    QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder")).clear();
+    station::SettingsStore().clear();
 }
 
 // The window follows the last frame as records come, also one written in two parts.

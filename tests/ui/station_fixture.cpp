@@ -1,5 +1,6 @@
 #include "tests/ui/station_fixture.h"
 
+#include "station/settings_store.h"
 #include "station/station_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/fixture_captures.h"
@@ -24,11 +25,6 @@ TempDir& SettingsHome()
     return home;
 }
 
-QSettings Store()
-{
-    return QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder"));
-}
-
 } // namespace
 
 void UseOwnSettings()
@@ -46,19 +42,19 @@ std::string UseOwnTokenFolder()
 
 void ClearSettings()
 {
-    QSettings store = Store();
+    QSettings store = station::SettingsStore();
     store.clear();
     store.sync();
 }
 
 bool StoredSettingsExist()
 {
-    return Store().childGroups().contains(QStringLiteral("station"));
+    return station::SettingsStore().childGroups().contains(QStringLiteral("station"));
 }
 
 QString SettingsFileText()
 {
-    QFile file(Store().fileName());
+    QFile file(station::SettingsStore().fileName());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());

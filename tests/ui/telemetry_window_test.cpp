@@ -1,6 +1,7 @@
 // The Telemetry window's tables and plot, over a capture of its own.
 #include "tests/ui/telemetry_test.h"
 
+#include "station/settings_store.h"
 #include "tests/ui/telemetry_fixture.h"
 #include "ui/telemetry/telemetry_plot.h"
 
@@ -44,7 +45,7 @@ void TestTelemetry::initTestCase()
 
 void TestTelemetry::init()
 {
-    QSettings(QSettings::UserScope, QStringLiteral("ORVEX"), QStringLiteral("orvex-decoder")).clear();
+    station::SettingsStore().clear();
 }
 
 void TestTelemetry::tabShowsEveryFrameOfItsKind_data()
