@@ -46,10 +46,10 @@ ForgetResult ForgetCapture(ArchiveBackend& backend, const std::string& path)
             return;
         CaptureReception reception;
         reception.digest = DigestOf(frame.bytes);
-        reception.timeMs = frame.timeMs != kScanNoTime ? frame.timeMs : frame.textTimeMs;
+        ReceptionTime time = ReceptionTimeOf(frame, hasher);
+        reception.timeMs = time.timeMs;
+        reception.origin = std::move(time.origin);
         reception.sourceOffset = frame.recordStart;
-        if (reception.timeMs == kScanNoTime)
-            reception.origin = hasher.digestAt(frame.recordEnd);
         batch.receptions.push_back(reception);
         if (batch.receptions.size() >= kForgetReceptions) {
             result.receptions += backend.forget(batch);

@@ -2,6 +2,15 @@
 
 namespace orvex::archive {
 
+ReceptionTime ReceptionTimeOf(const ScannedFrame& frame, PrefixHasher& hasher)
+{
+    ReceptionTime time;
+    time.timeMs = frame.filingTimeMs();
+    if (time.timeMs == kScanNoTime)
+        time.origin = hasher.digestAt(frame.recordEnd);
+    return time;
+}
+
 ScanResult ScanCapture(
     const std::string& path, std::uint64_t from, const std::function<void(const ScannedFrame& frame)>& visit)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "archive/content_hash.h"
 #include "decode/capture_scan.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace orvex::archive {
@@ -15,6 +17,18 @@ namespace orvex::archive {
 inline constexpr std::int64_t kScanNoTime = kUnknownTime;
 
 using orvex::ScannedFrame;
+
+// What keys a frame's reception: the time it is filed under or, for one without a time, its origin,
+// the digest of the capture's bytes up to the end of its record. An import and the taking out of
+// the same capture must find the same keys.
+struct ReceptionTime
+{
+    std::int64_t timeMs = kScanNoTime;
+    std::optional<Digest> origin;
+};
+
+// hasher reads the capture being scanned.
+ReceptionTime ReceptionTimeOf(const ScannedFrame& frame, PrefixHasher& hasher);
 
 struct ScanResult
 {

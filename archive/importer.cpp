@@ -70,11 +70,10 @@ public:
         reception.bytes.assign(frame.bytes);
         reception.digest = DigestOf(frame.bytes);
         reception.kind = frame.kind;
-        // A text time counts as much as an eight-byte one.
-        reception.timeMs = frame.timeMs != kScanNoTime ? frame.timeMs : frame.textTimeMs;
+        ReceptionTime time = ReceptionTimeOf(frame, hasher_);
+        reception.timeMs = time.timeMs;
+        reception.origin = std::move(time.origin);
         reception.sourceOffset = frame.recordStart;
-        if (reception.timeMs == kScanNoTime)
-            reception.origin = hasher_.digestAt(frame.recordEnd);
         batch_.receptions.push_back(std::move(reception));
         batchBytes_ += frame.recordEnd - frame.recordStart;
         ++frames_;

@@ -31,6 +31,9 @@ struct ScannedFrame
     // time (TextReceptionMilliseconds), or kUnknownTime. The archive files the frame under it.
     std::int64_t textTimeMs = kUnknownTime;
     FrameKind kind = FrameKind::NoPayload;
+
+    // The time the archive files the frame under: a text time counts as much as an eight-byte one.
+    std::int64_t filingTimeMs() const { return timeMs != kUnknownTime ? timeMs : textTimeMs; }
 };
 
 struct ScanResult

@@ -58,15 +58,20 @@ TEST(ScanCaptureFile, HandsOverEachSatelliteFrameWithItsRecordTimeAndKind)
     const ScanResult result = Scan(dir.write("pass.kss", bytes), 0, visits);
 
     const std::vector<Visit> expected = {
-        {starts[1], starts[2], UiFrame("CQ", kSatelliteCall, kTrx), 1797154867999, "", FrameKind::Trx},
-        {starts[4], starts[5], UiFrame("CQ", kSatelliteCall, kObc + "\xC0\xDB"), 0x019A2B3CC0DB, "", FrameKind::Obc},
-        {starts[6], starts[7], UiFrame("CQ", kSatelliteCall, "Hello"), kUnknownTime, kStamp, FrameKind::Message},
+        {starts[1], starts[2], UiFrame("CQ", kSatelliteCall, kTrx), 1797154867999, "", kUnknownTime, FrameKind::Trx},
+        {starts[4], starts[5], UiFrame("CQ", kSatelliteCall, kObc + "\xC0\xDB"), 0x019A2B3CC0DB, "", kUnknownTime,
+            FrameKind::Obc},
+        {starts[6], starts[7], UiFrame("CQ", kSatelliteCall, "Hello"), kUnknownTime, kStamp, 1797225034123,
+            FrameKind::Message},
         // The time before the other station's frame is not this frame's.
-        {starts[9], starts[10], UiFrame("CQ", kSatelliteCall, ""), kUnknownTime, "", FrameKind::NoPayload},
-        {starts[10], bytes.size(), UiFrame("CQ", kSatelliteCall, ""), kUnknownTime, "", FrameKind::NoPayload},
+        {starts[9], starts[10], UiFrame("CQ", kSatelliteCall, ""), kUnknownTime, "", kUnknownTime,
+            FrameKind::NoPayload},
+        {starts[10], bytes.size(), UiFrame("CQ", kSatelliteCall, ""), kUnknownTime, "", kUnknownTime,
+            FrameKind::NoPayload},
     };
     EXPECT_EQ(visits, expected);
     EXPECT_EQ(result.frames, 5u);
+    EXPECT_EQ(result.records, std::size(records));
     EXPECT_EQ(result.resumeOffset, bytes.size());
     EXPECT_EQ(result.unfinishedTailBytes, 0u);
     EXPECT_EQ(result.endOffset, bytes.size());
@@ -176,6 +181,15 @@ TEST(ScanCaptureFile, FailuresNameThePathAndTheReason)
     EXPECT_EQ(message(dir.file("missing.kss")),
         "cannot open capture file '" + dir.file("missing.kss") + "': No such file or directory");
     EXPECT_EQ(message(dir.path()), "cannot read capture file '" + dir.path() + "': not a regular file");
+}
+
+TEST(ScanCaptureFile, ATextFileHoldsNoRecord)
+{
+    const TempDir dir;
+    std::vector<Visit> visits;
+    const ScanResult result = Scan(dir.write("notes.txt", "pass at 05:10, nothing heard\n"), 0, visits);
+    EXPECT_TRUE(visits.empty());
+    EXPECT_EQ(result.records, 0u);
 }
 
 TEST(ScanCaptureFile, OffsetPastTheEndVisitsNothing)

@@ -16,6 +16,7 @@ struct Visit
     std::string bytes;
     std::int64_t timeMs;
     std::string timeText;
+    std::int64_t textTimeMs;
     FrameKind kind;
 
     bool operator==(const Visit&) const = default;
@@ -24,13 +25,13 @@ struct Visit
 inline Visit VisitOf(const ScannedFrame& frame)
 {
     return {frame.recordStart, frame.recordEnd, std::string(frame.bytes), frame.timeMs, std::string(frame.timeText),
-        frame.kind};
+        frame.textTimeMs, frame.kind};
 }
 
 inline void PrintTo(const Visit& v, std::ostream* os)
 {
     *os << "[" << v.start << ", " << v.end << ") " << FrameKindName(v.kind) << " at " << v.timeMs << " '" << v.timeText
-        << "'";
+        << "' (" << v.textTimeMs << ")";
 }
 
 } // namespace orvex::test
