@@ -88,8 +88,8 @@ QStringList DecodedFrameLines(const archive::ArchivedFrame& frame)
     return lines;
 }
 
-ArchivedFrameDialog::ArchivedFrameDialog(const archive::ArchivedFrame& frame,
-    const std::variant<std::vector<archive::Reception>, QString>& receptions, QWidget* parent)
+ArchivedFrameDialog::ArchivedFrameDialog(
+    const archive::ArchivedFrame& frame, const std::vector<archive::Reception>& receptions, QWidget* parent)
     : QDialog(parent)
     , m_decoded(new QPlainTextEdit(this))
 {
@@ -118,16 +118,8 @@ ArchivedFrameDialog::ArchivedFrameDialog(const archive::ArchivedFrame& frame,
     form->addRow(QStringLiteral("Stations:"),
         new QLabel(frame.stations.empty() ? QStringLiteral("(no call sign given)") : Utf8(frame.stations), this));
     layout->addLayout(form);
-    if (const auto* found = std::get_if<std::vector<archive::Reception>>(&receptions)) {
-        layout->addWidget(new QLabel(QStringLiteral("Receptions:"), this));
-        layout->addWidget(ReceptionsTable(*found, this));
-    } else {
-        auto* failure = new QLabel(
-            QStringLiteral("The receptions could not be read: %1").arg(std::get<QString>(receptions)), this);
-        failure->setObjectName(QStringLiteral("receptionsError"));
-        failure->setWordWrap(true);
-        layout->addWidget(failure);
-    }
+    layout->addWidget(new QLabel(QStringLiteral("Receptions:"), this));
+    layout->addWidget(ReceptionsTable(receptions, this));
     layout->addWidget(buttons);
 }
 

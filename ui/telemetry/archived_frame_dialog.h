@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <variant>
 #include <vector>
 
 class QPlainTextEdit;
@@ -24,9 +23,8 @@ class ArchivedFrameDialog : public QDialog
     Q_OBJECT
 
 public:
-    // receptions: the frame's receptions, or why they could not be read.
-    ArchivedFrameDialog(const archive::ArchivedFrame& frame,
-        const std::variant<std::vector<archive::Reception>, QString>& receptions, QWidget* parent = nullptr);
+    ArchivedFrameDialog(const archive::ArchivedFrame& frame, const std::vector<archive::Reception>& receptions,
+        QWidget* parent = nullptr);
 
     QString decodedText() const;
 
