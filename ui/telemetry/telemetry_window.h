@@ -102,6 +102,8 @@ private:
     void sourceChanged();
     // Reads the archive again while it is on display, as the station settings and the bar name it.
     void readArchive();
+    // Reads the archive at location, as the station settings name it, with the bar's query.
+    void readArchiveAt(const QString& location);
     void archiveLoaded(std::shared_ptr<ArchiveSnapshot> snapshot);
     void archiveFailed(const QString& reason);
     void showContents();

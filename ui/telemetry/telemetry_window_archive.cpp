@@ -40,7 +40,7 @@ void TelemetryWindow::stationChanged()
     const std::optional<std::string> ownBefore = m_sourceBar->query().station;
     m_sourceBar->setOwnStation(station.callSign);
     if (station.archive != m_archive.location() || m_sourceBar->query().station != ownBefore)
-        readArchive();
+        readArchiveAt(station.archive);
 }
 
 void TelemetryWindow::readArchive()
@@ -49,7 +49,12 @@ void TelemetryWindow::readArchive()
         return;
     const station::StationSettings station = station::LoadStationSettings();
     m_sourceBar->setOwnStation(station.callSign);
-    m_archive.read(station.archive, m_sourceBar->query());
+    readArchiveAt(station.archive);
+}
+
+void TelemetryWindow::readArchiveAt(const QString& location)
+{
+    m_archive.read(location, m_sourceBar->query());
     showContents();
     m_sourceBar->showArchiveState(QStringLiteral("Reading the station archive…"));
 }
