@@ -70,7 +70,6 @@ void TelemetryWindow::archiveLoaded(std::shared_ptr<ArchiveSnapshot> snapshot)
 
 void TelemetryWindow::archiveFailed(const QString& reason)
 {
-    m_archive.setSnapshot(nullptr);
     showContents();
     // Said once, in the window: no box over it as well.
     m_sourceBar->showArchiveState(reason, true);
