@@ -52,7 +52,7 @@ TEST(CaptureTelemetry, NamesTheWindowAndItsFilesAfterTheCapture)
 }
 
 // The source over a capture of three frames, loaded.
-class CaptureSourceTest : public testing::Test
+class CaptureTelemetryTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -67,7 +67,7 @@ protected:
     CaptureTelemetry source{data};
 };
 
-TEST_F(CaptureSourceTest, TableIsThereOnlyOnceBuiltAndGoesWithTheCapture)
+TEST_F(CaptureTelemetryTest, TableIsThereOnlyOnceBuiltAndGoesWithTheCapture)
 {
     EXPECT_EQ(source.table(), nullptr);
     EXPECT_FALSE(source.isLoading());
@@ -90,7 +90,7 @@ TEST_F(CaptureSourceTest, TableIsThereOnlyOnceBuiltAndGoesWithTheCapture)
     EXPECT_EQ(source.builtTable().frameCount(), std::size_t{0});
 }
 
-TEST_F(CaptureSourceTest, SavesTheCommandLinesCsvOrSaysWhyNot)
+TEST_F(CaptureTelemetryTest, SavesTheCommandLinesCsvOrSaysWhyNot)
 {
     source.build();
     const SourceCsv obc = source.csv(FrameKind::Obc);
@@ -116,7 +116,7 @@ TEST_F(CaptureSourceTest, SavesTheCommandLinesCsvOrSaysWhyNot)
 }
 
 // An archive of one station's three frames, and the source showing every frame of it.
-class ArchiveSourceTest : public testing::Test
+class ArchiveTelemetryTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -144,7 +144,7 @@ protected:
     ArchiveTelemetry source;
 };
 
-TEST_F(ArchiveSourceTest, SaysWhatWasReadAndWhatLimitedIt)
+TEST_F(ArchiveTelemetryTest, SaysWhatWasReadAndWhatLimitedIt)
 {
     const QString name = QString::fromStdString(archivePath);
     const std::int64_t day = 86400000;
@@ -174,7 +174,7 @@ TEST_F(ArchiveSourceTest, SaysWhatWasReadAndWhatLimitedIt)
     }
 }
 
-TEST_F(ArchiveSourceTest, ShowsTheSnapshotUnderTheArchivesNames)
+TEST_F(ArchiveTelemetryTest, ShowsTheSnapshotUnderTheArchivesNames)
 {
     EXPECT_EQ(source.windowTitle(), QStringLiteral("Telemetry – station archive"));
     EXPECT_EQ(source.suggestedPath(QStringLiteral("-trx.csv")), QStringLiteral("station-archive-trx.csv"));
@@ -196,7 +196,7 @@ TEST_F(ArchiveSourceTest, ShowsTheSnapshotUnderTheArchivesNames)
     EXPECT_FALSE(source.csv(FrameKind::Obc).bytes.has_value());
 }
 
-TEST_F(ArchiveSourceTest, ReadsAFrameAgainWithItsReceptions)
+TEST_F(ArchiveTelemetryTest, ReadsAFrameAgainWithItsReceptions)
 {
     const std::optional<ArchivedFrameRead> read = source.readFrame(2);
     ASSERT_TRUE(read.has_value());
@@ -223,7 +223,7 @@ TEST_F(ArchiveSourceTest, ReadsAFrameAgainWithItsReceptions)
             .arg(QString::fromStdString(archivePath)));
 }
 
-TEST_F(ArchiveSourceTest, SavesTheArchivesCsvOrSaysWhyNot)
+TEST_F(ArchiveTelemetryTest, SavesTheArchivesCsvOrSaysWhyNot)
 {
     const SourceCsv csv = source.csv(FrameKind::Trx);
     ASSERT_TRUE(csv.bytes.has_value());
