@@ -1,4 +1,6 @@
-// The Telemetry window's choice of source, and its other source: every frame of the station archive.
+// The Telemetry window's station archive source: what a change of source drops and loads, reading
+// every frame of the archive (again as the station settings and the bar change), and one frame shown
+// on its own.
 #include "ui/telemetry/telemetry_window.h"
 
 #include "station/station_settings.h"
