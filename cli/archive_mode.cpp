@@ -48,7 +48,8 @@ std::optional<std::string> StationOf(const Options& options, std::ostream& err)
         return *options.station;
     const station::StationSettings settings = station::LoadStationSettings();
     if (const std::string problem = station::CallSignProblemOf(settings); !problem.empty()) {
-        UsageError(err, share::CommandLineText({.field = share::ShareField::CallSign, .reason = problem, .stored = true}));
+        UsageError(
+            err, share::CommandLineText({.field = share::ShareField::CallSign, .reason = problem, .stored = true}));
         return std::nullopt;
     }
     return settings.callSign.toStdString();
@@ -85,7 +86,8 @@ int RunImport(const Options& options, std::ostream& err)
     if (!station)
         return kExitUsage;
     if (station->empty())
-        return UsageError(err, share::CommandLineText({.field = share::ShareField::CallSign, .reason = "no call sign"}));
+        return UsageError(
+            err, share::CommandLineText({.field = share::ShareField::CallSign, .reason = "no call sign"}));
     try {
         archive::Archive archive(ArchiveLocationOf(options));
         return ImportCaptures(archive, options.capturePaths, *station, err) ? kExitOk : kExitFailure;

@@ -64,7 +64,8 @@ bool AppendNumericFormat(const char* format, const CivilTime& time, std::string&
         const std::int64_t values[] = {time.day, time.month, time.year % 100, time.year, time.hour, time.minute,
             time.second};
         char digits[4]; // the widest conversion, the year, has four
-        out.append(digits, WriteDigits(static_cast<std::uint64_t>(values[conversion]), kNumericWidths[conversion], digits));
+        out.append(
+            digits, WriteDigits(static_cast<std::uint64_t>(values[conversion]), kNumericWidths[conversion], digits));
     }
     return true;
 }
