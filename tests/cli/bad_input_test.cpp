@@ -24,8 +24,7 @@ using test::CliRun;
 using test::RunWith;
 using test::TempDir;
 
-const std::string kSatelliteRecord =
-    FrameRecord(UiFrame("CQ", kSatelliteCall, "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3"));
+const std::string kSatelliteRecord = SatelliteRecord(kSampleTrx);
 const std::string kNotFromSatellite = "  This KSS file is not from ORVEX !  \n";
 
 // Replaces every "<path>" in text with the path.

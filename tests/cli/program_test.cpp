@@ -202,8 +202,7 @@ TEST_P(CommandLineInLocale, WritesTheReceptionTimeInUtf8)
         expectedTime = test::StrftimeAsUtf8(kSeconds);
         expectedMidnight = test::StrftimeAsUtf8(kMidnight);
     }
-    const std::string frame
-        = FrameRecord(UiFrame("CQ", kSatelliteCall, "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3"));
+    const std::string frame = SatelliteRecord(kSampleTrx);
     const test::TempDir dir;
     // A text stamp is shown as recorded, Windows-1252 (0xB0 the degree sign), in any locale.
     const std::string capture = dir.write("capture.kss",

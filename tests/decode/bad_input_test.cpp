@@ -27,7 +27,7 @@ using test::TempDir;
 using test::WriteSparse;
 
 const std::string kTrx = "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3";
-const std::string kSatelliteRecord = FrameRecord(UiFrame("CQ", kSatelliteCall, kTrx));
+const std::string kSatelliteRecord = SatelliteRecord(kTrx);
 constexpr std::uint64_t kHundredMegabytes = std::uint64_t{100} << 20;
 
 // Returns the message of the CaptureError that reading path throws into data.

@@ -23,11 +23,6 @@ const std::string kTrx = "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3";
 const std::string kObc = "OBC,12,3600,4100,2100,2200,2300,2400,2500,2600,300,1,2,3,86400,ABCD";
 const std::string kStamp = "2026-12-14 05:10:34.123 UTC";
 
-std::string Satellite(std::string_view payload)
-{
-    return FrameRecord(UiFrame("CQ", kSatelliteCall, payload));
-}
-
 std::string Other()
 {
     return FrameRecord(UiFrame("APRS", "QB2ABC", ">hello"));
@@ -44,9 +39,9 @@ ScanResult Scan(const std::string& path, std::uint64_t from, std::vector<Visit>&
 
 TEST(ScanCaptureFile, HandsOverEachSatelliteFrameWithItsRecordTimeAndKind)
 {
-    const std::string records[] = {RawTimeRecord(1797154867999), Satellite(kTrx), Other(),
-        EscapedTimeRecord(0x019A2B3CC0DB), Satellite(kObc + "\xC0\xDB"), TextTimeRecord(kStamp), Satellite("Hello"),
-        RawTimeRecord(5), Other(), Satellite(""), Satellite("")};
+    const std::string records[] = {RawTimeRecord(1797154867999), SatelliteRecord(kTrx), Other(),
+        EscapedTimeRecord(0x019A2B3CC0DB), SatelliteRecord(kObc + "\xC0\xDB"), TextTimeRecord(kStamp),
+        SatelliteRecord("Hello"), RawTimeRecord(5), Other(), SatelliteRecord(""), SatelliteRecord("")};
     std::string bytes;
     std::vector<std::uint64_t> starts;
     for (const std::string& record : records) {
@@ -91,7 +86,7 @@ void PrintTo(const ResumeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const std::string kFrame = Satellite(kTrx);
+const std::string kFrame = SatelliteRecord(kTrx);
 const std::string kTime = RawTimeRecord(1797154867999);
 
 class ResumeOffsets : public testing::TestWithParam<ResumeCase>
@@ -135,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(ScanCaptureFile, ResumeOffsets,
 TEST(ScanCaptureFile, ResumedScansOfAGrowingFileFindWhatOneScanFinds)
 {
     const std::string bytes = GenerateCapture({.seed = 3, .passes = 1, .minimumBytes = 0})
-        + EscapedTimeRecord(0x019A2B3CC0DB) + Satellite(kObc) + std::string("\xC0\x09\x00\x41\xC0", 5) + kTime + kFrame;
+        + EscapedTimeRecord(0x019A2B3CC0DB) + SatelliteRecord(kObc) + std::string("\xC0\x09\x00\x41\xC0", 5) + kTime
+        + kFrame;
     const TempDir dir;
     std::vector<Visit> whole;
     Scan(dir.write("whole.kss", bytes), 0, whole);

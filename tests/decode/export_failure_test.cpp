@@ -35,7 +35,7 @@ protected:
     {
         std::string bytes;
         for (int i = 0; i < 100; ++i)
-            bytes += FrameRecord(UiFrame("CQ", kSatelliteCall, "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3"));
+            bytes += SatelliteRecord(kSampleTrx);
         Load(bytes, capture_, "frames.kss");
         target_ = capture_.data.hexFilePath;
         capture_.dir.write("frames.HEX", kOldExport);

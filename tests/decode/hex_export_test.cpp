@@ -12,19 +12,14 @@ namespace {
 
 using namespace orvex::kiss;
 
-std::string Frame(std::string_view payload)
-{
-    return FrameRecord(UiFrame("CQ", kSatelliteCall, payload));
-}
-
 const std::string kHeaderHex = "86 A2 40 40 40 40 60 A2 B4 6A B0 AC A4 61 03 F0 ";
 
 TEST(ExportHexFile, WritesOneUnescapedHexLinePerFrame)
 {
     test::LoadedCapture capture;
-    test::Load(RawTimeRecord(1) + Frame("A") + FrameRecord(UiFrame("APRS", "QB2ABC", "x")) + Frame("\xC0\xDB")
-                   + Frame(""),
-               capture, "frames.kss");
+    test::Load(RawTimeRecord(1) + SatelliteRecord("A") + FrameRecord(UiFrame("APRS", "QB2ABC", "x"))
+            + SatelliteRecord("\xC0\xDB") + SatelliteRecord(""),
+        capture, "frames.kss");
     const std::string status = ExportHexFile(capture.data);
     EXPECT_EQ(status, " Writing frames.HEX");
     EXPECT_EQ(test::ReadFile(capture.dir.file("frames.HEX")),
@@ -34,7 +29,7 @@ TEST(ExportHexFile, WritesOneUnescapedHexLinePerFrame)
 TEST(ExportHexFile, ReplacesAnOlderFileAndLeavesNothingElse)
 {
     test::LoadedCapture capture;
-    test::Load(Frame("A"), capture, "frames.kss");
+    test::Load(SatelliteRecord("A"), capture, "frames.kss");
     capture.dir.write("frames.HEX", std::string(5000, 'x'));
     ExportHexFile(capture.data);
     ExportHexFile(capture.data);
@@ -56,7 +51,7 @@ TEST(ExportHexFile, CaptureWithoutSatelliteFramesGivesAnEmptyFile)
 TEST(ExportHexFile, FailureNamesTheFileAndTheReason)
 {
     test::LoadedCapture capture;
-    test::Load(Frame("A"), capture, "frames.kss");
+    test::Load(SatelliteRecord("A"), capture, "frames.kss");
     capture.data.hexFilePath = capture.dir.file("missing/frames.HEX");
     try {
         ExportHexFile(capture.data);
@@ -70,7 +65,7 @@ TEST(ExportHexFile, FailureNamesTheFileAndTheReason)
 TEST(ExportHexFile, FailedReplaceLeavesTheTargetAndNoTemporaryFile)
 {
     test::LoadedCapture capture;
-    test::Load(Frame("A"), capture, "frames.kss");
+    test::Load(SatelliteRecord("A"), capture, "frames.kss");
     // A folder where the export should go cannot be replaced by a file.
     std::filesystem::create_directory(capture.data.hexFilePath);
     capture.dir.write("frames.HEX/kept", "old");

@@ -15,9 +15,7 @@ using namespace orvex::kiss;
 TEST(Pipeline, TrxBeaconAfterRawTimeRecordDecodesEveryField)
 {
     const test::TempDir dir;
-    const std::string path = dir.write("pass.kss", RawTimeRecord(1797154867999)
-                                                       + FrameRecord(UiFrame("CQ", kSatelliteCall,
-                                                                             "90061,59,3,2350,-512,5,7,QB2ABC,10,11,100,-3")));
+    const std::string path = dir.write("pass.kss", RawTimeRecord(1797154867999) + SatelliteRecord(kSampleTrx));
     CaptureData data;
     data.startFolder = dir.path();
     const ReadResult result = ReadCaptureFile(path, data);

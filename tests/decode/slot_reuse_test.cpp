@@ -15,7 +15,7 @@ CaptureData CaptureOf(const std::vector<std::string>& payloads)
 {
     CaptureData data;
     for (const std::string& payload : payloads) {
-        data.escapedFrames.push_back(Escape(UiFrame("CQ", kSatelliteCall, payload)));
+        data.escapedFrames.push_back(Escape(SatelliteFrame(payload)));
         data.timeRecordOfFrame.push_back(data.timeRecords.size());
         data.timeRecords.push_back(TimeBytes(1797154867000 + 1000 * data.timeRecords.size()));
     }

@@ -86,7 +86,7 @@ protected:
     {
         std::string bytes;
         for (const std::string& payload : payloads)
-            bytes += kiss::RawTimeRecord(1797154867000) + kiss::FrameRecord(kiss::UiFrame("CQ", kiss::kSatelliteCall, payload));
+            bytes += kiss::RawTimeRecord(1797154867000) + kiss::SatelliteRecord(payload);
         test::Load(bytes, capture_);
     }
 
