@@ -208,27 +208,6 @@ ImportResult ImportCapture(
 // Takes a capture's receptions out through backend (see Archive::forgetCapture).
 ForgetResult ForgetCapture(ArchiveBackend& backend, const std::string& path);
 
-// Gives the shares kept of receptions taken out to the receptions of station with the same frame
-// and time (not pulled ones, which are never shared): one statement for each backend, which a batch of receptions runs after it wrote them,
-// when the archive keeps any (kHasKeptShares).
-inline constexpr const char* kHasKeptShares = "SELECT 1 FROM shares WHERE reception_id IS NULL LIMIT 1";
-// Parameters 1 to 3 ("?1" or "$1" as placeholder writes them): the call sign, and the first and
-// the last time of the batch's receptions, so that only the kept states of its span are looked at.
-// indexedBy: SQLite's hint for the index of kept states, empty for PostgreSQL.
-inline std::string GiveKeptSharesSql(std::string_view placeholder, std::string_view indexedBy)
-{
-    const std::string station = std::string(placeholder) + "1";
-    const std::string reception = "SELECT r.id FROM receptions AS r JOIN frames AS f ON f.id = r.frame_id "
-                                  "WHERE r.station = "
-        + std::string(station)
-        + " AND r.live < 2 AND r.time_ms = shares.time_ms AND f.digest = shares.digest AND NOT EXISTS (SELECT 1 FROM shares AS o "
-          "WHERE o.reception_id = r.id AND o.server = shares.server AND o.norad_id = shares.norad_id) "
-          "ORDER BY r.id LIMIT 1";
-    return "UPDATE shares " + std::string(indexedBy) + " SET reception_id = (" + reception
-        + "), digest = NULL, time_ms = NULL WHERE reception_id IS NULL AND time_ms >= " + std::string(placeholder)
-        + "2 AND time_ms <= " + std::string(placeholder) + "3 AND (" + reception + ") IS NOT NULL";
-}
-
 // The first and the last reception time of a batch, when it has any.
 inline std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpan(const ReceptionBatch& batch)
 {

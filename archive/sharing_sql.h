@@ -8,6 +8,7 @@
 #include "archive/backend.h"
 
 #include <string>
+#include <string_view>
 
 namespace orvex::archive {
 
@@ -18,6 +19,26 @@ inline const std::string kPending = std::to_string(StoredShareState(ShareState::
 inline const std::string kOwnReception = "live < " + std::to_string(kStoredPulled);
 
 } // namespace sharing_sql
+
+// Gives the shares kept of receptions taken out to the receptions of station with the same frame
+// and time (not pulled ones, which are never shared): one statement for each backend, which a
+// batch of receptions runs after it wrote them, when the archive keeps any (kHasKeptShares).
+inline constexpr const char* kHasKeptShares = "SELECT 1 FROM shares WHERE reception_id IS NULL LIMIT 1";
+// Parameters 1 to 3 ("?1" or "$1" as placeholder writes them): the call sign, and the first and
+// the last time of the batch's receptions, so that only the kept states of its span are looked at.
+// indexedBy: SQLite's hint for the index of kept states, empty for PostgreSQL.
+inline std::string GiveKeptSharesSql(std::string_view placeholder, std::string_view indexedBy)
+{
+    const std::string reception = "SELECT r.id FROM receptions AS r JOIN frames AS f ON f.id = r.frame_id "
+                                  "WHERE r.station = "
+        + std::string(placeholder) + "1 AND r." + sharing_sql::kOwnReception
+        + " AND r.time_ms = shares.time_ms AND f.digest = shares.digest AND NOT EXISTS (SELECT 1 FROM shares AS o "
+          "WHERE o.reception_id = r.id AND o.server = shares.server AND o.norad_id = shares.norad_id) "
+          "ORDER BY r.id LIMIT 1";
+    return "UPDATE shares " + std::string(indexedBy) + " SET reception_id = (" + reception
+        + "), digest = NULL, time_ms = NULL WHERE reception_id IS NULL AND time_ms >= " + std::string(placeholder)
+        + "2 AND time_ms <= " + std::string(placeholder) + "3 AND (" + reception + ") IS NOT NULL";
+}
 
 // Receptions waiting to be shared after the position (4: time, 5: reception), by time, at most 6.
 // Walks the station's receptions by time on receptions_station_time, from the position on; a

@@ -1,6 +1,7 @@
 #include "archive/postgres/batch_writer.h"
 
 #include "archive/beacon_key.h"
+#include "archive/sharing_sql.h"
 
 #include <unordered_map>
 #include <utility>
