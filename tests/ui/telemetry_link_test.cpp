@@ -8,6 +8,7 @@
 #include "ui/station/station_dialog.h"
 #include "ui/telemetry/archive_snapshot.h"
 #include "ui/telemetry/archived_frame_dialog.h"
+#include "ui/telemetry/date_ticker.h"
 #include "ui/telemetry/source_bar.h"
 #include "ui/telemetry/telemetry_plot.h"
 
@@ -240,6 +241,8 @@ void TestTelemetry::emptyPlotSaysWhatToDo()
     plot.replot();
     QVERIFY(plot.hasPoints());
     QCOMPARE(plot.emptyText(), QString());
+    // Its time axis is the DateTicker whose labels the plot's tests check.
+    QVERIFY(plot.xAxis->ticker().dynamicCast<ui::DateTicker>());
     const QVector<QString> times = plot.xAxis->tickVectorLabels();
     QVERIFY(!times.isEmpty());
     QVERIFY2(std::none_of(times.begin(), times.end(), [](const QString& text) { return text.startsWith("1970"); }),

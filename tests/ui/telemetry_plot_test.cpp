@@ -74,9 +74,9 @@ void TestTelemetry::timeLabelsSayWhatTheirSpacingNeeds()
 {
     QFETCH(double, seconds);
     QFETCH(QString, label);
-    // The plot's own time axis, on a plot that draws its numbers without points.
+    // The plot's time axis, on a plot that draws its numbers without points.
     QCustomPlot plot;
-    plot.xAxis->setTicker(ui::TelemetryPlot().xAxis->ticker());
+    plot.xAxis->setTicker(QSharedPointer<ui::DateTicker>::create());
     plot.resize(1000, 400);
     const double start = 1798761600.0; // 2027-01-01T00:00:00Z
     plot.xAxis->setRange(start, start + seconds);
