@@ -209,30 +209,6 @@ constexpr Flag kFlags[] = {
     {"--dry-run", &Options::dryRun},
 };
 
-// The options that take a value ("--name VALUE" or "--name=VALUE"), with what is said when it is
-// missing: after the name at the end of the arguments, or empty where an empty one is no value.
-struct ValueOption
-{
-    std::string_view name;
-    std::string_view missing;
-    bool emptyIsMissing;
-};
-constexpr ValueOption kValueOptions[] = {
-    {"--frame", "--frame needs a frame number", false},
-    {"--csv", "--csv needs the kind of frame: trx, obc or messages", false},
-    {"--connect", "--connect needs HOST:PORT, such as 127.0.0.1:8001", false},
-    {"--follow", "--follow needs a capture file", true},
-    {"--token-file", "--token-file needs the file that holds the SatNOGS DB API token", true},
-    {"--server", "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/", true},
-    {"--norad-id", "--norad-id needs the satellite's NORAD catalogue number", false},
-    {"--location", "--location needs LAT,LON in signed decimal degrees, such as -33.4489,-70.6693", false},
-    {"--from", "--from needs a time, such as 2026-12-13 or 2026-12-13T09:41:42Z", false},
-    {"--to", "--to needs a time, such as 2026-12-13 or 2026-12-13T09:41:42Z", false},
-    {"--db", "--db needs an SQLite file or a postgresql:// URI", true},
-    {"--station", "--station needs a call sign", false},
-    {"--log", "--log needs a file, or - for no log", true},
-};
-
 // What the arguments read so far gave.
 struct ParseState
 {
@@ -244,64 +220,108 @@ struct ParseState
     std::string toText;
 };
 
-// Sets what an option with a value says; returns why the value is refused, empty when it is not.
-std::string SetValue(std::string_view name, const std::string& value, ParseState& state)
+// Sets what an option's value says; returns why the value is refused, empty when it is not.
+using SetValue = std::string (*)(const std::string& value, ParseState& state);
+
+// Sets --from or --to (name) to the time value gives, and keeps value as given.
+std::string SetTime(
+    const std::string& name, const std::string& value, std::optional<std::int64_t>& ms, std::string& text)
 {
-    Options& options = state.options;
-    if (name == "--frame") {
-        const auto frame = ParseFrameNumber(value);
-        if (!frame)
-            return "--frame takes a frame number from 1 on, not '" + value + "'";
-        options.frame = *frame;
-    } else if (name == "--csv") {
-        const auto kind = ParseCsvKind(value);
-        if (!kind)
-            return "--csv takes trx, obc or messages, not '" + value + "'";
-        state.csv = true;
-        options.format = OutputFormat::Csv;
-        options.csvKind = *kind;
-    } else if (name == "--connect") {
-        options.connect = ParseHostPort(value);
-        if (!options.connect)
-            return "--connect takes HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:8001 or [::1]:8001, not '"
-                + value + "'";
-    } else if (name == "--follow") {
-        options.followPath = value;
-    } else if (name == "--token-file") {
-        options.tokenFile = value;
-    } else if (name == "--server") {
-        options.server = value;
-    } else if (name == "--norad-id") {
-        options.noradId = share::ParseNoradId(value);
-        if (!options.noradId)
-            return "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not '" + value + "'";
-    } else if (name == "--location") {
-        const share::LocationParse location = share::ParseLocation(value);
-        if (!location.location)
-            return location.error;
-        options.location = location.location;
-    } else if (name == "--from" || name == "--to") {
-        const auto time = archive::ParseArchiveTime(value);
-        if (!time)
-            return TimeError(std::string(name), value);
-        (name == "--from" ? options.fromMs : options.toMs) = *time;
-        (name == "--from" ? state.fromText : state.toText) = value;
-    } else if (name == "--db") {
-        options.db = value;
-    } else if (name == "--station") {
-        if (options.station)
-            return "--station is given twice: a run has one call sign";
-        const station::CallSignCheck callSign = station::CheckCallSign(value);
-        if (callSign.fault == station::CallSignFault::Empty)
-            return "--station needs a call sign";
-        if (callSign.fault != station::CallSignFault::None)
-            return "--station '" + callSign.callSign + "' " + station::CallSignFaultText(callSign);
-        options.station = callSign.callSign;
-    } else if (name == "--log") {
-        options.logPath = value;
-    }
+    const auto time = archive::ParseArchiveTime(value);
+    if (!time)
+        return TimeError(name, value);
+    ms = *time;
+    text = value;
     return {};
 }
+
+// Sets the option (member) to the value as given.
+template <auto member> std::string KeepValue(const std::string& value, ParseState& state)
+{
+    state.options.*member = value;
+    return {};
+}
+
+// The options that take a value ("--name VALUE" or "--name=VALUE"), with what is said when it is
+// missing: after the name at the end of the arguments, or empty where an empty one is no value.
+struct ValueOption
+{
+    std::string_view name;
+    std::string_view missing;
+    bool emptyIsMissing;
+    SetValue set;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--frame", "--frame needs a frame number", false,
+        [](const std::string& value, ParseState& state) -> std::string {
+            const auto frame = ParseFrameNumber(value);
+            if (!frame)
+                return "--frame takes a frame number from 1 on, not '" + value + "'";
+            state.options.frame = *frame;
+            return {};
+        }},
+    {"--csv", "--csv needs the kind of frame: trx, obc or messages", false,
+        [](const std::string& value, ParseState& state) -> std::string {
+            const auto kind = ParseCsvKind(value);
+            if (!kind)
+                return "--csv takes trx, obc or messages, not '" + value + "'";
+            state.csv = true;
+            state.options.format = OutputFormat::Csv;
+            state.options.csvKind = *kind;
+            return {};
+        }},
+    {"--connect", "--connect needs HOST:PORT, such as 127.0.0.1:8001", false,
+        [](const std::string& value, ParseState& state) -> std::string {
+            state.options.connect = ParseHostPort(value);
+            if (!state.options.connect)
+                return "--connect takes HOST:PORT with a port from 1 to 65535, such as 127.0.0.1:8001 or [::1]:8001, "
+                       "not '"
+                    + value + "'";
+            return {};
+        }},
+    {"--follow", "--follow needs a capture file", true, KeepValue<&Options::followPath>},
+    {"--token-file", "--token-file needs the file that holds the SatNOGS DB API token", true,
+        KeepValue<&Options::tokenFile>},
+    {"--server", "--server needs the telemetry address, such as https://db.satnogs.org/api/telemetry/", true,
+        KeepValue<&Options::server>},
+    {"--norad-id", "--norad-id needs the satellite's NORAD catalogue number", false,
+        [](const std::string& value, ParseState& state) -> std::string {
+            state.options.noradId = share::ParseNoradId(value);
+            if (!state.options.noradId)
+                return "--norad-id takes a NORAD catalogue number from 1 to 2147483647, not '" + value + "'";
+            return {};
+        }},
+    {"--location", "--location needs LAT,LON in signed decimal degrees, such as -33.4489,-70.6693", false,
+        [](const std::string& value, ParseState& state) -> std::string {
+            const share::LocationParse location = share::ParseLocation(value);
+            if (!location.location)
+                return location.error;
+            state.options.location = location.location;
+            return {};
+        }},
+    {"--from", "--from needs a time, such as 2026-12-13 or 2026-12-13T09:41:42Z", false,
+        [](const std::string& value, ParseState& state) {
+            return SetTime("--from", value, state.options.fromMs, state.fromText);
+        }},
+    {"--to", "--to needs a time, such as 2026-12-13 or 2026-12-13T09:41:42Z", false,
+        [](const std::string& value, ParseState& state) {
+            return SetTime("--to", value, state.options.toMs, state.toText);
+        }},
+    {"--db", "--db needs an SQLite file or a postgresql:// URI", true, KeepValue<&Options::db>},
+    {"--station", "--station needs a call sign", false,
+        [](const std::string& value, ParseState& state) -> std::string {
+            if (state.options.station)
+                return "--station is given twice: a run has one call sign";
+            const station::CallSignCheck callSign = station::CheckCallSign(value);
+            if (callSign.fault == station::CallSignFault::Empty)
+                return "--station needs a call sign";
+            if (callSign.fault != station::CallSignFault::None)
+                return "--station '" + callSign.callSign + "' " + station::CallSignFaultText(callSign);
+            state.options.station = callSign.callSign;
+            return {};
+        }},
+    {"--log", "--log needs a file, or - for no log", true, KeepValue<&Options::logPath>},
+};
 
 // Reads the option at args[i], and its value when it takes one (moving i past it); returns why
 // it is refused, empty when it is not.
@@ -326,7 +346,7 @@ std::string ReadOption(const std::vector<std::string>& args, std::size_t& i, Par
         std::string value;
         if (!TakeValue(args, i, name, value) || (option.emptyIsMissing && value.empty()))
             return std::string(option.missing);
-        return SetValue(option.name, value, state);
+        return option.set(value, state);
     }
     return "unknown option '" + arg + "'";
 }
