@@ -1,7 +1,9 @@
 #include "archive/sqlite/connection.h"
 
 #include "archive/archive.h"
+#include "decode/capture_data.h"
 
+#include <array>
 #include <sqlite3.h>
 
 namespace orvex::archive::sqlite {
@@ -20,7 +22,6 @@ namespace {
 // so that none is read as the URI's own.
 std::string UriPath(const std::string& path)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
@@ -28,9 +29,9 @@ std::string UriPath(const std::string& path)
             || c == '-' || c == '.' || c == '_' || c == '~') {
             uri.push_back(c);
         } else {
+            const std::array<char, 2> hex = ByteToHex(byte);
             uri.push_back('%');
-            uri.push_back(kHex[byte >> 4]);
-            uri.push_back(kHex[byte & 0xF]);
+            uri.append(hex.data(), hex.size());
         }
     }
     return uri;
