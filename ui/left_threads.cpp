@@ -17,23 +17,23 @@ public:
             left.thread.join();
     }
 
-    void add(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended)
+    void add(std::thread thread, std::shared_ptr<const LeftThreadState> state)
     {
         const std::lock_guard lock(m_mutex);
         std::erase_if(m_threads, [](Left& left) {
-            if (!*left.ended)
+            if (!left.state->ended)
                 return false;
             left.thread.join();
             return true;
         });
-        m_threads.push_back({std::move(thread), std::move(ended)});
+        m_threads.push_back({std::move(thread), std::move(state)});
     }
 
 private:
     struct Left
     {
         std::thread thread;
-        std::shared_ptr<const std::atomic<bool>> ended;
+        std::shared_ptr<const LeftThreadState> state;
     };
 
     std::mutex m_mutex;
@@ -42,12 +42,12 @@ private:
 
 } // namespace
 
-void LeaveRunning(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended)
+void LeaveRunning(std::thread thread, std::shared_ptr<const LeftThreadState> state)
 {
     if (!thread.joinable())
         return;
     static LeftThreads threads;
-    threads.add(std::move(thread), std::move(ended));
+    threads.add(std::move(thread), std::move(state));
 }
 
 } // namespace orvex::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/archive.h"
+
 #include <QMetaObject>
 
 #include <atomic>
@@ -9,12 +11,28 @@
 
 namespace orvex::ui {
 
+// What a thread that may be left running (LeaveRunning) shares with the object that started it: the
+// object cancels it, which also breaks off a wait on an archive's server, and the thread says when
+// it has ended.
+struct LeftThreadState
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> ended{false};
+    std::shared_ptr<archive::ArchiveInterrupt> interrupt = std::make_shared<archive::ArchiveInterrupt>();
+
+    void cancel()
+    {
+        cancelled = true;
+        interrupt->trigger();
+    }
+};
+
 // Threads that no window waits for any more: a dialog that closes while its thread still waits
 // on an archive's server (interrupted, it ends soon on its own) leaves the thread here instead
 // of blocking the window. Those that have ended are joined at the next call, the others when
 // the program exits, so that none outlives the program's end.
 // For a thread a closing window abandons; share::WorkerThread is for one whose end its owner waits for.
-void LeaveRunning(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended);
+void LeaveRunning(std::thread thread, std::shared_ptr<const LeftThreadState> state);
 
 // How such a thread reports to the object it works for, which may go first: what it posts runs
 // on the object's thread while the object is there, and is dropped once it has closed the

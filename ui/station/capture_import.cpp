@@ -23,7 +23,7 @@ CaptureImport::~CaptureImport()
 {
     m_shared->outlet.close();
     cancel();
-    LeaveRunning(std::move(m_thread), std::shared_ptr<const std::atomic<bool>>(m_shared, &m_shared->ended));
+    LeaveRunning(std::move(m_thread), m_shared);
 }
 
 void CaptureImport::start()
@@ -40,8 +40,7 @@ void CaptureImport::start()
 
 void CaptureImport::cancel()
 {
-    m_shared->cancelled = true;
-    m_shared->interrupt->trigger();
+    m_shared->cancel();
 }
 
 template <class F> void CaptureImport::post(Shared& shared, F f)

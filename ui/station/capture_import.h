@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,7 +65,7 @@ signals:
 
 private:
     // What the thread and the object share.
-    struct Shared
+    struct Shared : LeftThreadState
     {
         explicit Shared(CaptureImport* receiver)
             : outlet(receiver)
@@ -74,9 +73,6 @@ private:
         }
 
         ThreadOutlet<CaptureImport> outlet;
-        std::atomic<bool> cancelled{false};
-        std::atomic<bool> ended{false};
-        std::shared_ptr<archive::ArchiveInterrupt> interrupt = std::make_shared<archive::ArchiveInterrupt>();
     };
 
     static void run(const std::shared_ptr<Shared>& shared, const std::string& archive, const std::string& station,

@@ -20,10 +20,8 @@ ArchiveLoader::~ArchiveLoader()
 
 void ArchiveLoader::cancel()
 {
-    if (m_read) {
-        m_read->cancelled = true;
-        m_read->interrupt->trigger();
-    }
+    if (m_read)
+        m_read->cancel();
     m_loading = false;
 }
 
@@ -31,13 +29,13 @@ void ArchiveLoader::leave()
 {
     cancel();
     if (m_read)
-        LeaveRunning(std::move(m_thread), std::shared_ptr<const std::atomic<bool>>(m_read, &m_read->ended));
+        LeaveRunning(std::move(m_thread), m_read);
 }
 
 void ArchiveLoader::load(const QString& location, const archive::FrameQuery& query)
 {
     leave();
-    auto read = std::make_shared<Read>();
+    auto read = std::make_shared<LeftThreadState>();
     m_read = read;
     m_loading = true;
     m_thread = std::thread([outlet = m_outlet, read, location = location.toStdString(), query] {

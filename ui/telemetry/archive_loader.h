@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -40,19 +39,13 @@ signals:
     void failed(const QString& reason);
 
 private:
-    // One read's state, shared with its thread.
-    struct Read
-    {
-        std::atomic<bool> cancelled{false};
-        std::atomic<bool> ended{false};
-        std::shared_ptr<archive::ArchiveInterrupt> interrupt = std::make_shared<archive::ArchiveInterrupt>();
-    };
     // Cancels the read under way and leaves its thread to end on its own.
     void leave();
 
     // Shared with every read's thread.
     std::shared_ptr<ThreadOutlet<ArchiveLoader>> m_outlet;
-    std::shared_ptr<Read> m_read;
+    // The read under way, shared with its thread.
+    std::shared_ptr<LeftThreadState> m_read;
     std::thread m_thread;
     bool m_loading = false;
 };
