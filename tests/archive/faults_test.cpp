@@ -3,6 +3,7 @@
 // stops during one.
 #include "tests/archive/archive_fixture.h"
 
+#include "archive/backend.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_environment.h"
@@ -138,6 +139,67 @@ TEST(ArchiveFiles, AReadOnlyArchiveIsReadAndAWriteSaysItIsReadOnly)
     EXPECT_EQ(FilesIn(folder), before);
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(Archive(path, archive::ArchiveAccess::Read).counts().receptions, 1U);
+}
+
+// What reading the archive at path gives a user who may not write it: its count of receptions, or
+// why it cannot be read.
+std::string ReadAsOther(const std::string& path)
+{
+    return RunInChild([&] {
+        if (!DropRootPrivileges())
+            return std::string("cannot give up root");
+        try {
+            return std::to_string(Archive(path, archive::ArchiveAccess::Read).counts().receptions);
+        } catch (const ArchiveError& error) {
+            return std::string(error.what());
+        }
+    });
+}
+
+// An archive of an older schema that cannot be written is not upgraded in place: it is refused,
+// and stays as it was, until it is opened where it can be written.
+TEST(ArchiveFiles, AReadOnlyArchiveOfAnOlderVersionIsRefusedAndLeftAsItIs)
+{
+    const TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir.file("station");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/archive.sqlite";
+    Archive(path).importCapture(dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1))), "QA1AAA");
+    const std::string older = std::to_string(archive::kSqliteSchemaVersion - 1);
+    ASSERT_EQ(std::system(("sqlite3 " + path + " 'PRAGMA user_version = " + older + "'").c_str()), 0);
+    ::chmod(path.c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
+    const std::string bytes = ReadFile(path);
+
+    EXPECT_EQ(ReadAsOther(path),
+        "archive '" + path + "': made by an older version of the decoder (schema version " + older
+            + "), and read-only: it is brought up to version " + std::to_string(archive::kSqliteSchemaVersion)
+            + " once it is opened where it can be written");
+    EXPECT_EQ(ReadFile(path), bytes);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"archive.sqlite"});
+    ::chmod(folder.c_str(), 0755);
+}
+
+// A reader that may not write the archive, while a writer has it open, reads through the writer's
+// log what the writer committed and has not yet copied into the archive's file.
+TEST(ArchiveFiles, AReadOnlyReaderSeesWhatAWriterStillOpenCommitted)
+{
+    const TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir.file("station");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/archive.sqlite";
+    Archive(path).importCapture(dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1))), "QA1AAA");
+    Archive writer(path);
+    writer.importCapture(dir.write("more.kss", Timed(kPassStartMs + 60000, TrxPayload(61))), "QA1AAA");
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    ::chmod(path.c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
+
+    EXPECT_EQ(ReadAsOther(path), "2");
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(path.c_str(), 0644);
 }
 
 // Live reception opens its archive twice at once, for the archiver and the sharer: on a new file
