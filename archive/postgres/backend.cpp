@@ -8,6 +8,9 @@
 #include "archive/postgres/schema.h"
 #include "archive/postgres/upgrade.h"
 
+#include <functional>
+#include <string>
+
 namespace orvex::archive {
 
 namespace postgres {
@@ -68,24 +71,15 @@ public:
         if (!writer_)
             writer_ = std::make_unique<BatchWriter>(db_);
         const std::int64_t source = writer_->sourceId(batch.sourcePath);
-        for (int attempt = 1;; ++attempt) {
-            try {
+        return committed(
+            [&] {
                 // Room for the batch's sorts and joins in memory, and no compiling of statements
                 // that run once. (The commit still waits for the disk: what an import reported as
                 // stored stays so after a crash of the server.)
                 db_.executeScript("BEGIN; SET LOCAL work_mem = '64MB'; SET LOCAL jit = off");
-                const BatchOutcome outcome = writer_->write(batch, source);
-                db_.execute("COMMIT");
-                return outcome;
-            } catch (const ArchiveError&) {
-                const std::string state = db_.lastState();
-                rollback();
-                if (state == kUniqueViolation && writer_->takeCareful())
-                    continue;
-                if (!IsRetryable(state) || attempt == kWriteAttempts)
-                    throw;
-            }
-        }
+                return writer_->write(batch, source);
+            },
+            [this](const std::string& state) { return state == kUniqueViolation && writer_->takeCareful(); });
     }
 
     std::vector<Checkpoint> checkpoints(std::uint64_t maxBytes) override
@@ -110,19 +104,10 @@ public:
 
     std::uint64_t forget(const ForgetBatch& batch) override
     {
-        for (int attempt = 1;; ++attempt) {
-            try {
-                db_.execute("BEGIN");
-                const std::uint64_t taken = ForgetReceptions(db_, batch);
-                db_.execute("COMMIT");
-                return taken;
-            } catch (const ArchiveError&) {
-                const std::string state = db_.lastState();
-                rollback();
-                if (!IsRetryable(state) || attempt == kWriteAttempts)
-                    throw;
-            }
-        }
+        return committed([&] {
+            db_.execute("BEGIN");
+            return ForgetReceptions(db_, batch);
+        });
     }
 
     void forEachFrame(const FrameQuery& query, const std::function<bool(const ArchivedFrame&)>& visit) override
@@ -244,6 +229,29 @@ public:
 private:
     void prepareSchema();
     void checkArchive();
+
+    // Runs work, which begins a transaction and does what it holds, and commits it. After a
+    // failure it rolls back and runs work again: at once when retryAtOnce says so of the server's
+    // state, else while the state says another attempt may succeed, kWriteAttempts in all.
+    template <class Work>
+    auto committed(const Work& work, const std::function<bool(const std::string& state)>& retryAtOnce = nullptr)
+        -> decltype(work())
+    {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                auto outcome = work();
+                db_.execute("COMMIT");
+                return outcome;
+            } catch (const ArchiveError&) {
+                const std::string state = db_.lastState();
+                rollback();
+                if (retryAtOnce && retryAtOnce(state))
+                    continue;
+                if (!IsRetryable(state) || attempt == kWriteAttempts)
+                    throw;
+            }
+        }
+    }
 
     void rollback()
     {
