@@ -64,4 +64,15 @@ std::string BackendName(const testing::TestParamInfo<ArchiveBackendKind>& info)
     return info.param == ArchiveBackendKind::Sqlite ? "sqlite" : "postgres";
 }
 
+std::string OpenError(
+    const std::string& location, archive::ArchiveAccess access, std::shared_ptr<archive::ArchiveInterrupt> interrupt)
+{
+    try {
+        archive::Archive archive(location, access, std::move(interrupt));
+    } catch (const archive::ArchiveError& error) {
+        return error.what();
+    }
+    return "opened";
+}
+
 } // namespace orvex::test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ std::string Untimed(std::string_view payload);
 // One line per frame of the archive, in its order: "TIME|KIND|STATIONS|PAYLOAD", TIME as
 // ISO 8601 or "-" for none.
 std::string Dump(const archive::Archive& archive, const archive::FrameQuery& query = {});
+
+// The message of the ArchiveError that opening the archive at location throws, or "opened".
+std::string OpenError(const std::string& location, archive::ArchiveAccess access = archive::ArchiveAccess::Write,
+    std::shared_ptr<archive::ArchiveInterrupt> interrupt = {});
 
 // The suites that run on both backends take the backend as their parameter; the PostgreSQL
 // cases skip themselves when no test server runs.

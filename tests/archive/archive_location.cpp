@@ -7,21 +7,28 @@
 
 namespace orvex::test {
 
-std::string RunPostgresAdmin(const std::string& sql)
+PostgresAdminAnswer AskPostgresAdmin(const std::string& sql)
 {
     // The libpq variables name the server, the user and the maintenance database.
     PGconn* connection = PQconnectdb("");
-    std::string error;
+    PostgresAdminAnswer answer;
     if (PQstatus(connection) != CONNECTION_OK) {
-        error = PQerrorMessage(connection);
+        answer.error = PQerrorMessage(connection);
     } else {
         PGresult* result = PQexec(connection, sql.c_str());
         if (PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK)
-            error = PQresultErrorMessage(result);
+            answer.error = PQresultErrorMessage(result);
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+            answer.value = PQgetvalue(result, 0, 0);
         PQclear(result);
     }
     PQfinish(connection);
-    return error;
+    return answer;
+}
+
+std::string RunPostgresAdmin(const std::string& sql)
+{
+    return AskPostgresAdmin(sql).error;
 }
 
 bool ArchiveLocation::PostgresAvailable()

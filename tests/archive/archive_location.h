@@ -32,6 +32,15 @@ private:
     std::string location_;
 };
 
+// What SQL run on the test server's maintenance database gave: libpq's error, empty on success,
+// and the first column of the answer's row when it has exactly one.
+struct PostgresAdminAnswer
+{
+    std::string error;
+    std::string value;
+};
+PostgresAdminAnswer AskPostgresAdmin(const std::string& sql);
+
 // Runs SQL on the test server's maintenance database; returns libpq's error, empty on success.
 std::string RunPostgresAdmin(const std::string& sql);
 

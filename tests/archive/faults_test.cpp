@@ -26,16 +26,6 @@ namespace {
 using archive::Archive;
 using archive::ArchiveError;
 
-std::string OpenError(const std::string& location, archive::ArchiveAccess access = archive::ArchiveAccess::Write)
-{
-    try {
-        Archive archive(location, access);
-    } catch (const ArchiveError& error) {
-        return error.what();
-    }
-    return "opened";
-}
-
 TEST(ArchiveFiles, AFileThatIsNoArchiveIsRefusedAndLeftAsItIs)
 {
     const TempDir dir;

@@ -9,7 +9,6 @@
 #include "tests/support/temp_dir.h"
 
 #include <csignal>
-#include <libpq-fe.h>
 #include <thread>
 
 namespace orvex::test {
@@ -17,16 +16,6 @@ namespace {
 
 using archive::Archive;
 using archive::ArchiveError;
-
-std::string OpenError(const std::string& location, std::shared_ptr<archive::ArchiveInterrupt> interrupt = {})
-{
-    try {
-        Archive archive(location, std::move(interrupt));
-    } catch (const ArchiveError& error) {
-        return error.what();
-    }
-    return "opened";
-}
 
 TEST(ArchiveSilentServer, ConnectingGivesUpAfterTheConnectTimeoutAndNamesTheServer)
 {
@@ -63,11 +52,11 @@ TEST(ArchiveSilentServer, AnInterruptEndsTheWaitAtOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         interrupt->trigger();
     });
-    const std::string error = OpenError(uri, interrupt);
+    const std::string error = OpenError(uri, archive::ArchiveAccess::Write, interrupt);
     stopper.join();
     EXPECT_EQ(error, "archive '" + uri + "': stopped while waiting for the server " + server.address());
     // Triggered before: nothing waits at all.
-    EXPECT_EQ(OpenError(uri, interrupt), error);
+    EXPECT_EQ(OpenError(uri, archive::ArchiveAccess::Write, interrupt), error);
 }
 
 TEST(ArchiveSilentServer, TheCommandLineEndsWithTheMessage)
@@ -90,25 +79,13 @@ TEST(ArchiveSilentServer, TheCommandLineEndsWithTheMessage)
     }
 }
 
-// The one line of the first column of sql's answer, run as the test server's administrator.
-std::string AdminValue(const std::string& sql)
-{
-    PGconn* connection = PQconnectdb("");
-    std::string value;
-    PGresult* result = PQexec(connection, sql.c_str());
-    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
-        value = PQgetvalue(result, 0, 0);
-    PQclear(result);
-    PQfinish(connection);
-    return value;
-}
-
 // Stops the server's process for the one session on a database, and lets it go on at the end.
 class StoppedSession
 {
 public:
     explicit StoppedSession(const std::string& database)
-        : pid_(std::atoi(AdminValue("SELECT pid FROM pg_stat_activity WHERE datname = '" + database + "'").c_str()))
+        : pid_(std::atoi(
+            AskPostgresAdmin("SELECT pid FROM pg_stat_activity WHERE datname = '" + database + "'").value.c_str()))
     {
         stopped_ = pid_ > 0 && ::kill(pid_, SIGSTOP) == 0;
     }
