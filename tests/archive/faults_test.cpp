@@ -94,19 +94,28 @@ std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
+// An archive at station/archive.sqlite in dir, which another user may enter, holding one reception
+// imported from dir's pass.kss; returns its path.
+std::string OneReceptionArchive(const TempDir& dir)
+{
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir.file("station");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/archive.sqlite";
+    Archive(path).importCapture(dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1))), "QA1AAA");
+    return path;
+}
+
 // Another user's archive, or one whose file and folder are read-only: it is read, and nothing is
 // made beside it; an import says that it is read-only. The child gives up root where the suite runs
 // as root, to whom no mode applies.
 TEST(ArchiveFiles, AReadOnlyArchiveIsReadAndAWriteSaysItIsReadOnly)
 {
     const TempDir dir;
-    ::chmod(dir.path().c_str(), 0755);
     const std::string folder = dir.file("station");
-    std::filesystem::create_directory(folder);
-    const std::string path = folder + "/archive.sqlite";
-    const std::string capture = dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1)));
+    const std::string path = OneReceptionArchive(dir);
+    const std::string capture = dir.file("pass.kss");
     const std::string more = dir.write("more.kss", Timed(kPassStartMs + 60000, TrxPayload(61)));
-    Archive(path).importCapture(capture, "QA1AAA");
     ::chmod(path.c_str(), 0444);
     ::chmod(folder.c_str(), 0555);
     const std::vector<std::string> before = FilesIn(folder);
@@ -151,11 +160,8 @@ std::string ReadAsOther(const std::string& path)
 TEST(ArchiveFiles, AReadOnlyArchiveOfAnOlderVersionIsRefusedAndLeftAsItIs)
 {
     const TempDir dir;
-    ::chmod(dir.path().c_str(), 0755);
     const std::string folder = dir.file("station");
-    std::filesystem::create_directory(folder);
-    const std::string path = folder + "/archive.sqlite";
-    Archive(path).importCapture(dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1))), "QA1AAA");
+    const std::string path = OneReceptionArchive(dir);
     const std::string older = std::to_string(archive::kSqliteSchemaVersion - 1);
     ASSERT_EQ(std::system(("sqlite3 " + path + " 'PRAGMA user_version = " + older + "'").c_str()), 0);
     ::chmod(path.c_str(), 0444);
@@ -176,11 +182,8 @@ TEST(ArchiveFiles, AReadOnlyArchiveOfAnOlderVersionIsRefusedAndLeftAsItIs)
 TEST(ArchiveFiles, AReadOnlyReaderSeesWhatAWriterStillOpenCommitted)
 {
     const TempDir dir;
-    ::chmod(dir.path().c_str(), 0755);
     const std::string folder = dir.file("station");
-    std::filesystem::create_directory(folder);
-    const std::string path = folder + "/archive.sqlite";
-    Archive(path).importCapture(dir.write("pass.kss", Timed(kPassStartMs, TrxPayload(1))), "QA1AAA");
+    const std::string path = OneReceptionArchive(dir);
     Archive writer(path);
     writer.importCapture(dir.write("more.kss", Timed(kPassStartMs + 60000, TrxPayload(61))), "QA1AAA");
     ASSERT_TRUE(std::filesystem::exists(path + "-wal"));

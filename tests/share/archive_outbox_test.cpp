@@ -330,7 +330,7 @@ std::vector<std::tuple<std::int64_t, std::string>> TimedFrames(const std::string
 {
     std::vector<std::tuple<std::int64_t, std::string>> frames;
     archive::ScanCapture(path, 0, [&frames](const archive::ScannedFrame& frame) {
-        const std::int64_t timeMs = frame.timeMs != archive::kScanNoTime ? frame.timeMs : frame.textTimeMs;
+        const std::int64_t timeMs = frame.filingTimeMs();
         if (timeMs != archive::kScanNoTime)
             frames.emplace_back(timeMs, std::string(frame.bytes));
     });
